@@ -1,0 +1,23 @@
+# Raccourcis : make run (exemple), make test (tous les tests), make bench.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all build run test bench clean
+
+all: build
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+build: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Génère build/arbre.inc à partir de l'exemple fourni.
+run: build
+	./$(BUILD)/Brolix -I:examples/arbre.l -O:$(BUILD)/arbre.inc
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,63 @@
+// grammaire : les réglages de la génération, la table des règles et la
+// vérification que chaque lettre employée a sa règle.
+#pragma once
+
+#include <cstdint>
+
+#include "vecteur.hpp"
+
+class Flux;
+
+// Longueur maximale d'un texte (ligne, mot, axiome, production, nom).
+inline constexpr int LONGUEUR_MAX = 79;
+
+struct Config {
+  Pos origine{0, 0, 0};
+  Dir direction{0, 1, 0};
+  Dir normale{0, 0, 1};
+  std::uint32_t qualite = 0;
+  double diametre = 0.2;
+  double angle1 = 60;
+  double angle2 = 60;
+  double angle3 = 60;
+  double allongement = 1.5;
+  double dilatation = 1.5;
+  std::uint32_t niveau = 2;
+  char axiome[LONGUEUR_MAX + 1] = "A";
+};
+
+// Le résumé des réglages, tel qu'affiché après le chargement.
+void resume_conf(Flux& out, const Config& conf);
+
+// Une règle de réécriture ; la liste est chaînée, la plus récente en tête.
+struct Regle {
+  char motif;
+  char production[LONGUEUR_MAX + 1];
+  Regle* suivant;
+};
+
+// 1 si une règle de la liste a ce motif, sinon 0.
+int existe(char c, const Regle* list);
+
+// Copie la production de la première règle de motif c dans dest (80 octets) ;
+// arrêt s'il n'y en a pas.
+void extrait(const Regle* list, char c, char* dest);
+
+// Première règle de motif c, ou nullptr.
+const Regle* trouve(const Regle* list, char c);
+
+// Ajoute la règle en tête et rend la nouvelle tête ; une production de plus
+// de 79 caractères est refusée (arrêt).
+Regle* ajoute(char c, const char* production, Regle* list);
+
+// Libère toute la liste ; la tête devient nulle.
+void detruit(Regle*& list);
+
+// Les douze règles identité des symboles de commande, en tête de liste.
+void add_regles_standards(Regle*& list);
+
+// Marque dans lettres (26 drapeaux) chaque majuscule d'une production.
+void ajoute_lettres_regle(const Regle* list, int* lettres);
+
+// Écrit une ligne par lettre employée sans règle ; 1 s'il en manque une.
+int incoherence(Flux& out, const Regle* list);

@@ -1,0 +1,254 @@
+#include "scene.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const char* const MESSAGE_NON_FINI =
+    "Valeur non finie dans la scene (inf ou nan) : arret du programme\n";
+
+bool fini(Pos p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+// "<%f,%f,%f>" dans t ; rend la longueur.
+std::size_t formate_pos(char* t, Pos p) {
+  char* q = t;
+  *q++ = '<';
+  q = ecris_f(q, p.x);
+  *q++ = ',';
+  q = ecris_f(q, p.y);
+  *q++ = ',';
+  q = ecris_f(q, p.z);
+  *q++ = '>';
+  return static_cast<std::size_t>(q - t);
+}
+
+std::string repertoire_de(const std::string& chemin) {
+  std::size_t i = chemin.rfind('/');
+  if (i == std::string::npos) return ".";
+  if (i == 0) return "/";
+  return chemin.substr(0, i);
+}
+
+std::string base_de(const std::string& chemin) {
+  std::size_t i = chemin.rfind('/');
+  return i == std::string::npos ? chemin : chemin.substr(i + 1);
+}
+
+// Suit les liens symboliques jusqu'au fichier visé (qui peut ne pas exister).
+std::string suit_liens(const std::string& nom) {
+  std::string chemin = nom;
+  for (int i = 0; i < 40; ++i) {
+    struct stat l;
+    if (::lstat(chemin.c_str(), &l) != 0 || !S_ISLNK(l.st_mode)) break;
+    char t[4096];
+    ssize_t n = ::readlink(chemin.c_str(), t, sizeof t - 1);
+    if (n < 0) break;
+    t[n] = 0;
+    if (t[0] == '/' || chemin.find('/') == std::string::npos)
+      chemin = t;
+    else
+      chemin = repertoire_de(chemin) + "/" + t;
+  }
+  return chemin;
+}
+
+// Un nom caché libre à côté de la cible.
+std::string nom_temporaire(const std::string& cible, unsigned essai) {
+  static unsigned compteur = 0;
+  char suffixe[64];
+  std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.%u", static_cast<long>(::getpid()),
+                ++compteur, essai ^ static_cast<unsigned>(std::time(nullptr)));
+  std::string rep = repertoire_de(cible);
+  return (rep == "/" ? std::string("/") : rep + "/") + "." + base_de(cible) + suffixe +
+         ".tmp";
+}
+
+[[noreturn]] void impossible(const char* nom) {
+  echec(std::string("Impossible d'ouvrir le fichier ") + nom + "\n");
+}
+
+}  // namespace
+
+void header_pov(Flux& out) {
+  out.texte(
+      "// ****************************************************\n"
+      "// * Fichier include cree par Brolix                  *\n"
+      "// * disponible en open-source sur                    *\n"
+      "// * https://brolix.example.org                       *\n"
+      "// * Programmation les contributeurs de Brolix        *\n"
+      "// * Contact : brolix@example.org                     *\n"
+      "// ****************************************************\n\n"
+      "#declare Arbre=union {\n");
+}
+
+void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon) {
+  if (!fini(debut) || !fini(fin) || !std::isfinite(rayon)) echec(MESSAGE_NON_FINI);
+  char a[3 * TAILLE_MAX_F + 8], b[3 * TAILLE_MAX_F + 8], r[TAILLE_MAX_F];
+  std::size_t na = formate_pos(a, debut);
+  std::size_t nb = formate_pos(b, fin);
+  std::size_t nr = static_cast<std::size_t>(ecris_f(r, rayon) - r);
+  std::string_view va(a, na), vb(b, nb), vr(r, nr);
+  switch (qualite) {
+    case 3:
+      out.texte("\tsphere { ");
+      out.texte(va);
+      out.texte(" , ");
+      out.texte(vr);
+      out.texte(" }\n");
+      [[fallthrough]];
+    case 2:
+      out.texte("\tsphere { ");
+      out.texte(vb);
+      out.texte(" , ");
+      out.texte(vr);
+      out.texte(" }\n");
+      break;
+    default:
+      break;
+  }
+  // Deux bouts identiques à six décimales : POV-Ray refuserait tout le fichier.
+  if (va == vb) return;
+  out.texte("\tcylinder { ");
+  out.texte(va);
+  out.texte(" , ");
+  out.texte(vb);
+  out.texte(" , ");
+  out.texte(vr);
+  out.texte(" }\n");
+}
+
+void resize(Flux& out, Pos coin_max, Pos coin_min) {
+  float ex = static_cast<float>(coin_max.x - coin_min.x);
+  float ey = static_cast<float>(coin_max.y - coin_min.y);
+  float ez = static_cast<float>(coin_max.z - coin_min.z);
+  float m = ex > ey ? ex : ey;
+  m = m > ez ? m : ez;
+  if (!std::isfinite(m)) echec(MESSAGE_NON_FINI);
+  out.texte("\tscale 1/");
+  out.nombre(m);
+  out.car('\n');
+}
+
+void fin_pov(Flux& out) { out.texte("}\n// fin de la definition de l'arbre "); }
+
+FichierScene::FichierScene(const char* nom, const char* entree) {
+  cible_ = suit_liens(nom);
+  struct stat st;
+  bool existe = ::stat(cible_.c_str(), &st) == 0;
+  if (existe && entree) {
+    struct stat se;
+    if (::stat(entree, &se) == 0 && se.st_dev == st.st_dev && se.st_ino == st.st_ino)
+      echec(std::string("Le fichier de sortie ") + nom + " est le fichier d'entree\n");
+  }
+  int fd = -1;
+  if (existe && !S_ISREG(st.st_mode)) {
+    // Périphérique, tube... : écrit en place, comme fopen "w".
+    fd = ::open(nom, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) impossible(nom);
+    direct_ = true;
+    flux_.change_fd(fd);
+    return;
+  }
+  // Un fichier que fopen "w" ne pourrait pas ouvrir n'est pas remplacé.
+  if (existe && ::access(cible_.c_str(), W_OK) != 0) impossible(nom);
+  std::string rep = repertoire_de(cible_);
+#ifdef O_TMPFILE
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    fd = ::open(rep.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) anonyme_ = true;
+  }
+#endif
+  for (unsigned essai = 0; fd < 0 && essai < 100; ++essai) {
+    std::string t = nom_temporaire(cible_, essai);
+    fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      temporaire_ = t;
+    } else if (errno != EEXIST) {
+      break;
+    }
+  }
+  if (fd < 0) {
+    // Répertoire fermé mais fichier inscriptible : on écrit en place.
+    if (existe) fd = ::open(cible_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) impossible(nom);
+    direct_ = true;
+  }
+  flux_.change_fd(fd);
+}
+
+void FichierScene::abandonne() {
+  int fd = flux_.fd();
+  if (direct_) flux_.vide();
+  flux_.jette();
+  if (fd >= 0) ::close(fd);
+  flux_.change_fd(-1);
+  if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
+  temporaire_.clear();
+  fini_ = true;
+}
+
+FichierScene::~FichierScene() {
+  if (!fini_) abandonne();
+}
+
+void FichierScene::ferme() {
+  flux_.vide();
+  bool erreur = flux_.en_erreur();
+  int fd = flux_.fd();
+  if (!erreur && anonyme_) {
+    // Le fichier anonyme reçoit un nom caché, puis remplace la cible.
+    std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    erreur = true;
+    for (unsigned essai = 0; essai < 100; ++essai) {
+      std::string t = nom_temporaire(cible_, essai);
+      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        temporaire_ = t;
+        erreur = false;
+        break;
+      }
+      if (errno != EEXIST) break;
+    }
+  }
+  flux_.change_fd(-1);
+  if (::close(fd) != 0) erreur = true;
+  if (!erreur && !direct_ && ::rename(temporaire_.c_str(), cible_.c_str()) != 0)
+    erreur = true;
+  if (erreur) {
+    if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
+    temporaire_.clear();
+    fini_ = true;
+    echec("BEEEP : ERREUR DE CLOTURE\n");
+  }
+  temporaire_.clear();
+  fini_ = true;
+}
+
+void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
+                        Pile& pile, const char* entree) {
+  Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
+  Pos coin_max = t.position;
+  Pos coin_min = t.position;
+  FichierScene fichier(sortie, entree);
+  Flux& s = fichier.flux();
+  header_pov(s);
+  Flux& out = console();
+  out.texte("on lance la moulinette\n");
+  Reglages r = prepare_reglages(conf);
+  moulinette(r, 0, s, list, conf.axiome, t, coin_max, coin_min, pile);
+  out.texte("\nfin de la moulinette\n");
+  resize(s, coin_max, coin_min);
+  if (!fini(conf.origine)) echec(MESSAGE_NON_FINI);
+  s.texte("\ttranslate ");
+  affiche_Pos(s, conf.origine);
+  s.car('\n');
+  fin_pov(s);
+  fichier.ferme();
+}

@@ -1,0 +1,64 @@
+#include "vecteur.hpp"
+
+#include <cmath>
+
+#include "ecriture.hpp"
+
+int compVect(Dir a, Dir b) {
+  // Un NaN échoue : la comparaison stricte est fausse.
+  if (!(std::fabs(a.x - b.x) < 1e-10)) return 0;
+  if (!(std::fabs(a.y - b.y) < 1e-10)) return 0;
+  if (!(std::fabs(a.z - b.z) < 1e-10)) return 0;
+  return 1;
+}
+
+double norme(Dir v) { return std::sqrt(prodScal(v, v)); }
+
+static void affiche(Flux& out, double x, double y, double z) {
+  out.car('<');
+  out.nombre(x);
+  out.car(',');
+  out.nombre(y);
+  out.car(',');
+  out.nombre(z);
+  out.car('>');
+}
+
+void affiche_Pos(Flux& out, Pos p) { affiche(out, p.x, p.y, p.z); }
+void affiche_Dir(Flux& out, Dir d) { affiche(out, d.x, d.y, d.z); }
+
+Dir normalize(Dir v) {
+  if (compVect(v, vectNul)) echec("Impossible de normaliser le vecteur nul!\n");
+  double l = std::sqrt(prodScal(v, v));
+  return scale(v, static_cast<float>(1 / l));
+}
+
+Dir projette(Dir v, Dir d) {
+  Dir n = normalize(d);
+  double p = prodScal(n, v);
+  return scale(n, static_cast<float>(p));
+}
+
+SinCos sin_cos_degres(double angle) {
+  double theta = angle * 3.141592653589793 / 180;
+  return {std::sin(theta), std::cos(theta)};
+}
+
+Dir rotate_sc(Dir v, Dir axis, double s, double c) {
+  Dir a = normalize(axis);
+  Dir w = prodVect(a, v);
+  if (compVect(w, vectNul)) return v;
+  Dir u = normalize(w);
+  Dir t = normalize(prodVect(u, a));
+  Dir p = projette(v, a);
+  Dir q = projette(v, t);
+  double r = std::sqrt(prodScal(q, q));
+  return addDirDir(addDirDir(scale(u, static_cast<float>(r * s)),
+                             scale(t, static_cast<float>(r * c))),
+                   p);
+}
+
+Dir rotate(Dir v, Dir axis, double angle) {
+  SinCos sc = sin_cos_degres(angle);
+  return rotate_sc(v, axis, sc.s, sc.c);
+}

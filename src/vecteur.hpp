@@ -1,0 +1,74 @@
+// vecteur : points et directions de l'espace, leur arithmétique,
+// la normalisation, la projection et la rotation autour d'un axe.
+//
+// Tout est en double, sauf le facteur de scale, en simple précision : la
+// normalisation et la rotation n'ont donc que la précision du float, et les
+// fichiers produits en dépendent au bit près.
+#pragma once
+
+class Flux;
+
+struct Pos {
+  double x, y, z;
+};
+
+struct Dir {
+  double x, y, z;
+};
+
+inline constexpr Dir vectNul{0.0, 0.0, 0.0};
+
+inline Dir prodVect(Dir a, Dir b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Somme dans cet ordre : (x + y) + z.
+inline double prodScal(Dir a, Dir b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
+
+// Le facteur passe par la simple précision avant le produit.
+inline Dir scale(Dir v, float k) {
+  double f = k;
+  return {f * v.x, f * v.y, f * v.z};
+}
+
+inline Pos addPosDir(Pos p, Dir d) { return {p.x + d.x, p.y + d.y, p.z + d.z}; }
+inline Dir addDirDir(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+
+// 1 si chaque composante diffère strictement de moins de 1e-10, sinon 0.
+int compVect(Dir a, Dir b);
+
+double norme(Dir v);
+
+inline Pos initPos(double x, double y, double z) { return {x, y, z}; }
+inline Dir initDir(double x, double y, double z) { return {x, y, z}; }
+
+// Par composante : celle de a si elle est strictement plus grande (plus
+// petite pour vectMin), sinon celle de b (celle de a pour vectMin).
+inline Pos vectMax(Pos a, Pos b) {
+  return {a.x > b.x ? a.x : b.x, a.y > b.y ? a.y : b.y, a.z > b.z ? a.z : b.z};
+}
+inline Pos vectMin(Pos a, Pos b) {
+  return {a.x > b.x ? b.x : a.x, a.y > b.y ? b.y : a.y, a.z > b.z ? b.z : a.z};
+}
+
+// Écrit "<%f,%f,%f>", sans fin de ligne.
+void affiche_Pos(Flux& out, Pos p);
+void affiche_Dir(Flux& out, Dir d);
+
+// Vecteur unitaire (facteur 1/L en simple précision) ; arrêt si v est nul.
+Dir normalize(Dir v);
+
+// Composante de v sur la droite de d.
+Dir projette(Dir v, Dir d);
+
+// v tourné de angle degrés autour de axis (règle de la main droite).
+Dir rotate(Dir v, Dir axis, double angle);
+
+// Même calcul, le sinus et le cosinus de l'angle déjà connus.
+Dir rotate_sc(Dir v, Dir axis, double s, double c);
+
+// Sinus et cosinus de l'angle en degrés, comme rotate les calcule.
+struct SinCos {
+  double s, c;
+};
+SinCos sin_cos_degres(double angle);
