@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench render clean
 
 all: build
 
@@ -18,6 +18,15 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Mesures de vitesse et de mémoire (hors tests).
+bench: build
+	./bench/lance.sh $(BUILD)
+
+# Image PNG d'un exemple avec POV-Ray : make render EXEMPLE=examples/arbre.l
+EXEMPLE ?= examples/arbre.l
+render: build
+	./scripts/rendu.sh $(BUILD) $(EXEMPLE)
 
 clean:
 	rm -rf $(BUILD)
