@@ -16,8 +16,11 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/Brolix -I:examples/arbre.l -O:$(BUILD)/arbre.inc
 
+# Tous les tests : la suite normale, puis la fiabilité (sanitizers, fuzzing,
+# acceptation par POV-Ray), chacune sautée avec un message si son outil manque.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@if [ -x tests/fiabilite.sh ]; then ./tests/fiabilite.sh $(BUILD); fi
 
 # Mesures de vitesse et de mémoire (hors tests).
 bench: build
