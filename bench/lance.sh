@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# make bench : mesures de vitesse et de mémoire (hors des tests).
+#   bench/lance.sh BUILD [--repetitions N] [CHARGE...]
+# Avec BALAYAGE=N, vérifie aussi N millions de nombres contre snprintf.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+shift || true
+python3 bench/mesure.py "$build/Brolix" "$build/bench-travail" "$@"
+if [ -f bench/bench_nombre.cpp ]; then
+  g++ -std=c++20 -O2 -ffp-contract=off -Isrc bench/bench_nombre.cpp src/nombre.cpp \
+    -o "$build/bench_nombre"
+  if [ -n "${BALAYAGE:-}" ]; then
+    "$build/bench_nombre" --balayage "$BALAYAGE"
+  else
+    "$build/bench_nombre"
+  fi
+fi
