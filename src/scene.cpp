@@ -143,7 +143,9 @@ FichierScene::FichierScene(const char* nom, const char* entree) {
   cible_ = suit_liens(nom);
   struct stat st;
   bool existe = ::stat(cible_.c_str(), &st) == 0;
-  if (existe && entree) {
+  // Seul un fichier ordinaire peut être écrasé ; un terminal partagé par
+  // l'entrée et la sortie n'est pas une collision.
+  if (existe && entree && S_ISREG(st.st_mode)) {
     struct stat se;
     if (::stat(entree, &se) == 0 && se.st_dev == st.st_dev && se.st_ino == st.st_ino)
       echec(std::string("Le fichier de sortie ") + nom + " est le fichier d'entree\n");
