@@ -57,9 +57,9 @@ void dessine_caract(const Reglages& r, char symbole, Flux& scene, Tortue& t,
     case '(':
     case ')': {
       const SinCos& sc = symbole == '(' ? r.plus3 : r.moins3;
-      Dir axe = prodVect(t.normale, t.direction);
-      Dir n = rotate_sc(t.normale, axe, sc.s, sc.c);
-      Dir d = rotate_sc(t.direction, axe, sc.s, sc.c);
+      Axe axe = prepare_axe(prodVect(t.normale, t.direction));
+      Dir n = rotate_axe(t.normale, axe, sc.s, sc.c);
+      Dir d = rotate_axe(t.direction, axe, sc.s, sc.c);
       t.normale = n;
       t.direction = d;
       break;

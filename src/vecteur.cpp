@@ -27,35 +27,54 @@ static void affiche(Flux& out, double x, double y, double z) {
 void affiche_Pos(Flux& out, Pos p) { affiche(out, p.x, p.y, p.z); }
 void affiche_Dir(Flux& out, Dir d) { affiche(out, d.x, d.y, d.z); }
 
-Dir normalize(Dir v) {
-  if (compVect(v, vectNul)) echec("Impossible de normaliser le vecteur nul!\n");
+[[noreturn, gnu::cold, gnu::noinline]] static void vecteur_nul() {
+  echec("Impossible de normaliser le vecteur nul!\n");
+}
+
+static inline Dir unitaire(Dir v) {
+  if (compVect(v, vectNul)) [[unlikely]]
+    vecteur_nul();
   double l = std::sqrt(prodScal(v, v));
   return scale(v, static_cast<float>(1 / l));
 }
 
-Dir projette(Dir v, Dir d) {
-  Dir n = normalize(d);
+static inline Dir projection(Dir v, Dir d) {
+  Dir n = unitaire(d);
   double p = prodScal(n, v);
   return scale(n, static_cast<float>(p));
 }
+
+Dir normalize(Dir v) { return unitaire(v); }
+
+Dir projette(Dir v, Dir d) { return projection(v, d); }
 
 SinCos sin_cos_degres(double angle) {
   double theta = angle * 3.141592653589793 / 180;
   return {std::sin(theta), std::cos(theta)};
 }
 
-Dir rotate_sc(Dir v, Dir axis, double s, double c) {
-  Dir a = normalize(axis);
+Axe prepare_axe(Dir axis) {
+  Dir a = unitaire(axis);
+  return {a, unitaire(a)};
+}
+
+Dir rotate_axe(Dir v, const Axe& axe, double s, double c) {
+  const Dir a = axe.a;
   Dir w = prodVect(a, v);
   if (compVect(w, vectNul)) return v;
-  Dir u = normalize(w);
-  Dir t = normalize(prodVect(u, a));
-  Dir p = projette(v, a);
-  Dir q = projette(v, t);
+  Dir u = unitaire(w);
+  Dir t = unitaire(prodVect(u, a));
+  // projette (v, a) : a renormalisé, déjà calculé dans axe.
+  Dir p = scale(axe.a2, static_cast<float>(prodScal(axe.a2, v)));
+  Dir q = projection(v, t);
   double r = std::sqrt(prodScal(q, q));
   return addDirDir(addDirDir(scale(u, static_cast<float>(r * s)),
                              scale(t, static_cast<float>(r * c))),
                    p);
+}
+
+Dir rotate_sc(Dir v, Dir axis, double s, double c) {
+  return rotate_axe(v, prepare_axe(axis), s, c);
 }
 
 Dir rotate(Dir v, Dir axis, double angle) {

@@ -67,6 +67,14 @@ Dir rotate(Dir v, Dir axis, double angle);
 // Même calcul, le sinus et le cosinus de l'angle déjà connus.
 Dir rotate_sc(Dir v, Dir axis, double s, double c);
 
+// Axe préparé : normalize (axis), et ce vecteur normalisé une seconde fois
+// (la projection sur l'axe le refait) ; partagé par deux rotations.
+struct Axe {
+  Dir a, a2;
+};
+Axe prepare_axe(Dir axis);
+Dir rotate_axe(Dir v, const Axe& axe, double s, double c);
+
 // Sinus et cosinus de l'angle en degrés, comme rotate les calcule.
 struct SinCos {
   double s, c;
