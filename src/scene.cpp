@@ -89,13 +89,51 @@ void header_pov(Flux& out) {
       "#declare Arbre=union {\n");
 }
 
+namespace {
+
+// Mémo du texte d'un point : une tige part souvent du bout de la précédente
+// ou du point où "]" ramène la tortue. Fonction pure : mémoriser ne change
+// rien au texte. Comparaison au bit près (-0 et 0 s'écrivent autrement).
+struct TextePoint {
+  Pos p{};
+  bool valide = false;
+  std::size_t n = 0;
+  char texte[3 * TAILLE_MAX_F + 8];
+};
+
+bool memes_bits(const Pos& a, const Pos& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Cherche p dans le mémo ; sinon l'écrit dans la case qui n'est pas garde.
+int texte_point(TextePoint (&memo)[2], int garde, Pos p) {
+  for (int i = 0; i < 2; ++i)
+    if (memo[i].valide && memes_bits(memo[i].p, p)) return i;
+  int i = garde == 0 ? 1 : 0;
+  TextePoint& m = memo[i];
+  m.p = p;
+  m.valide = true;
+  m.n = formate_pos(m.texte, p);
+  return i;
+}
+
+}  // namespace
+
 void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon) {
   if (!fini(debut) || !fini(fin) || !std::isfinite(rayon)) echec(MESSAGE_NON_FINI);
-  char a[3 * TAILLE_MAX_F + 8], b[3 * TAILLE_MAX_F + 8], r[TAILLE_MAX_F];
-  std::size_t na = formate_pos(a, debut);
-  std::size_t nb = formate_pos(b, fin);
-  std::size_t nr = static_cast<std::size_t>(ecris_f(r, rayon) - r);
-  std::string_view va(a, na), vb(b, nb), vr(r, nr);
+  static TextePoint memo[2];
+  static int dernier_bout = 0;
+  static double rayon_memo = 0;
+  static char r[TAILLE_MAX_F];
+  static std::size_t nr = 0;
+  if (nr == 0 || std::memcmp(&rayon, &rayon_memo, sizeof rayon) != 0) {
+    rayon_memo = rayon;
+    nr = static_cast<std::size_t>(ecris_f(r, rayon) - r);
+  }
+  // Le début garde le bout de la tige précédente ; le bout garde le début.
+  int ia = texte_point(memo, dernier_bout, debut);
+  int ib = texte_point(memo, ia, fin);
+  dernier_bout = ib;
+  std::string_view va(memo[ia].texte, memo[ia].n), vb(memo[ib].texte, memo[ib].n);
+  std::string_view vr(r, nr);
   switch (qualite) {
     case 3:
       out.texte("\tsphere { ");
