@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Manque de mémoire : message et statut 1, jamais de plantage, et l'ancien
+# fichier scène reste intact.
+set -euo pipefail
+brolix=$(realpath "$1")
+travail=$(mktemp -d)
+trap 'rm -rf "$travail"' EXIT
+cd "$travail"
+ok=0; ko=0
+verifie() { # nom, fichier, message attendu sur stderr
+  printf 'ancien\n' > arbre.inc
+  set +e
+  (ulimit -v 200000; "$brolix" -I:"$2" > /dev/null 2> err.txt)
+  rc=$?
+  set -e
+  if [ "$rc" = 1 ] && [ "$(cat err.txt)" = "$3" ] && [ "$(cat arbre.inc)" = ancien ] \
+     && [ "$(ls -A | sort | tr '\n' ' ')" = "$(printf '%s\n' "$2" arbre.inc err.txt | sort | tr '\n' ' ')" ]; then
+    ok=$((ok + 1))
+  else
+    ko=$((ko + 1)); echo "ÉCHEC $1 : statut $rc"; cat err.txt; ls -A
+  fi
+  rm "$2"
+}
+printf 'niveau 10000000\nA [[[[[[[[A\n' > pile.l
+verifie pile pile.l "$(printf 'Erreur dans push \nimpossible d'"'"'alluoer la memoire! ')"
+printf 'niveau 100000000\nA AF\nF F\n' > profond.l
+verifie derivation profond.l "defaut d'allocation de memoire - arret"
+echo "$ok passed, $ko failed"
+[ "$ko" = 0 ]
