@@ -3,6 +3,8 @@
 # fichier scène reste intact.
 set -euo pipefail
 brolix=$(realpath "$1")
+# Sous AddressSanitizer, la limite de mémoire virtuelle n'a pas de sens.
+if grep -q __asan_init "$brolix"; then echo "sauté sous AddressSanitizer"; exit 0; fi
 travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 cd "$travail"
