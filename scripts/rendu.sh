@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Image PNG d'un fichier de définition, de bout en bout :
+#   scripts/rendu.sh BUILD_DIR EXEMPLE.l [sortie.png]
+#
+# Lance BUILD_DIR/Brolix sur EXEMPLE.l, puis POV-Ray sur examples/scene.pov,
+# qui inclut le modèle produit. Tout le travail se fait dans
+# BUILD_DIR/rendu/NOM/ (NOM : le nom de l'exemple sans .l), hors des
+# sources ; l'image va par défaut dans BUILD_DIR/rendu/NOM.png.
+#
+# Variables d'environnement :
+#   LARGEUR, HAUTEUR   taille de l'image en pixels (640 x 480)
+#   ANTICRENELAGE      seuil d'anticrénelage de POV-Ray (0.3 ; 0 le coupe)
+#   POVRAY             commande POV-Ray à lancer (povray)
+#   SCENE              scène à utiliser à la place de examples/scene.pov
+set -euo pipefail
+
+usage() {
+  echo "usage : $0 BUILD_DIR EXEMPLE.l [sortie.png]" >&2
+  exit 1
+}
+erreur() {
+  echo "rendu.sh : $*" >&2
+  exit 1
+}
+
+[ $# -ge 2 ] && [ $# -le 3 ] || usage
+build=$1
+exemple=$2
+racine=$(cd "$(dirname "$0")/.." && pwd)
+scene=${SCENE:-$racine/examples/scene.pov}
+largeur=${LARGEUR:-640}
+hauteur=${HAUTEUR:-480}
+anticrenelage=${ANTICRENELAGE:-0.3}
+povray=${POVRAY:-povray}
+
+if ! command -v "$povray" >/dev/null 2>&1; then
+  erreur "POV-Ray est introuvable (commande « $povray »)." \
+    "Installez-le, par exemple sous Debian : sudo apt-get install povray"
+fi
+[ -x "$build/Brolix" ] || erreur "pas de programme $build/Brolix : lancez d'abord « make build »"
+[ -f "$exemple" ] || erreur "fichier de définition introuvable : $exemple"
+[ -f "$scene" ] || erreur "scène introuvable : $scene"
+[[ $largeur =~ ^[1-9][0-9]*$ && $hauteur =~ ^[1-9][0-9]*$ ]] \
+  || erreur "LARGEUR et HAUTEUR doivent être des nombres entiers positifs"
+
+nom=$(basename "$exemple")
+nom=${nom%.l}
+travail="$build/rendu/$nom"
+sortie=${3:-$build/rendu/$nom.png}
+mkdir -p "$travail" "$(dirname "$sortie")"
+brolix=$(cd "$build" && pwd)/Brolix
+sortie=$(cd "$(dirname "$sortie")" && pwd)/$(basename "$sortie")
+
+# Brolix n'accepte que des noms de 79 caractères au plus : on travaille dans
+# le répertoire de travail avec des noms courts. POV-Ray, de son côté, ne lit
+# et n'écrit souvent que dans le répertoire courant (povray.conf).
+cp "$exemple" "$travail/modele.l"
+cp "$scene" "$travail/scene.pov"
+rm -f "$travail/arbre.inc" "$travail/image.png"
+
+if ! (cd "$travail" && "$brolix" -I:modele.l -O:arbre.inc >brolix.log 2>brolix.err); then
+  cat "$travail/brolix.err" >&2
+  erreur "Brolix a échoué sur $exemple (écho complet dans $travail/brolix.log)"
+fi
+
+statut=0
+(cd "$travail" && "$povray" +Iscene.pov +Oimage.png +FN "+W$largeur" "+H$hauteur" \
+  "+A$anticrenelage" -D -P >povray.log 2>&1) || statut=$?
+# Les avertissements de POV-Ray sont montrés, sans le reste de son bavardage.
+grep -E 'Warning:|Error' "$travail/povray.log" >&2 || true
+if [ "$statut" -ne 0 ] || [ ! -s "$travail/image.png" ]; then
+  erreur "POV-Ray a échoué (statut $statut) ; journal : $travail/povray.log"
+fi
+
+mv "$travail/image.png" "$sortie"
+echo "Image écrite : $sortie"
