@@ -9,7 +9,7 @@
 #
 # Variables d'environnement :
 #   LARGEUR, HAUTEUR   taille de l'image en pixels (640 x 480)
-#   ANTICRENELAGE      seuil d'anticrénelage de POV-Ray (0.3 ; 0 le coupe)
+#   ANTICRENELAGE      seuil d'anticrénelage de POV-Ray, entre 0 et 1 (0.3 ; 0 le coupe)
 #   POVRAY             commande POV-Ray à lancer (povray)
 #   SCENE              scène à utiliser à la place de examples/scene.pov
 set -euo pipefail
@@ -42,6 +42,15 @@ fi
 [ -f "$scene" ] || erreur "scène introuvable : $scene"
 [[ $largeur =~ ^[1-9][0-9]*$ && $hauteur =~ ^[1-9][0-9]*$ ]] \
   || erreur "LARGEUR et HAUTEUR doivent être des nombres entiers positifs"
+# Seuil d'anticrénelage : POV-Ray ne prend que 0.xxx ; 0 veut dire sans (-A).
+if [[ $anticrenelage =~ ^0*\.?0*$ ]]; then
+  option_aa=-A
+elif [[ $anticrenelage =~ ^0?\.[0-9]+$ ]]; then
+  option_aa=+A0.${anticrenelage#*.}
+else
+  erreur "ANTICRENELAGE doit valoir 0 (sans anticrénelage) ou un seuil entre 0 et 1," \
+    "par exemple 0.3"
+fi
 
 nom=$(basename "$exemple")
 nom=${nom%.l}
@@ -59,13 +68,18 @@ cp "$scene" "$travail/scene.pov"
 rm -f "$travail/arbre.inc" "$travail/image.png"
 
 if ! (cd "$travail" && "$brolix" -I:modele.l -O:arbre.inc >brolix.log 2>brolix.err); then
-  cat "$travail/brolix.err" >&2
+  # Brolix écrit en Latin-1 ; converti pour une console UTF-8.
+  if [ "$(locale charmap 2>/dev/null)" = UTF-8 ] && command -v iconv >/dev/null 2>&1; then
+    iconv -f ISO-8859-1 -t UTF-8 "$travail/brolix.err" >&2
+  else
+    cat "$travail/brolix.err" >&2
+  fi
   erreur "Brolix a échoué sur $exemple (écho complet dans $travail/brolix.log)"
 fi
 
 statut=0
 (cd "$travail" && "$povray" +Iscene.pov +Oimage.png +FN "+W$largeur" "+H$hauteur" \
-  "+A$anticrenelage" -D -P >povray.log 2>&1) || statut=$?
+  "$option_aa" -D -P >povray.log 2>&1) || statut=$?
 # Les avertissements de POV-Ray sont montrés, sans le reste de son bavardage.
 grep -E 'Warning:|Error' "$travail/povray.log" >&2 || true
 if [ "$statut" -ne 0 ] || [ ! -s "$travail/image.png" ]; then
