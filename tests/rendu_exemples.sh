@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# Chaque exemple de examples/ va jusqu'à l'image : Brolix puis POV-Ray sur
+# examples/scene.pov, par scripts/rendu.sh, en tout petit (32 x 24).
+# Échoue sur un statut non nul, une image absente ou de la mauvaise taille,
+# une erreur ou un avertissement de POV-Ray dans son journal.
+#
+#   tests/rendu_exemples.sh CHEMIN/DE/Brolix
+#
+# Sans povray, le test est sauté (statut 0), sauf si CI est défini.
+set -euo pipefail
+shopt -s nullglob
+
+[ $# -eq 1 ] || { echo "usage : $0 CHEMIN/DE/Brolix" >&2; exit 2; }
+brolix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+racine=$(cd "$(dirname "$0")/.." && pwd)
+rendu=$racine/scripts/rendu.sh
+
+if ! command -v povray >/dev/null 2>&1; then
+  if [ -n "${CI:-}" ]; then
+    echo "ÉCHEC : povray est introuvable alors que CI est défini (paquet Debian povray)"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+  echo "povray est introuvable : rendu des exemples sauté (paquet Debian povray)"
+  echo "0 passed, 0 failed"
+  exit 0
+fi
+
+# Un répertoire de construction à part, pour ne rien mêler à BUILD/rendu/.
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+ln -s "$brolix" "$tmp/Brolix"
+
+reussis=0
+echecs=0
+ok() { reussis=$((reussis + 1)); echo "ok   $1"; }
+ko() { echecs=$((echecs + 1)); echo "ÉCHEC $1"; }
+
+# Largeur et hauteur d'un PNG, lues dans son en-tête IHDR.
+taille_png() {
+  local t
+  t=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
+  echo "$((16#${t:0:8}))x$((16#${t:8:8}))"
+}
+
+for exemple in "$racine"/examples/*.l; do
+  nom=$(basename "$exemple" .l)
+  image=$tmp/$nom.png
+  if ! LARGEUR=32 HAUTEUR=24 ANTICRENELAGE=0 "$rendu" "$tmp" "$exemple" "$image" \
+    >"$tmp/$nom.out" 2>&1; then
+    ko "$nom : rendu.sh a échoué"
+    sed 's/^/     /' "$tmp/$nom.out"
+    continue
+  fi
+  journal=$tmp/rendu/$nom/povray.log
+  if grep -E 'Parse Error|Parse Warning|Possible|Warning:' "$journal" >/dev/null; then
+    ko "$nom : POV-Ray se plaint"
+    grep -E -A3 'Error|Warning:' "$journal" | sed 's/^/     /'
+    continue
+  fi
+  if [ "$(head -c 8 "$image" | od -An -tx1 | tr -d ' \n')" != 89504e470d0a1a0a ]; then
+    ko "$nom : $image n'est pas un PNG"
+    continue
+  fi
+  t=$(taille_png "$image")
+  if [ "$t" != 32x24 ]; then
+    ko "$nom : image de $t au lieu de 32x24"
+    continue
+  fi
+  ok "$nom"
+done
+
+# Sans POV-Ray, le script s'arrête avant Brolix, avec le nom du paquet.
+mkdir -p "$tmp/sans"
+if POVRAY=/chemin/absent/povray "$rendu" "$tmp" "$racine/examples/arbre.l" \
+  "$tmp/sans/image.png" >"$tmp/sans.out" 2>&1; then
+  ko "povray absent : statut 0"
+elif ! grep -q 'apt-get install povray' "$tmp/sans.out"; then
+  ko "povray absent : message sans le paquet à installer"
+  sed 's/^/     /' "$tmp/sans.out"
+elif [ -e "$tmp/sans/image.png" ]; then
+  ko "povray absent : une image a tout de même été écrite"
+else
+  ok "povray absent : message et statut 1"
+fi
+
+# Un fichier de définition refusé par Brolix ne donne pas d'image, même
+# quand un rendu précédent du même nom a laissé son arbre.inc.
+cp "$racine/examples/arbre.l" "$tmp/casse.l"
+LARGEUR=32 HAUTEUR=24 "$rendu" "$tmp" "$tmp/casse.l" "$tmp/casse-1.png" >/dev/null 2>&1 || true
+echo "Q Z" >>"$tmp/casse.l"
+if LARGEUR=32 HAUTEUR=24 "$rendu" "$tmp" "$tmp/casse.l" "$tmp/casse-2.png" \
+  >"$tmp/casse.out" 2>&1; then
+  ko "définition refusée : statut 0"
+elif [ -e "$tmp/casse-2.png" ]; then
+  ko "définition refusée : image écrite depuis l'ancien modèle"
+elif ! grep -q 'La regle d.evolution de Z n.existe pas' "$tmp/casse.out"; then
+  ko "définition refusée : le diagnostic de Brolix n'est pas montré"
+  sed 's/^/     /' "$tmp/casse.out"
+else
+  ok "définition refusée : diagnostic, statut 1, pas d'image"
+fi
+
+echo "$reussis passed, $echecs failed"
+[ "$echecs" -eq 0 ]
