@@ -9,6 +9,7 @@
 // Le fichier inclus est "arbre.inc", cherché dans le répertoire courant
 // puis dans les chemins de bibliothèque (+L) ; une scène qui inclut
 // celle-ci peut en nommer un autre avant :
+//   #version 3.7;
 //   #declare Fichier_arbre = "fougere.inc";
 //   #include "scene.pov"
 //
