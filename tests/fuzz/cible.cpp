@@ -1,0 +1,124 @@
+// Cible libFuzzer : des octets quelconques pris pour un fichier de
+// définition, chargés, vérifiés, puis générés à faible profondeur, le tout
+// dans le processus. Une erreur de Brolix (Echec) est une issue normale ;
+// seuls comptent les plantages, fuites et rapports des sanitizers.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "ecriture.hpp"
+#include "grammaire.hpp"
+#include "lecture.hpp"
+#include "scene.hpp"
+#include "tortue.hpp"
+
+namespace {
+
+std::string repertoire;  // répertoire de travail propre à ce processus
+std::string scene;       // fichier scène ordinaire, remplacé par rename
+struct stat derniere{};  // le fichier scène laissé par la dernière réussite
+bool scene_presente = false;
+
+// Rien d'autre que le fichier scène ne doit rester : un temporaire oublié
+// est une faute, même quand la course a échoué.
+void verifie_repertoire() {
+  DIR* d = opendir(repertoire.c_str());
+  if (!d) std::abort();
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (std::strcmp(e->d_name, "arbre.inc") != 0) {
+      std::fprintf(stderr, "temporaire oublie : %s\n", e->d_name);
+      std::abort();
+    }
+  }
+  closedir(d);
+}
+
+// Une course réussie laisse un fichier complet ; une course ratée laisse
+// celui d'avant tel quel (même inode, même taille).
+void verifie_scene(bool reussie) {
+  struct stat st{};
+  bool presente = stat(scene.c_str(), &st) == 0;
+  if (reussie) {
+    static const char fin[] = "}\n// fin de la definition de l'arbre ";
+    const std::size_t n = sizeof fin - 1;
+    char t[sizeof fin];
+    int fd = presente ? open(scene.c_str(), O_RDONLY) : -1;
+    if (fd < 0 || st.st_size < static_cast<off_t>(n) ||
+        pread(fd, t, n, st.st_size - static_cast<off_t>(n)) != static_cast<ssize_t>(n) ||
+        std::memcmp(t, fin, n) != 0) {
+      std::fprintf(stderr, "fichier scene incomplet apres une reussite\n");
+      std::abort();
+    }
+    close(fd);
+    derniere = st;
+    scene_presente = true;
+  } else if (presente != scene_presente ||
+             (presente && (st.st_ino != derniere.st_ino || st.st_size != derniere.st_size))) {
+    std::fprintf(stderr, "fichier scene modifie par une course ratee\n");
+    std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // L'écho de chaque symbole noierait la sortie du fuzzer.
+  int fd = open("/dev/null", O_WRONLY);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    close(fd);
+  }
+  char modele[] = "/tmp/brolix-fuzz-XXXXXX";
+  if (!mkdtemp(modele)) std::abort();
+  repertoire = modele;
+  scene = repertoire + "/arbre.inc";
+  std::atexit([] {
+    unlink(scene.c_str());
+    rmdir(repertoire.c_str());
+  });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+  // fmemopen refuse une taille nulle : un fichier vide se lit sur /dev/null.
+  std::FILE* f = taille ? fmemopen(const_cast<std::uint8_t*>(donnees), taille, "r")
+                        : std::fopen("/dev/null", "r");
+  if (!f) std::abort();
+  Config conf;
+  Regle* list = nullptr;
+  Pile pile;
+  bool vers_scene = false, reussie = false;
+  try {
+    add_regles_standards(list);
+    charge_flux(f, conf, list);
+    resume_conf(console(), conf);
+    Flux rapport(-1, 4096);
+    if (!incoherence(rapport, list)) {
+      // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
+      if (conf.niveau > 2) conf.niveau = 2;
+      // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
+      // fichier ordinaire (temporaire puis rename).
+      vers_scene = (taille & 1) == 0;
+      appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list, pile);
+      reussie = true;
+    }
+  } catch (const Echec&) {
+  } catch (const std::bad_alloc&) {
+  }
+  std::fclose(f);
+  detruit(list);
+  console().vide();
+  verifie_repertoire();
+  if (vers_scene) verifie_scene(reussie);
+  return 0;
+}
