@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Fiabilité de Brolix, après la suite normale :
+#   1. toute la suite ctest sur une construction ASan + UBSan ;
+#   2. fuzzing libFuzzer du chargement, de la vérification et de la génération ;
+#   3. acceptation par POV-Ray de grammaires tirées au hasard.
+# Une étape dont l'outil manque est sautée avec un message, sauf en CI
+# (CI=true), où l'outil doit être là.
+#
+# Usage : tests/fiabilite.sh BUILD_DIR
+# Variables : FUZZ_SECONDES (60), ACCEPTATION_NOMBRE (400), JOBS (nproc).
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage : $0 BUILD_DIR" >&2; exit 2; }
+racine=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+fuzz_secondes=${FUZZ_SECONDES:-60}
+acceptation_nombre=${ACCEPTATION_NOMBRE:-400}
+en_ci=${CI:-}
+
+passes=0
+echecs=0
+sautes=0
+debut=$SECONDS
+
+reussi() { echo "fiabilite : OK   $*"; passes=$((passes + 1)); }
+rate() { echo "fiabilite : ÉCHEC $*"; echecs=$((echecs + 1)); }
+# Un outil manque : sauté en local, échec en CI.
+manque() {
+  if [ "$en_ci" = true ]; then
+    rate "$1 (outil absent en CI : $2)"
+  else
+    echo "fiabilite : SAUTÉ $1 ($2)"
+    sautes=$((sautes + 1))
+  fi
+}
+
+# Un rapport de sanitizer doit faire échouer, jamais passer pour un statut 1
+# ordinaire de Brolix : code de sortie à part, et le journal est fouillé.
+export ASAN_OPTIONS=detect_leaks=1:exitcode=86:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
+motif_rapport='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer'
+
+# --- 1. Sanitizers -----------------------------------------------------------
+etape_sanitizers() {
+  local asan=$build-asan journal=$build-asan/ctest.log
+  local drapeaux="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
+  echo "== sanitizers : construction dans $asan"
+  if ! cmake -S "$racine" -B "$asan" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS="$drapeaux" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+      >"$build/fiabilite-cmake.log" 2>&1 ||
+    ! cmake --build "$asan" -j "$jobs" >>"$build/fiabilite-cmake.log" 2>&1; then
+    tail -30 "$build/fiabilite-cmake.log"
+    rate "sanitizers : la construction ASan + UBSan échoue"
+    return
+  fi
+  local statut=0
+  (cd "$asan" && ctest --output-on-failure -j "$jobs" >"$journal" 2>&1) || statut=$?
+  grep -E 'tests passed|tests failed|Failed|Passed|\*\*\*' "$journal" | tail -15 || true
+  if grep -qE "$motif_rapport" "$journal"; then
+    grep -E -A12 "$motif_rapport" "$journal" | head -60
+    rate "sanitizers : rapport ASan/UBSan (journal $journal)"
+  elif [ "$statut" -ne 0 ]; then
+    rate "sanitizers : la suite échoue sous ASan + UBSan (journal $journal)"
+  else
+    reussi "sanitizers : toute la suite passe sous ASan + UBSan"
+  fi
+}
+
+# --- 2. Fuzzing --------------------------------------------------------------
+etape_fuzzing() {
+  local fz=$build-fuzz
+  echo "== fuzzing : cible libFuzzer dans $fz"
+  mkdir -p "$fz"
+  if ! command -v clang++ >/dev/null 2>&1; then
+    manque "fuzzing" "clang++ introuvable"
+    return
+  fi
+  # Le moteur de libFuzzer est-il installé ? Un essai minimal le dit.
+  printf '%s\n' '#include <cstdint>' '#include <cstddef>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' \
+    >"$fz/essai.cpp"
+  if ! clang++ -fsanitize=fuzzer "$fz/essai.cpp" -o "$fz/essai" >"$fz/essai.log" 2>&1; then
+    manque "fuzzing" "moteur libFuzzer de clang absent (libclang-rt-dev)"
+    return
+  fi
+  local sources=()
+  local s
+  for s in "$racine"/src/*.cpp; do
+    [ "$(basename "$s")" = Brolix.cpp ] || sources+=("$s")
+  done
+  if ! clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off \
+      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+      -I"$racine/src" "${sources[@]}" "$racine/tests/fuzz/cible.cpp" -o "$fz/cible" \
+      >"$fz/construction.log" 2>&1; then
+    tail -30 "$fz/construction.log"
+    rate "fuzzing : la cible ne se construit pas"
+    return
+  fi
+  # Corpus de travail neuf à chaque fois (le corpus livré n'est pas touché),
+  # graine fixe : deux lancers partent du même point.
+  rm -rf "$fz/travail" "$fz/trouvailles"
+  mkdir -p "$fz/travail" "$fz/trouvailles"
+  local statut=0
+  (cd "$fz" && ./cible -seed=1 -max_total_time="$fuzz_secondes" -timeout=10 \
+    -rss_limit_mb=2048 -print_final_stats=1 -dict="$racine/tests/fuzz/mots.dict" \
+    -artifact_prefix="$fz/trouvailles/" travail "$racine/tests/fuzz/corpus" \
+    >"$fz/journal.log" 2>&1) || statut=$?
+  local executions trouvailles
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fz/journal.log" | tail -1)
+  trouvailles=$(find "$fz/trouvailles" -type f | wc -l)
+  echo "fuzzing : ${executions:-?} exécutions en ${fuzz_secondes} s, $trouvailles trouvaille(s)," \
+    "corpus $(find "$fz/travail" -type f | wc -l) entrées nouvelles"
+  if [ "$statut" -ne 0 ] || [ "$trouvailles" -ne 0 ] || [ -z "$executions" ]; then
+    grep -E -B2 -A25 "$motif_rapport|==ERROR|deadly signal|Timeout|out-of-memory|abort" \
+      "$fz/journal.log" | head -80 || true
+    find "$fz/trouvailles" -type f -printf 'fuzzing : trouvaille %p\n'
+    rate "fuzzing : statut $statut (journal $fz/journal.log ; rejouer : $fz/cible FICHIER)"
+  else
+    reussi "fuzzing : aucun plantage, fuite ni rapport"
+  fi
+}
+
+# --- 3. Acceptation par POV-Ray ----------------------------------------------
+etape_acceptation() {
+  echo "== acceptation : $acceptation_nombre grammaires au hasard, rendues par POV-Ray"
+  if ! command -v povray >/dev/null 2>&1; then
+    manque "acceptation" "povray introuvable"
+    return
+  fi
+  local garde=$build/acceptation-fautes
+  rm -rf "$garde"
+  if python3 "$racine/tests/acceptation/accepte.py" "$build/Brolix" \
+      --nombre "$acceptation_nombre" --graine 1 --jobs "$jobs" --garde "$garde"; then
+    reussi "acceptation : toute sortie au statut 0 est lue et rendue par POV-Ray"
+  else
+    rate "acceptation : des cas en faute (gardés dans $garde)"
+  fi
+}
+
+[ -x "$build/Brolix" ] || { echo "pas de programme $build/Brolix : make build d'abord" >&2; exit 2; }
+etape_sanitizers
+etape_fuzzing
+etape_acceptation
+
+echo "fiabilite : durée $((SECONDS - debut)) s"
+if [ "$sautes" -gt 0 ]; then
+  echo "fiabilite: $passes passed, $echecs failed, $sautes skipped"
+else
+  echo "fiabilite: $passes passed, $echecs failed"
+fi
+[ "$echecs" -eq 0 ]
