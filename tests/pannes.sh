@@ -1,0 +1,316 @@
+#!/usr/bin/env bash
+# Pannes qu'un cas de bout en bout ne sait pas monter : course tuée en plein
+# modèle, sortie standard fermée ou tube coupé, tube nommé en sortie,
+# répertoire ou fichier en lecture seule, disque plein (limite de taille),
+# mémoire épuisée, très grandes profondeurs, ligne immense.
+# Ce qui est exigé : jamais de plantage (statut 0 ou 1 rendu par Brolix
+# lui-même, sauf signal envoyé exprès), jamais de temporaire laissé, un
+# ancien fichier scène intact quand la course échoue, complet quand elle
+# réussit.
+#
+# Usage : tests/pannes.sh BROLIX
+set -euo pipefail
+
+[ $# -eq 1 ] || { echo "usage : $0 BROLIX" >&2; exit 2; }
+brolix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+[ -x "$brolix" ] || { echo "pas de programme $brolix" >&2; exit 2; }
+
+base=$(mktemp -d "${TMPDIR:-/tmp}/brolix-pannes.XXXXXX")
+pids=()
+nettoie() {
+  local p
+  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
+  chmod -R u+rwX "$base" 2>/dev/null || true
+  rm -rf "$base"
+}
+trap nettoie EXIT
+# Lisible par un autre utilisateur (essais sans droits, plus bas).
+chmod 755 "$base"
+
+passes=0
+echecs=0
+sautes=0
+ok() { echo "ok     $1"; passes=$((passes + 1)); }
+saute() { echo "sauté  $1 : $2"; sautes=$((sautes + 1)); }
+# ko NOM FAUTE... : une ligne par faute constatée.
+ko() {
+  echo "ÉCHEC  $1"
+  shift
+  printf '       %s\n' "$@"
+  echecs=$((echecs + 1))
+}
+# bilan NOM : ok si aucune faute n'a été notée dans le tableau fautes.
+fautes=()
+bilan() {
+  if [ ${#fautes[@]} -eq 0 ]; then ok "$1"; else ko "$1" "${fautes[@]}"; fi
+  fautes=()
+}
+faute() { fautes+=("$*"); }
+
+ANCIEN="// ancien fichier scene : il doit survivre a toute course ratee"
+FIN="// fin de la definition de l'arbre "
+rapport='Sanitizer|runtime error:|Segmentation|core dumped|Aborted'
+
+# Répertoire neuf, avec la définition $2 et, si $3 vaut "ancien", l'ancienne scène.
+prepare() {
+  local d=$base/$1
+  mkdir -p "$d"
+  printf '%b' "$2" >"$d/arbre.l"
+  if [ "${3:-}" = ancien ]; then printf '%s\n' "$ANCIEN" >"$d/arbre.inc"; fi
+  echo "$d"
+}
+# Le répertoire ne contient que ces noms (aucun temporaire, caché ou non).
+que() {
+  local d=$1
+  shift
+  local voulu obtenu
+  voulu=$(printf '%s\n' "$@" | sort)
+  obtenu=$(ls -A "$d" | sort)
+  [ "$voulu" = "$obtenu" ] || faute "fichiers laissés : $(echo $obtenu) ; attendus : $*"
+}
+intact() {
+  [ "$(cat "$1" 2>/dev/null)" = "$ANCIEN" ] ||
+    faute "l'ancien fichier scène $1 est perdu : $(wc -c <"$1" 2>/dev/null || echo 0) octets," \
+      "fin : $(tail -c 80 "$1" 2>/dev/null | tr '\n\t' '  ')"
+}
+complet() {
+  [ -f "$1" ] && [ "$(tail -c ${#FIN} "$1")" = "$FIN" ] || faute "fichier scène $1 incomplet"
+}
+# Statut rendu par Brolix lui-même (0 ou 1) et aucun rapport de plantage.
+propre() {
+  local st=$1 err=$2
+  case $st in 0 | 1) ;; *) faute "statut $st : plantage ou signal" ;; esac
+  if grep -qE "$rapport" "$err" 2>/dev/null; then faute "rapport : $(head -c 300 "$err")"; fi
+}
+
+# Petit modèle, mais son écho (plus de 100 Ko) remplit un tube.
+PETIT='niveau 7\naxiome F\nf f[+f]f[-f]f\n'
+# Un buisson qui ne finit pas de sitôt : on le tue en route.
+GROS='niveau 40\naxiome F\nf ff[+f][-f][*f][/f]\n'
+
+# Scène de référence du petit modèle.
+ref=$(prepare reference "$PETIT")
+(cd "$ref" && "$brolix" >/dev/null 2>&1)
+reference=$ref/arbre.inc
+[ -f "$reference" ] || { echo "la course de référence n'a pas produit de scène" >&2; exit 1; }
+
+# --- Course tuée en plein modèle ----------------------------------------------
+# Taille écrite dans le temporaire (fichier ouvert dans d, autre que les
+# entrées et les journaux), ou vide s'il n'y en a pas encore.
+taille_temporaire() {
+  local pid=$1 d=$2 f cible
+  for f in /proc/"$pid"/fd/*; do
+    cible=$(readlink "$f" 2>/dev/null) || continue
+    case $cible in
+      "$d"/arbre.l | "$d"/sortie | "$d"/erreurs) ;;
+      "$d"/*) stat -L -c %s "$f" 2>/dev/null && return ;;
+    esac
+  done
+}
+tue_en_route() {
+  local signal=$1 seuil=$2 nom="course tuée par SIG$1 après $2 octets de scène"
+  local d pid t="" i
+  d=$(prepare "tue-$signal-$seuil" "$GROS" ancien)
+  (cd "$d" && exec "$brolix" >sortie 2>erreurs) &
+  pid=$!
+  pids+=("$pid")
+  for ((i = 0; i < 600; i++)); do
+    t=$(taille_temporaire "$pid" "$d" || true)
+    [ -n "$t" ] && [ "$t" -ge "$seuil" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -z "$t" ] || [ "$t" -lt "$seuil" ]; then
+    faute "le temporaire n'a pas atteint $seuil octets (taille : ${t:-aucun})"
+  fi
+  kill -"$signal" "$pid" 2>/dev/null || faute "la course était déjà finie"
+  wait "$pid" 2>/dev/null || true
+  intact "$d/arbre.inc"
+  que "$d" arbre.l arbre.inc sortie erreurs
+  bilan "$nom"
+}
+tue_en_route KILL 1
+tue_en_route KILL 20000000
+tue_en_route TERM 1
+tue_en_route INT 1
+
+# --- Sortie standard fermée, tube coupé, sortie pleine ------------------------
+console() {
+  local nom=$1 mode=$2 d st=0
+  d=$(prepare "console-$mode" "$PETIT" ancien)
+  case $mode in
+    fermee) (cd "$d" && exec "$brolix" >&- 2>erreurs) || st=$? ;;
+    erreur-fermee) (cd "$d" && exec "$brolix" >/dev/null 2>&-) || st=$? ;;
+    pleine) (cd "$d" && exec "$brolix" >/dev/full 2>erreurs) || st=$? ;;
+    tube)
+      # head part après 10 octets ; l'écho (des centaines de Ko) bute ensuite
+      # sur un tube sans lecteur.
+      (cd "$d" && "$brolix" 2>erreurs | head -c 10 >/dev/null; exit "${PIPESTATUS[0]}") ||
+        st=$?
+      ;;
+  esac
+  [ -e "$d/erreurs" ] || : >"$d/erreurs"
+  propre "$st" "$d/erreurs"
+  if [ "$st" -eq 0 ]; then
+    cmp -s "$d/arbre.inc" "$reference" || faute "statut 0 mais scène différente de la référence"
+  else
+    intact "$d/arbre.inc"
+  fi
+  que "$d" arbre.l arbre.inc erreurs
+  bilan "$nom (statut $st)"
+}
+console "sortie standard fermée" fermee
+console "sortie d'erreur fermée" erreur-fermee
+console "sortie standard sur /dev/full" pleine
+console "tube fermé par le lecteur (Brolix | head -c 10)" tube
+# Le tube doit vraiment buter : l'écho du petit modèle dépasse 64 Ko.
+d=$(prepare echo-taille "$PETIT")
+[ "$(cd "$d" && "$brolix" | wc -c)" -gt 65536 ] || echo "avertissement : écho trop court pour remplir un tube"
+
+# Erreur de lecture avec la sortie d'erreur fermée : statut 1 quand même.
+d=$(prepare erreur-sans-stderr "$PETIT" ancien)
+st=0
+(cd "$d" && exec "$brolix" -I:absent.l >/dev/null 2>&-) || st=$?
+[ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+intact "$d/arbre.inc"
+que "$d" arbre.l arbre.inc
+bilan "fichier absent, sortie d'erreur fermée"
+
+# --- Tube nommé en sortie : écrit en place, jamais remplacé -------------------
+d=$(prepare fifo "$PETIT")
+mkfifo "$d/tube"
+cat "$d/tube" >"$d/copie" &
+lecteur=$!
+st=0
+(cd "$d" && timeout 60 "$brolix" -O:tube >/dev/null 2>erreurs) || st=$?
+wait "$lecteur" || true
+propre "$st" "$d/erreurs"
+[ "$st" -eq 0 ] || faute "statut $st : $(cat "$d/erreurs")"
+cmp -s "$d/copie" "$reference" || faute "le lecteur du tube n'a pas reçu la scène de référence"
+[ -p "$d/tube" ] || faute "le tube nommé a été remplacé"
+que "$d" arbre.l tube copie erreurs
+bilan "tube nommé en sortie"
+
+# --- Disque plein : limite de taille de fichier ------------------------------
+# SIGXFSZ ignoré : l'écriture échoue (EFBIG), comme sur un disque plein.
+d=$(prepare limite-ignoree "$PETIT" ancien)
+st=0
+(cd "$d" && trap '' XFSZ && ulimit -f 8 && exec "$brolix" >/dev/null 2>erreurs) || st=$?
+propre "$st" "$d/erreurs"
+[ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+grep -q "BEEEP : ERREUR DE CLOTURE" "$d/erreurs" || faute "message : $(cat "$d/erreurs")"
+intact "$d/arbre.inc"
+que "$d" arbre.l arbre.inc erreurs
+bilan "disque plein (limite de taille, EFBIG)"
+# SIGXFSZ par défaut : le noyau tue la course ; l'ancien fichier survit.
+d=$(prepare limite-signal "$PETIT" ancien)
+# (Sans exec : le sous-shell garde pour lui l'annonce du signal.)
+(cd "$d" && ulimit -f 8 && "$brolix" >/dev/null 2>erreurs; exit $?) 2>/dev/null || true
+intact "$d/arbre.inc"
+que "$d" arbre.l arbre.inc erreurs
+bilan "disque plein (limite de taille, tuée par SIGXFSZ)"
+
+# --- Mémoire épuisée ---------------------------------------------------------
+# Une pile d'états qui grossit sans fin ; sous une limite de mémoire virtuelle
+# la course doit s'arrêter sur son message. ASan réserve trop de mémoire
+# virtuelle pour démarrer sous une telle limite : l'essai est alors sauté.
+if (ulimit -v 300000 && "$brolix" -V; exit $?) >/dev/null 2>&1; then
+  d=$(prepare memoire 'axiome A\nniveau 1000000\na [[[[[[[[[[a\n' ancien)
+  st=0
+  (cd "$d" && ulimit -v 300000 && exec "$brolix" >/dev/null 2>erreurs) || st=$?
+  propre "$st" "$d/erreurs"
+  [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+  grep -qE "memoire" "$d/erreurs" || faute "message : $(head -c 200 "$d/erreurs")"
+  intact "$d/arbre.inc"
+  que "$d" arbre.l arbre.inc erreurs
+  bilan "mémoire épuisée (pile d'états)"
+else
+  saute "mémoire épuisée" "le programme ne démarre pas sous ulimit -v (sanitizer)"
+fi
+
+# --- Très grandes profondeurs ------------------------------------------------
+# Le symbole à dériver n'est pas le dernier : 100000 niveaux en attente à la
+# fois ; puis 100000 états empilés par "[" et rendus par "]".
+profond() {
+  local nom=$1 regle=$2 d st=0
+  d=$(prepare "profond-$3" "axiome A\nniveau 100000\na $regle\n" ancien)
+  (cd "$d" && timeout 120 "$brolix" >/dev/null 2>erreurs) || st=$?
+  propre "$st" "$d/erreurs"
+  [ "$st" -eq 0 ] || faute "statut $st : $(head -c 200 "$d/erreurs")"
+  complet "$d/arbre.inc"
+  grep -q cylinder "$d/arbre.inc" || faute "aucune tige"
+  que "$d" arbre.l arbre.inc erreurs
+  bilan "$nom"
+}
+profond "100000 niveaux en attente (A -> A^)" 'a^' attente
+profond "100000 états empilés (A -> [A])" '[a]' pile
+
+# --- Ligne immense -----------------------------------------------------------
+d=$(prepare ligne-immense "" ancien)
+head -c 10000000 /dev/zero | tr '\0' 'f' >"$d/arbre.l"
+st=0
+(cd "$d" && timeout 60 "$brolix" >/dev/null 2>erreurs) || st=$?
+propre "$st" "$d/erreurs"
+[ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+head -c 200 "$d/erreurs" | grep -q "^Ligne trop longue" || faute "message : $(head -c 200 "$d/erreurs")"
+intact "$d/arbre.inc"
+que "$d" arbre.l arbre.inc erreurs
+bilan "ligne de 10 Mo sans blanc ni commentaire"
+
+# --- Répertoire et fichier en lecture seule ----------------------------------
+# root écrit malgré les droits : on lance alors Brolix sous l'utilisateur
+# nobody, sur une copie du programme qu'il peut lire.
+sans_droits=()
+if [ "$(id -u)" -ne 0 ]; then
+  sans_droits=(env)
+elif command -v setpriv >/dev/null 2>&1 && id nobody >/dev/null 2>&1; then
+  mkdir -p "$base/bin"
+  cp "$brolix" "$base/bin/Brolix"
+  chmod 755 "$base/bin" "$base/bin/Brolix"
+  brolix_copie=$base/bin/Brolix
+  sans_droits=(setpriv --reuid="$(id -u nobody)" --regid="$(id -g nobody)" --clear-groups --)
+fi
+lecture_seule() {
+  local nom=$1 definition=$2 mode_rep=$3 mode_scene=$4 attendu=$5 d st=0
+  d=$(prepare "ls-$6" "$definition" ancien)
+  [ "$(id -u)" -eq 0 ] && chown -R nobody "$d"
+  chmod "$mode_scene" "$d/arbre.inc"
+  chmod "$mode_rep" "$d"
+  (cd "$d" && exec "${sans_droits[@]}" "${brolix_copie:-$brolix}" >/dev/null 2>"$base/erreurs-$6") ||
+    st=$?
+  propre "$st" "$base/erreurs-$6"
+  case $attendu in
+    refus)
+      [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+      grep -q "Impossible d'ouvrir le fichier arbre.inc" "$base/erreurs-$6" ||
+        faute "message : $(cat "$base/erreurs-$6")"
+      intact "$d/arbre.inc"
+      ;;
+    echec)
+      [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+      intact "$d/arbre.inc"
+      ;;
+    reussite)
+      [ "$st" -eq 0 ] || faute "statut $st : $(cat "$base/erreurs-$6")"
+      complet "$d/arbre.inc"
+      ;;
+  esac
+  que "$d" arbre.l arbre.inc
+  chmod u+w "$d"
+  bilan "$nom"
+}
+if [ ${#sans_droits[@]} -eq 0 ]; then
+  saute "lecture seule" "root sans setpriv ni utilisateur nobody"
+else
+  lecture_seule "fichier scène en lecture seule : refusé, intact" "$PETIT" 755 444 refus fichier
+  lecture_seule "répertoire et scène en lecture seule : refusé, intact" "$PETIT" 555 444 refus tout
+  lecture_seule "répertoire en lecture seule, scène inscriptible : réécrite en place" \
+    "$PETIT" 555 644 reussite rep-reussite
+  # La course échoue après avoir tracé deux tiges (pile vide) : l'ancien
+  # fichier, qu'on ne peut remplacer par rename, ne doit pas être perdu.
+  lecture_seule "répertoire en lecture seule, course ratée : ancienne scène intacte" \
+    'niveau 0\naxiome FF]\n' 555 644 echec rep-echec
+fi
+
+echo "pannes: $passes passed, $echecs failed, $sautes skipped"
+[ "$echecs" -eq 0 ]
