@@ -228,6 +228,26 @@ else
   saute "mémoire épuisée" "le programme ne démarre pas sous ulimit -v (sanitizer)"
 fi
 
+# --- Courses simultanées sur la même scène ------------------------------------
+# Chacune écrit son temporaire et le met en place d'un coup : à la fin, la
+# scène est entière, celle de l'une des courses, jamais un mélange.
+d=$(prepare simultanees "$PETIT" ancien)
+printf '%b' "${PETIT}angle1 25\n" >"$d/autre.l"
+(cd "$d" && "$brolix" -I:autre.l -O:autre.inc >/dev/null 2>&1)
+concurrents=()
+for i in 1 2 3 4 5 6; do
+  if [ $((i % 2)) -eq 0 ]; then m=arbre.l; else m=autre.l; fi
+  (cd "$d" && exec "$brolix" -I:$m >/dev/null 2>>erreurs) &
+  concurrents+=($!)
+done
+st=0
+for p in "${concurrents[@]}"; do wait "$p" || st=$?; done
+[ "$st" -eq 0 ] || faute "une course a rendu $st : $(head -c 200 "$d/erreurs")"
+cmp -s "$d/arbre.inc" "$reference" || cmp -s "$d/arbre.inc" "$d/autre.inc" ||
+  faute "la scène n'est celle d'aucune des courses"
+que "$d" arbre.l autre.l autre.inc arbre.inc erreurs
+bilan "six courses simultanées vers le même fichier"
+
 # --- Très grandes profondeurs ------------------------------------------------
 # Le symbole à dériver n'est pas le dernier : 100000 niveaux en attente à la
 # fois ; puis 100000 états empilés par "[" et rendus par "]".
