@@ -139,9 +139,11 @@ etape_acceptation() {
 }
 
 [ -x "$build/Brolix" ] || { echo "pas de programme $build/Brolix : make build d'abord" >&2; exit 2; }
-etape_sanitizers
-etape_fuzzing
-etape_acceptation
+for etape in sanitizers fuzzing acceptation; do
+  t0=$SECONDS
+  "etape_$etape"
+  echo "fiabilite : $etape en $((SECONDS - t0)) s"
+done
 
 echo "fiabilite : durée $((SECONDS - debut)) s"
 if [ "$sautes" -gt 0 ]; then
