@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
   // Un lecteur parti (Brolix | head) ne doit pas tuer la course : l'écho est
   // perdu, le fichier scène est achevé.
   std::signal(SIGPIPE, SIG_IGN);
+  // Au-delà d'une limite de taille de fichier, l'écriture doit échouer et
+  // finir en erreur de clôture, pas tuer la course.
+  std::signal(SIGXFSZ, SIG_IGN);
   Pile pile;
   try {
     if (!analyse_ligne_commande(argc, argv, fic)) {

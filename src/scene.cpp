@@ -15,6 +15,28 @@ namespace {
 const char* const MESSAGE_NON_FINI =
     "Valeur non finie dans la scene (inf ou nan) : arret du programme\n";
 
+// POV-Ray refuse un nombre de plus de 255 caractères (signe non compté).
+constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
+
+// Même point pour POV-Ray : mêmes textes, à ceci près que -0.000000 et
+// 0.000000 sont le même nombre.
+bool meme_point_ecrit(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  std::size_t i = 1, j = 1;  // après '<'
+  for (int k = 0; k < 3; ++k) {
+    std::size_t fa = a.find_first_of(",>", i), fb = b.find_first_of(",>", j);
+    std::string_view ca = a.substr(i, fa - i), cb = b.substr(j, fb - j);
+    if (ca != cb) {
+      if (ca.size() > 0 && ca[0] == '-') ca.remove_prefix(1);
+      if (cb.size() > 0 && cb[0] == '-') cb.remove_prefix(1);
+      if (ca != "0.000000" || cb != "0.000000") return false;
+    }
+    i = fa + 1;
+    j = fb + 1;
+  }
+  return true;
+}
+
 bool fini(Pos p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
 // "<%f,%f,%f>" dans t ; rend la longueur.
@@ -128,6 +150,8 @@ void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double ray
     rayon_memo = rayon;
     nr = static_cast<std::size_t>(ecris_f(r, rayon) - r);
   }
+  if (nr - (r[0] == '-') > CHIFFRES_MAX_POVRAY)
+    echec("Valeur trop grande pour POV-Ray dans la scene : arret du programme\n");
   // Le début garde le bout de la tige précédente ; le bout garde le début.
   int ia = texte_point(memo, dernier_bout, debut);
   int ib = texte_point(memo, ia, fin);
@@ -153,7 +177,7 @@ void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double ray
       break;
   }
   // Deux bouts identiques à six décimales : POV-Ray refuserait tout le fichier.
-  if (va == vb) return;
+  if (meme_point_ecrit(va, vb)) return;
   out.texte("\tcylinder { ");
   out.texte(va);
   out.texte(" , ");
@@ -215,13 +239,62 @@ FichierScene::FichierScene(const char* nom, const char* entree) {
       break;
     }
   }
-  if (fd < 0) {
-    // Répertoire fermé mais fichier inscriptible : on écrit en place.
-    if (existe) fd = ::open(cible_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0) impossible(nom);
-    direct_ = true;
+  if (fd < 0 && existe) {
+    // Répertoire fermé mais fichier inscriptible : le texte attend dans un
+    // temporaire anonyme hors du répertoire, et n'est recopié dans la cible
+    // qu'une fois la course réussie.
+    fd = temporaire_ailleurs();
+    if (fd >= 0) {
+      copie_ = true;
+    } else {
+      fd = ::open(cible_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      direct_ = true;
+    }
   }
+  if (fd < 0) impossible(nom);
   flux_.change_fd(fd);
+}
+
+int FichierScene::temporaire_ailleurs() {
+  const char* rep = "/tmp";
+#ifdef O_TMPFILE
+  int fd = ::open(rep, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  for (unsigned essai = 0; essai < 100; ++essai) {
+    std::string t = nom_temporaire(std::string(rep) + "/brolix", essai);
+    int f = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (f >= 0) {
+      ::unlink(t.c_str());
+      return f;
+    }
+    if (errno != EEXIST) break;
+  }
+  return -1;
+}
+
+// Recopie le temporaire dans la cible, vidée seulement maintenant.
+bool FichierScene::recopie(int source) {
+  int cible = ::open(cible_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (cible < 0) return false;
+  bool ok = ::lseek(source, 0, SEEK_SET) == 0;
+  char tampon[1 << 16];
+  while (ok) {
+    ssize_t n = ::read(source, tampon, sizeof tampon);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (ssize_t fait = 0; ok && fait < n;) {
+      ssize_t w = ::write(cible, tampon + fait, static_cast<std::size_t>(n - fait));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) ok = false;
+      else fait += w;
+    }
+  }
+  if (::close(cible) != 0) ok = false;
+  return ok;
 }
 
 void FichierScene::abandonne() {
@@ -257,9 +330,10 @@ void FichierScene::ferme() {
       if (errno != EEXIST) break;
     }
   }
+  if (!erreur && copie_ && !recopie(fd)) erreur = true;
   flux_.change_fd(-1);
   if (::close(fd) != 0) erreur = true;
-  if (!erreur && !direct_ && ::rename(temporaire_.c_str(), cible_.c_str()) != 0)
+  if (!erreur && !direct_ && !copie_ && ::rename(temporaire_.c_str(), cible_.c_str()) != 0)
     erreur = true;
   if (erreur) {
     if (!temporaire_.empty()) ::unlink(temporaire_.c_str());

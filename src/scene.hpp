@@ -43,12 +43,15 @@ class FichierScene {
 
  private:
   void abandonne();
+  int temporaire_ailleurs();
+  bool recopie(int source);
 
   Flux flux_;
   std::string cible_;      // chemin final (liens suivis)
   std::string temporaire_; // temporaire nommé, s'il y en a un
   bool anonyme_ = false;   // temporaire O_TMPFILE, sans nom
   bool direct_ = false;    // cible non régulière, écrite en place
+  bool copie_ = false;     // répertoire fermé : recopié dans la cible à la fin
   bool fini_ = false;
 };
 

@@ -192,23 +192,17 @@ que "$d" arbre.l tube copie erreurs
 bilan "tube nommé en sortie"
 
 # --- Disque plein : limite de taille de fichier ------------------------------
-# SIGXFSZ ignoré : l'écriture échoue (EFBIG), comme sur un disque plein.
-d=$(prepare limite-ignoree "$PETIT" ancien)
+# Brolix ignore SIGXFSZ : l'écriture échoue (EFBIG), comme sur un disque plein,
+# et la course finit en erreur de clôture au lieu d'être tuée.
+d=$(prepare limite-taille "$PETIT" ancien)
 st=0
-(cd "$d" && trap '' XFSZ && ulimit -f 8 && exec "$brolix" >/dev/null 2>erreurs) || st=$?
+(cd "$d" && ulimit -f 8 && exec "$brolix" >/dev/null 2>erreurs) || st=$?
 propre "$st" "$d/erreurs"
 [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
 grep -q "BEEEP : ERREUR DE CLOTURE" "$d/erreurs" || faute "message : $(cat "$d/erreurs")"
 intact "$d/arbre.inc"
 que "$d" arbre.l arbre.inc erreurs
 bilan "disque plein (limite de taille, EFBIG)"
-# SIGXFSZ par défaut : le noyau tue la course ; l'ancien fichier survit.
-d=$(prepare limite-signal "$PETIT" ancien)
-# (Sans exec : le sous-shell garde pour lui l'annonce du signal.)
-(cd "$d" && ulimit -f 8 && "$brolix" >/dev/null 2>erreurs; exit $?) 2>/dev/null || true
-intact "$d/arbre.inc"
-que "$d" arbre.l arbre.inc erreurs
-bilan "disque plein (limite de taille, tuée par SIGXFSZ)"
 
 # --- Mémoire épuisée ---------------------------------------------------------
 # Une pile d'états qui grossit sans fin ; sous une limite de mémoire virtuelle
