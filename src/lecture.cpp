@@ -225,11 +225,25 @@ int analyze_clef(const char* mot) {
   return 255;
 }
 
+namespace {
+
+// Réglage numérique : lecture, écho "%f", puis rangement.
+void reglage_nombre(const char* ligne, const char* echo, double& champ) {
+  double v;
+  lis_param_float(ligne, v);
+  Flux& out = console();
+  out.texte(echo);
+  out.nombre(v);
+  out.car('\n');
+  champ = v;
+}
+
+}  // namespace
+
 void modif_config(const char* brut, const char* mot, const char* ligne, int code,
                   Config& conf) {
   Flux& out = console();
   std::int32_t n;
-  double v;
   switch (code) {
     case 1:
     case 7:
@@ -275,34 +289,22 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
       break;
     }
     case 8:
+      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle1);
+      break;
     case 9:
+      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle2);
+      break;
     case 10:
-      lis_param_float(ligne, v);
-      out.texte("Angle de rotation d\xE9" "fini \xE0 ");
-      out.nombre(v);
-      out.car('\n');
-      (code == 8 ? conf.angle1 : code == 9 ? conf.angle2 : conf.angle3) = v;
+      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle3);
       break;
     case 11:
-      lis_param_float(ligne, v);
-      out.texte("Facteur d'allongement d\xE9" "fini \xE0 ");
-      out.nombre(v);
-      out.car('\n');
-      conf.allongement = v;
+      reglage_nombre(ligne, "Facteur d'allongement d\xE9" "fini \xE0 ", conf.allongement);
       break;
     case 12:
-      lis_param_float(ligne, v);
-      out.texte("Facteur de dilatation d\xE9" "fini ");
-      out.nombre(v);
-      out.car('\n');
-      conf.dilatation = v;
+      reglage_nombre(ligne, "Facteur de dilatation d\xE9" "fini ", conf.dilatation);
       break;
     case 13:
-      lis_param_float(ligne, v);
-      out.texte("diametre d\xE9" "fini ");
-      out.nombre(v);
-      out.car('\n');
-      conf.diametre = v;
+      reglage_nombre(ligne, "diametre d\xE9" "fini ", conf.diametre);
       break;
     case 255:
       echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");
