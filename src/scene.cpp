@@ -20,6 +20,14 @@ constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
 
 // Même point pour POV-Ray : mêmes textes, à ceci près que -0.000000 et
 // 0.000000 sont le même nombre.
+// Vrai si les deux points pourraient s'écrire pareil : un écart d'une
+// composante au-delà de 1e-5 (relatif aux grands nombres) sépare sûrement
+// les textes à six décimales, sans les comparer.
+bool proches(Pos a, Pos b) {
+  auto loin = [](double u, double v) { return std::fabs(u - v) > 1e-5 * (1 + std::fabs(u)); };
+  return !(loin(a.x, b.x) || loin(a.y, b.y) || loin(a.z, b.z));
+}
+
 bool meme_point_ecrit(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::size_t i = 1, j = 1;  // après '<'
@@ -177,7 +185,7 @@ void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double ray
       break;
   }
   // Deux bouts identiques à six décimales : POV-Ray refuserait tout le fichier.
-  if (meme_point_ecrit(va, vb)) return;
+  if (proches(debut, fin) && meme_point_ecrit(va, vb)) return;
   out.texte("\tcylinder { ");
   out.texte(va);
   out.texte(" , ");
