@@ -22,12 +22,6 @@ void Flux::entier(std::uint32_t v) {
   texte(std::string_view(t, static_cast<std::size_t>(r.ptr - t)));
 }
 
-void Flux::entier_signe(int v) {
-  char t[16];
-  auto r = std::to_chars(t, t + sizeof t, v);
-  texte(std::string_view(t, static_cast<std::size_t>(r.ptr - t)));
-}
-
 void Flux::ecris(const char* p, std::size_t n) {
   if (fd_ < 0) {
     memoire_.append(p, n);

@@ -54,8 +54,6 @@ class Flux {
   }
   // "%u"
   void entier(std::uint32_t v);
-  // "%i"
-  void entier_signe(int v);
 
   // Écrit le tampon ; les erreurs sont notées, pas signalées.
   void vide();

@@ -87,7 +87,7 @@ void lis_param_chaine(const char* ligne, char* sortie) {
   if (*p == ' ' && p[1] != 0) erreur_parametre(2, ligne);
 }
 
-double conversion_decimale(const char* s, const char** fin) {
+double conversion_decimale(const char* s) {
   const char* p = s;
   while (*p == ' ' || *p == '\t') ++p;
   bool negatif = false;
@@ -102,10 +102,7 @@ double conversion_decimale(const char* s, const char** fin) {
     ++p;
     while (est_chiffre(*p)) ++p, ++n_chiffres;
   }
-  if (n_chiffres == 0) {
-    if (fin) *fin = s;
-    return 0;
-  }
+  if (n_chiffres == 0) return 0;
   // Exposant : seulement s'il a au moins un chiffre.
   if (*p == 'E' || *p == 'e') {
     const char* q = p + 1;
@@ -115,7 +112,6 @@ double conversion_decimale(const char* s, const char** fin) {
       p = q;
     }
   }
-  if (fin) *fin = p;
   double v = 0;
   auto r = std::from_chars(chiffres, p, v, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {

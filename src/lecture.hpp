@@ -32,8 +32,8 @@ void lis_param_nb(const char* ligne, std::int32_t& n);
 void lis_param_float(const char* ligne, double& v);
 
 // Conversion décimale du préfixe de s : signe, chiffres, point, exposant.
-// Ni INF, ni NAN, ni hexadécimal ; pas de nombre : 0. fin reçoit la suite.
-double conversion_decimale(const char* s, const char** fin = nullptr);
+// Ni INF, ni NAN, ni hexadécimal ; pas de nombre : 0. Le reste est ignoré.
+double conversion_decimale(const char* s);
 
 // Conversion entière : signe, chiffres ; saturée sur 32 bits ; sans chiffre : 0.
 std::int32_t conversion_entiere(const char* s);
