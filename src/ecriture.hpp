@@ -36,6 +36,13 @@ class Flux {
     if (pos_ == cap_) vide_tampon();
     tampon_[pos_++] = c;
   }
+  // Deux octets d'un coup (l'écho "%c ").
+  void deux(char a, char b) {
+    if (cap_ - pos_ < 2) vide_tampon();
+    tampon_[pos_] = a;
+    tampon_[pos_ + 1] = b;
+    pos_ += 2;
+  }
   void texte(std::string_view s) {
     if (s.size() > cap_ - pos_) {
       vide_tampon();

@@ -25,6 +25,7 @@ void pop(Pile& pile) {
 Reglages prepare_reglages(const Config& c) {
   Reglages r;
   r.conf = &c;
+  r.console = &console();
   r.plus1 = sin_cos_degres(c.angle1);
   r.moins1 = sin_cos_degres(-c.angle1);
   r.plus2 = sin_cos_degres(c.angle2);
@@ -38,9 +39,7 @@ Reglages prepare_reglages(const Config& c) {
 
 void dessine_caract(const Reglages& r, char symbole, Flux& scene, Tortue& t,
                     Pos& coin_max, Pos& coin_min, Pile& pile) {
-  Flux& out = console();
-  out.car(symbole);
-  out.car(' ');
+  r.console->deux(symbole, ' ');
   switch (symbole) {
     case '+':
       t.direction = rotate_sc(t.direction, t.normale, r.plus1.s, r.plus1.c);

@@ -31,6 +31,7 @@ void pop(Pile& pile);
 // sinus et cosinus des six rotations, facteurs de "&" et "~" en float.
 struct Reglages {
   const Config* conf;
+  Flux* console;  // l'écho, sans repasser par console() à chaque symbole
   SinCos plus1, moins1, plus2, moins2, plus3, moins3;
   float allonge, raccourcit;
 };
