@@ -63,7 +63,7 @@ void display_version() {
       "\n");
 }
 
-// Options -I: et -O: ; rend faux si la course doit s'arrêter (statut 0).
+// Options -I: et -O: : nom du fichier, ou avertissement si le nom est vide.
 void nomme_fichier(const char* arg, bool entree, Fichiers& f) {
   Flux& out = console();
   const char* syntaxe = entree ? "La syntaxe pour d\xE9" "finir le fichier d'entr\xE9" "e est\n"

@@ -18,8 +18,6 @@ const char* const MESSAGE_NON_FINI =
 // POV-Ray refuse un nombre de plus de 255 caractères (signe non compté).
 constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
 
-// Même point pour POV-Ray : mêmes textes, à ceci près que -0.000000 et
-// 0.000000 sont le même nombre.
 // Vrai si les deux points pourraient s'écrire pareil : un écart d'une
 // composante au-delà de 1e-5 (relatif aux grands nombres) sépare sûrement
 // les textes à six décimales, sans les comparer.
@@ -28,6 +26,8 @@ bool proches(Pos a, Pos b) {
   return !(loin(a.x, b.x) || loin(a.y, b.y) || loin(a.z, b.z));
 }
 
+// Même point pour POV-Ray : mêmes textes, à ceci près que -0.000000 et
+// 0.000000 sont le même nombre.
 bool meme_point_ecrit(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::size_t i = 1, j = 1;  // après '<'
@@ -46,19 +46,6 @@ bool meme_point_ecrit(std::string_view a, std::string_view b) {
 }
 
 bool fini(Pos p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
-
-// "<%f,%f,%f>" dans t ; rend la longueur.
-std::size_t formate_pos(char* t, Pos p) {
-  char* q = t;
-  *q++ = '<';
-  q = ecris_f(q, p.x);
-  *q++ = ',';
-  q = ecris_f(q, p.y);
-  *q++ = ',';
-  q = ecris_f(q, p.z);
-  *q++ = '>';
-  return static_cast<std::size_t>(q - t);
-}
 
 std::string repertoire_de(const std::string& chemin) {
   std::size_t i = chemin.rfind('/');
@@ -141,7 +128,7 @@ int texte_point(TextePoint (&memo)[2], int garde, Pos p) {
   TextePoint& m = memo[i];
   m.p = p;
   m.valide = true;
-  m.n = formate_pos(m.texte, p);
+  m.n = formate_Pos(m.texte, p);
   return i;
 }
 

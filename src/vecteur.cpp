@@ -14,18 +14,24 @@ int compVect(Dir a, Dir b) {
 
 double norme(Dir v) { return std::sqrt(prodScal(v, v)); }
 
-static void affiche(Flux& out, double x, double y, double z) {
-  out.car('<');
-  out.nombre(x);
-  out.car(',');
-  out.nombre(y);
-  out.car(',');
-  out.nombre(z);
-  out.car('>');
+std::size_t formate_Pos(char* t, Pos p) {
+  char* q = t;
+  *q++ = '<';
+  q = ecris_f(q, p.x);
+  *q++ = ',';
+  q = ecris_f(q, p.y);
+  *q++ = ',';
+  q = ecris_f(q, p.z);
+  *q++ = '>';
+  return static_cast<std::size_t>(q - t);
 }
 
-void affiche_Pos(Flux& out, Pos p) { affiche(out, p.x, p.y, p.z); }
-void affiche_Dir(Flux& out, Dir d) { affiche(out, d.x, d.y, d.z); }
+void affiche_Pos(Flux& out, Pos p) {
+  char t[3 * TAILLE_MAX_F + 4];
+  out.texte(std::string_view(t, formate_Pos(t, p)));
+}
+
+void affiche_Dir(Flux& out, Dir d) { affiche_Pos(out, {d.x, d.y, d.z}); }
 
 [[noreturn, gnu::cold, gnu::noinline]] static void vecteur_nul() {
   echec("Impossible de normaliser le vecteur nul!\n");

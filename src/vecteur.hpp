@@ -6,6 +6,8 @@
 // fichiers produits en dépendent au bit près.
 #pragma once
 
+#include <cstddef>
+
 class Flux;
 
 struct Pos {
@@ -50,6 +52,9 @@ inline Pos vectMax(Pos a, Pos b) {
 inline Pos vectMin(Pos a, Pos b) {
   return {a.x > b.x ? b.x : a.x, a.y > b.y ? b.y : a.y, a.z > b.z ? b.z : a.z};
 }
+
+// "<%f,%f,%f>" dans t (3 * TAILLE_MAX_F + 4 octets au moins) ; rend la longueur.
+std::size_t formate_Pos(char* t, Pos p);
 
 // Écrit "<%f,%f,%f>", sans fin de ligne.
 void affiche_Pos(Flux& out, Pos p);
