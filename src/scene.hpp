@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ecriture.hpp"
+#include "fichier.hpp"
 #include "grammaire.hpp"
 #include "tortue.hpp"
 
@@ -25,35 +26,6 @@ void resize(Flux& out, Pos coin_max, Pos coin_min);
 
 // "}\n" et le commentaire final, sans fin de ligne.
 void fin_pov(Flux& out);
-
-// Fichier scène en cours d'écriture.
-class FichierScene {
- public:
-  // Ouvre nom ; entree (ou nullptr) est le fichier de définition, qu'on
-  // refuse d'écraser. Arrêt si rien ne peut être créé.
-  FichierScene(const char* nom, const char* entree);
-  // Sans ferme() réussi : le temporaire disparaît, la cible reste intacte.
-  ~FichierScene();
-  FichierScene(const FichierScene&) = delete;
-  FichierScene& operator=(const FichierScene&) = delete;
-
-  Flux& flux() { return flux_; }
-  // Vide, ferme et met en place ; arrêt "BEEEP" en cas d'erreur.
-  void ferme();
-
- private:
-  void abandonne();
-  int temporaire_ailleurs();
-  bool recopie(int source);
-
-  Flux flux_;
-  std::string cible_;      // chemin final (liens suivis)
-  std::string temporaire_; // temporaire nommé, s'il y en a un
-  bool anonyme_ = false;   // temporaire O_TMPFILE, sans nom
-  bool direct_ = false;    // cible non régulière, écrite en place
-  bool copie_ = false;     // répertoire fermé : recopié dans la cible à la fin
-  bool fini_ = false;
-};
 
 // La course : tortue à l'origine, fichier ouvert, dérivation, mise à
 // l'échelle, translation vers origine, fermeture.
