@@ -1,6 +1,5 @@
 // Vitesse de l'écriture "%f" : snprintf, to_chars et ecris_f, en ns par valeur.
-// Construction :
-//   g++ -std=c++20 -O2 -Wall -Wextra -ffp-contract=off -Isrc bench/bench_nombre.cpp src/nombre.cpp -o build/bench_nombre
+// Construction : cmake --build build --target bench_nombre (make bench le fait).
 // Usage : bench_nombre [--balayage N]
 //   --balayage N : compare aussi ecris_f à snprintf sur N millions de valeurs
 //                  au hasard ; code de sortie 1 au moindre écart.

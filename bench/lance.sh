@@ -8,8 +8,7 @@ build=${1:-build}
 shift || true
 python3 bench/mesure.py "$build/Brolix" "$build/bench-travail" "$@"
 if [ -f bench/bench_nombre.cpp ]; then
-  g++ -std=c++20 -O2 -ffp-contract=off -Isrc bench/bench_nombre.cpp src/nombre.cpp \
-    -o "$build/bench_nombre"
+  cmake --build "$build" --target bench_nombre >/dev/null
   if [ -n "${BALAYAGE:-}" ]; then
     "$build/bench_nombre" --balayage "$BALAYAGE"
   else

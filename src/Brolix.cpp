@@ -8,34 +8,29 @@
 
 #include <csignal>
 #include <cstring>
-#include <new>
-#include <stdexcept>
+#include <exception>
 #include <string>
 
 #include "ecriture.hpp"
+#include "generation.hpp"
 #include "grammaire.hpp"
 #include "lecture.hpp"
-#include "scene.hpp"
 #include "tortue.hpp"
 
 namespace {
 
+// Les deux noms de fichier de la course.
 struct Fichiers {
   char entree[LONGUEUR_MAX + 1] = "arbre.l";
   char sortie[LONGUEUR_MAX + 1] = "arbre.inc";
 };
-
-Config init;
-Regle* list = nullptr;
-Fichiers fic;
 
 const char* const BANDEAU =
     "************************\n"
     "* Brolix ~ version 1.0 *\n"
     "************************\n\n";
 
-void display_help() {
-  Flux& out = console();
+void display_help(Flux& out) {
   out.texte(BANDEAU);
   out.texte(
       "syntaxe Brolix [options]\n"
@@ -50,8 +45,7 @@ void display_help() {
       "\n");
 }
 
-void display_version() {
-  Flux& out = console();
+void display_version(Flux& out) {
   out.texte(BANDEAU);
   out.texte(
       "Auteurs : les contributeurs de Brolix\n"
@@ -64,8 +58,7 @@ void display_version() {
 }
 
 // Options -I: et -O: : nom du fichier, ou avertissement si le nom est vide.
-void nomme_fichier(const char* arg, bool entree, Fichiers& f) {
-  Flux& out = console();
+void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
   const char* syntaxe = entree ? "La syntaxe pour d\xE9" "finir le fichier d'entr\xE9" "e est\n"
                                : "La syntaxe pour d\xE9" "finir le fichier de sortie est\n";
   const char* exemple = entree ? "\tBrolix -I:fichier.l\n" : "\tBrolix -O:fichier.inc\n";
@@ -92,7 +85,8 @@ void nomme_fichier(const char* arg, bool entree, Fichiers& f) {
   out.texte("'\n");
 }
 
-bool analyse_ligne_commande(int argc, char** argv, Fichiers& f) {
+// Lit les options dans f ; faux si -H ou -V a fini la course (texte écrit).
+bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-')
@@ -102,16 +96,16 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
       case 'H':
-        display_help();
+        display_help(out);
         return false;
       case 'V':
-        display_version();
+        display_version(out);
         return false;
       case 'I':
-        nomme_fichier(arg, true, f);
+        nomme_fichier(arg, true, f, out);
         break;
       case 'O':
-        nomme_fichier(arg, false, f);
+        nomme_fichier(arg, false, f, out);
         break;
       default:
         echec(std::string("La directive '") + arg + "' est inconnue\n" +
@@ -131,6 +125,37 @@ void garde_descripteurs() {
     }
 }
 
+// La séquence de la course ; rend le statut.
+int course(int argc, char** argv, Flux& console) {
+  Fichiers fic;
+  Config init;
+  ListeRegles list;
+  Pile pile;
+  try {
+    if (!analyse_ligne_commande(argc, argv, fic, console)) {
+      console.vide();
+      return 0;
+    }
+    add_regles_standards(list.tete);
+    charge(fic.entree, init, list.tete, console);
+    resume_conf(console, init);
+    {
+      Flux rapport(-1, 4096);
+      if (incoherence(rapport, list.tete))
+        echec(rapport.contenu() +
+              "Regles d'evolution non coherentes\nArret force du pogramme\n");
+    }
+    appelle_moulinette(init, fic.sortie, list.tete, pile, console, fic.entree);
+    detruit(list.tete);
+    console.vide();
+    return 0;
+  } catch (...) {
+    // Toute exception finit ici, en message et statut 1 : jamais terminate.
+    ecris_arret(console, std::current_exception());
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,31 +166,12 @@ int main(int argc, char** argv) {
   // Au-delà d'une limite de taille de fichier, l'écriture doit échouer et
   // finir en erreur de clôture, pas tuer la course.
   std::signal(SIGXFSZ, SIG_IGN);
-  Pile pile;
   try {
-    if (!analyse_ligne_commande(argc, argv, fic)) {
-      console().vide();
-      return 0;
-    }
-    add_regles_standards(list);
-    charge(fic.entree, init, list);
-    resume_conf(console(), init);
-    {
-      Flux rapport(-1, 4096);
-      if (incoherence(rapport, list))
-        echec(rapport.contenu() +
-              "Regles d'evolution non coherentes\nArret force du pogramme\n");
-    }
-    appelle_moulinette(init, fic.sortie, list, pile, fic.entree);
-    detruit(list);
-    console().vide();
-    return 0;
-  } catch (const Echec& e) {
-    ecris_erreur(e.lignes);
-  } catch (const std::bad_alloc&) {
-    ecris_erreur(MESSAGE_ALLOCATION);
-  } catch (const std::length_error&) {
-    ecris_erreur(MESSAGE_ALLOCATION);
+    Flux console(1);
+    return course(argc, argv, console);
+  } catch (...) {
+    // La console elle-même n'a pas pu être créée.
+    ecris_tout(2, MESSAGE_ALLOCATION, std::strlen(MESSAGE_ALLOCATION));
+    return 1;
   }
-  return 1;
 }

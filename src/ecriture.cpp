@@ -4,10 +4,25 @@
 
 #include <cerrno>
 #include <charconv>
+#include <new>
+#include <stdexcept>
 
 const char* const MESSAGE_ALLOCATION = "defaut d'allocation de memoire - arret\n";
 
-void echec(std::string lignes) { throw Echec{std::move(lignes)}; }
+void echec(std::string lignes) { throw Echec(std::move(lignes)); }
+
+bool ecris_tout(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    ssize_t r = ::write(fd, p, n);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
 
 Flux::Flux(int fd, std::size_t taille)
     : tampon_(new char[taille < TAILLE_MAX_F ? TAILLE_MAX_F : taille]),
@@ -28,16 +43,7 @@ void Flux::ecris(const char* p, std::size_t n) {
     return;
   }
   // Après une erreur on n'insiste pas : la sortie est perdue, on le sait.
-  while (n > 0 && !erreur_) {
-    ssize_t r = ::write(fd_, p, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      erreur_ = true;
-      break;
-    }
-    p += r;
-    n -= static_cast<std::size_t>(r);
-  }
+  if (!erreur_ && !ecris_tout(fd_, p, n)) erreur_ = true;
 }
 
 void Flux::vide_tampon() {
@@ -48,26 +54,28 @@ void Flux::vide_tampon() {
 
 void Flux::vide() { vide_tampon(); }
 
-std::string Flux::contenu() const {
-  return memoire_ + std::string(tampon_, pos_);
+std::string Flux::contenu() const { return memoire_ + std::string(tampon_, pos_); }
+
+void ecris_erreur(Flux& console, std::string_view lignes) {
+  console.vide();
+  ecris_tout(2, lignes.data(), lignes.size());
 }
 
-Flux& console() {
-  static Flux f(1);
-  return f;
-}
-
-void ecris_erreur(std::string_view lignes) {
-  console().vide();
-  const char* p = lignes.data();
-  std::size_t n = lignes.size();
-  while (n > 0) {
-    ssize_t r = ::write(2, p, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += r;
-    n -= static_cast<std::size_t>(r);
+void ecris_arret(Flux& console, std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Echec& x) {
+    ecris_erreur(console, x.lignes);
+  } catch (const std::bad_alloc&) {
+    ecris_erreur(console, MESSAGE_ALLOCATION);
+  } catch (const std::length_error&) {
+    // Une taille que le conteneur ne peut pas prendre : de la mémoire aussi.
+    ecris_erreur(console, MESSAGE_ALLOCATION);
+  } catch (const std::exception& x) {
+    ecris_erreur(console, "Erreur interne : ");
+    ecris_erreur(console, x.what());
+    ecris_erreur(console, "\nArret du programme\n");
+  } catch (...) {
+    ecris_erreur(console, "Erreur interne inconnue\nArret du programme\n");
   }
 }

@@ -9,21 +9,30 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "nombre.hpp"
 
 // Fin de la course sur erreur : les lignes exactes à écrire sur stderr.
-struct Echec {
+struct Echec : std::exception {
   std::string lignes;
+  explicit Echec(std::string l) : lignes(std::move(l)) {}
+  const char* what() const noexcept override { return lignes.c_str(); }
 };
 
+// Lève Echec avec ces lignes.
 [[noreturn]] void echec(std::string lignes);
 
 // Message de manque de mémoire, commun à tout le programme.
 extern const char* const MESSAGE_ALLOCATION;
 
+
+// Écrit les n octets sur fd, en reprenant après EINTR ; faux sur une erreur.
+bool ecris_tout(int fd, const char* p, std::size_t n);
+
+// Sortie tamponnée vers un descripteur, ou accumulée en mémoire.
 class Flux {
  public:
   // Sur un descripteur ouvert (non possédé) ; fd < 0 : accumule en mémoire.
@@ -32,6 +41,7 @@ class Flux {
   Flux(const Flux&) = delete;
   Flux& operator=(const Flux&) = delete;
 
+  // Un octet.
   void car(char c) {
     if (pos_ == cap_) vide_tampon();
     tampon_[pos_++] = c;
@@ -43,6 +53,7 @@ class Flux {
     tampon_[pos_ + 1] = b;
     pos_ += 2;
   }
+  // Un texte ; plus grand que le tampon, il part directement.
   void texte(std::string_view s) {
     if (s.size() > cap_ - pos_) {
       vide_tampon();
@@ -64,8 +75,11 @@ class Flux {
 
   // Écrit le tampon ; les erreurs sont notées, pas signalées.
   void vide();
+  // Vrai si une écriture a échoué depuis la création.
   bool en_erreur() const { return erreur_; }
+  // Le descripteur (négatif en mode mémoire).
   int fd() const { return fd_; }
+  // Change de descripteur sans vider le tampon.
   void change_fd(int fd) { fd_ = fd; }
   // Contenu accumulé (mode mémoire), tampon compris.
   std::string contenu() const;
@@ -84,8 +98,10 @@ class Flux {
   std::string memoire_;
 };
 
-// La console (sortie standard, descripteur 1), tamponnée.
-Flux& console();
+// Vide la console, puis écrit les lignes telles quelles sur la sortie d'erreur.
+void ecris_erreur(Flux& console, std::string_view lignes);
 
-// Écrit tel quel sur la sortie d'erreur, après avoir vidé la console.
-void ecris_erreur(std::string_view lignes);
+// Écrit sur la sortie d'erreur les lignes d'arrêt de l'exception e : celles
+// d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
+// seul endroit où une exception devient un message ; n'alloue rien.
+void ecris_arret(Flux& console, std::exception_ptr e);

@@ -88,8 +88,7 @@ void ajoute_lettres_regle(const Regle* list, int* lettres) {
 }
 
 int incoherence(Flux& out, const Regle* list) {
-  static int lettres[26];
-  for (int& l : lettres) l = 0;
+  int lettres[26] = {};
   ajoute_lettres_regle(list, lettres);
   for (int i = 0; i < 26; ++i)
     if (lettres[i]) lettres[i] = existe(static_cast<char>('A' + i), list) ? 0 : 1;

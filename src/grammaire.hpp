@@ -11,6 +11,7 @@ class Flux;
 // Longueur maximale d'un texte (ligne, mot, axiome, production, nom).
 inline constexpr int LONGUEUR_MAX = 79;
 
+// Les réglages de la génération, avec leurs valeurs par défaut.
 struct Config {
   Pos origine{0, 0, 0};
   Dir direction{0, 1, 0};
@@ -43,7 +44,7 @@ int existe(char c, const Regle* list);
 // arrêt s'il n'y en a pas.
 void extrait(const Regle* list, char c, char* dest);
 
-// Première règle de motif c, ou nullptr.
+// Première règle de motif c, ou nullptr (la recherche de existe et extrait).
 const Regle* trouve(const Regle* list, char c);
 
 // Ajoute la règle en tête et rend la nouvelle tête ; une production de plus
@@ -55,6 +56,15 @@ void detruit(Regle*& list);
 
 // Les douze règles identité des symboles de commande, en tête de liste.
 void add_regles_standards(Regle*& list);
+
+// La liste d'une course, libérée quelle que soit l'issue.
+struct ListeRegles {
+  Regle* tete = nullptr;
+  ListeRegles() = default;
+  ~ListeRegles() { detruit(tete); }
+  ListeRegles(const ListeRegles&) = delete;
+  ListeRegles& operator=(const ListeRegles&) = delete;
+};
 
 // Marque dans lettres (26 drapeaux) chaque majuscule d'une production.
 void ajoute_lettres_regle(const Regle* list, int* lettres);

@@ -177,17 +177,19 @@ void analyse_vect(double& x, double& y, double& z, const char* texte) {
   if (*p != '>') erreur_vecteur("Vecteur attendu - devrait finir par >\n", texte);
 }
 
-void lis_param_pos(const char* ligne, Pos& p) {
+namespace {
+
+void lis_param_vecteur(const char* ligne, double& x, double& y, double& z) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
-  analyse_vect(p.x, p.y, p.z, t);
+  analyse_vect(x, y, z, t);
 }
 
-void lis_param_dir(const char* ligne, Dir& d) {
-  char t[LONGUEUR_MAX + 1];
-  lis_param_chaine(ligne, t);
-  analyse_vect(d.x, d.y, d.z, t);
-}
+}  // namespace
+
+void lis_param_pos(const char* ligne, Pos& p) { lis_param_vecteur(ligne, p.x, p.y, p.z); }
+
+void lis_param_dir(const char* ligne, Dir& d) { lis_param_vecteur(ligne, d.x, d.y, d.z); }
 
 void lis_param_nb(const char* ligne, std::int32_t& n) {
   char t[LONGUEUR_MAX + 1];
@@ -224,10 +226,9 @@ int analyze_clef(const char* mot) {
 namespace {
 
 // Réglage numérique : lecture, écho "%f", puis rangement.
-void reglage_nombre(const char* ligne, const char* echo, double& champ) {
+void reglage_nombre(const char* ligne, const char* echo, double& champ, Flux& out) {
   double v;
   lis_param_float(ligne, v);
-  Flux& out = console();
   out.texte(echo);
   out.nombre(v);
   out.car('\n');
@@ -237,8 +238,7 @@ void reglage_nombre(const char* ligne, const char* echo, double& champ) {
 }  // namespace
 
 void modif_config(const char* brut, const char* mot, const char* ligne, int code,
-                  Config& conf) {
-  Flux& out = console();
+                  Config& conf, Flux& out) {
   std::int32_t n;
   switch (code) {
     case 1:
@@ -285,22 +285,22 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
       break;
     }
     case 8:
-      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle1);
+      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle1, out);
       break;
     case 9:
-      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle2);
+      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle2, out);
       break;
     case 10:
-      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle3);
+      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle3, out);
       break;
     case 11:
-      reglage_nombre(ligne, "Facteur d'allongement d\xE9" "fini \xE0 ", conf.allongement);
+      reglage_nombre(ligne, "Facteur d'allongement d\xE9" "fini \xE0 ", conf.allongement, out);
       break;
     case 12:
-      reglage_nombre(ligne, "Facteur de dilatation d\xE9" "fini ", conf.dilatation);
+      reglage_nombre(ligne, "Facteur de dilatation d\xE9" "fini ", conf.dilatation, out);
       break;
     case 13:
-      reglage_nombre(ligne, "diametre d\xE9" "fini ", conf.diametre);
+      reglage_nombre(ligne, "diametre d\xE9" "fini ", conf.diametre, out);
       break;
     case 255:
       echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");
@@ -311,7 +311,8 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
   }
 }
 
-void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list) {
+void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
+                 Flux& out) {
   if (std::strlen(mot) != 1)
     echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" + mot +
           ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
@@ -324,26 +325,25 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
   char production[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, production);
   list = ajoute(c, production, list);
-  Flux& out = console();
   out.texte("Motif ");
   out.car(c);
   out.texte(" => ");
   out.texte(production);
 }
 
-void traite(const char* brut, const char* ligne, Config& conf, Regle*& list) {
+void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo) {
   if (ligne[0] == 0) return;
   char mot[LONGUEUR_MAX + 1];
   lis_mot(ligne, mot);
   if (ligne[1] == ' ') {
-    console().car('\n');
-    modif_regle(brut, ligne, mot, list);
+    echo.car('\n');
+    modif_regle(brut, ligne, mot, list, echo);
   } else {
-    modif_config(brut, mot, ligne, analyze_clef(mot), conf);
+    modif_config(brut, mot, ligne, analyze_clef(mot), conf, echo);
   }
 }
 
-void charge_flux(std::FILE* f, Config& conf, Regle*& list) {
+void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
   std::string precedente;
   std::string propre;
   char* brut = nullptr;
@@ -366,16 +366,16 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list) {
       echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
                         "blancs\nErreur sur la ligne ||") +
             brut + "\n");
-    if (propre != precedente) traite(brut, propre.c_str(), conf, list);
+    if (propre != precedente) traite(brut, propre.c_str(), conf, list, echo);
     precedente.swap(propre);
   }
 }
 
-void charge(const char* nom, Config& conf, Regle*& list) {
+void charge(const char* nom, Config& conf, Regle*& list, Flux& echo) {
   std::FILE* f = std::fopen(nom, "r");
   if (!f) echec("Impossible d'ouvrir le fichier!\n");
   try {
-    charge_flux(f, conf, list);
+    charge_flux(f, conf, list, echo);
   } catch (...) {
     std::fclose(f);
     throw;

@@ -57,16 +57,6 @@ void header_pov(Flux& out) {
 
 namespace {
 
-// Mémo du texte d'un point : une tige part souvent du bout de la précédente
-// ou du point où "]" ramène la tortue. Fonction pure : mémoriser ne change
-// rien au texte. Comparaison au bit près (-0 et 0 s'écrivent autrement).
-struct TextePoint {
-  Pos p{};
-  bool valide = false;
-  std::size_t n = 0;
-  char texte[3 * TAILLE_MAX_F + 8];
-};
-
 bool memes_bits(const Pos& a, const Pos& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Cherche p dans le mémo ; sinon l'écrit dans la case qui n'est pas garde.
@@ -81,45 +71,35 @@ int texte_point(TextePoint (&memo)[2], int garde, Pos p) {
   return i;
 }
 
+void sphere(Flux& out, std::string_view point, std::string_view rayon) {
+  out.texte("\tsphere { ");
+  out.texte(point);
+  out.texte(" , ");
+  out.texte(rayon);
+  out.texte(" }\n");
+}
+
 }  // namespace
 
-void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon) {
-  if (!fini(debut) || !fini(fin) || !std::isfinite(rayon)) echec(MESSAGE_NON_FINI);
-  static TextePoint memo[2];
-  static int dernier_bout = 0;
-  static double rayon_memo = 0;
-  static char r[TAILLE_MAX_F];
-  static std::size_t nr = 0;
-  if (nr == 0 || std::memcmp(&rayon, &rayon_memo, sizeof rayon) != 0) {
-    rayon_memo = rayon;
-    nr = static_cast<std::size_t>(ecris_f(r, rayon) - r);
+void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& tige) {
+  const Pos debut = tige.debut, fin = tige.fin;
+  if (!fini(debut) || !fini(fin) || !std::isfinite(tige.rayon)) echec(MESSAGE_NON_FINI);
+  if (memo.n_rayon == 0 || std::memcmp(&tige.rayon, &memo.rayon, sizeof memo.rayon) != 0) {
+    memo.rayon = tige.rayon;
+    memo.n_rayon = static_cast<std::size_t>(ecris_f(memo.texte_rayon, tige.rayon) -
+                                            memo.texte_rayon);
   }
-  if (nr - (r[0] == '-') > CHIFFRES_MAX_POVRAY)
+  if (memo.n_rayon - (memo.texte_rayon[0] == '-') > CHIFFRES_MAX_POVRAY)
     echec("Valeur trop grande pour POV-Ray dans la scene : arret du programme\n");
   // Le début garde le bout de la tige précédente ; le bout garde le début.
-  int ia = texte_point(memo, dernier_bout, debut);
-  int ib = texte_point(memo, ia, fin);
-  dernier_bout = ib;
-  std::string_view va(memo[ia].texte, memo[ia].n), vb(memo[ib].texte, memo[ib].n);
-  std::string_view vr(r, nr);
-  switch (qualite) {
-    case 3:
-      out.texte("\tsphere { ");
-      out.texte(va);
-      out.texte(" , ");
-      out.texte(vr);
-      out.texte(" }\n");
-      [[fallthrough]];
-    case 2:
-      out.texte("\tsphere { ");
-      out.texte(vb);
-      out.texte(" , ");
-      out.texte(vr);
-      out.texte(" }\n");
-      break;
-    default:
-      break;
-  }
+  int ia = texte_point(memo.points, memo.dernier_bout, debut);
+  int ib = texte_point(memo.points, ia, fin);
+  memo.dernier_bout = ib;
+  std::string_view va(memo.points[ia].texte, memo.points[ia].n);
+  std::string_view vb(memo.points[ib].texte, memo.points[ib].n);
+  std::string_view vr(memo.texte_rayon, memo.n_rayon);
+  if (qualite == 3) sphere(out, va, vr);
+  if (qualite == 2 || qualite == 3) sphere(out, vb, vr);
   // Deux bouts identiques à six décimales : POV-Ray refuserait tout le fichier.
   if (proches(debut, fin) && meme_point_ecrit(va, vb)) return;
   out.texte("\tcylinder { ");
@@ -129,6 +109,11 @@ void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double ray
   out.texte(" , ");
   out.texte(vr);
   out.texte(" }\n");
+}
+
+void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon) {
+  MemoTiges memo;
+  trace_tige(out, memo, qualite, {debut, fin, rayon});
 }
 
 void resize(Flux& out, Pos coin_max, Pos coin_min) {
@@ -143,26 +128,12 @@ void resize(Flux& out, Pos coin_max, Pos coin_min) {
   out.car('\n');
 }
 
+void translation(Flux& out, Pos origine) {
+  if (!fini(origine)) echec(MESSAGE_NON_FINI);
+  out.texte("\ttranslate ");
+  affiche_Pos(out, origine);
+  out.car('\n');
+}
+
 void fin_pov(Flux& out) { out.texte("}\n// fin de la definition de l'arbre "); }
 
-void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, const char* entree) {
-  Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
-  Pos coin_max = t.position;
-  Pos coin_min = t.position;
-  FichierScene fichier(sortie, entree);
-  Flux& s = fichier.flux();
-  header_pov(s);
-  Flux& out = console();
-  out.texte("on lance la moulinette\n");
-  Reglages r = prepare_reglages(conf);
-  moulinette(r, 0, s, list, conf.axiome, t, coin_max, coin_min, pile);
-  out.texte("\nfin de la moulinette\n");
-  resize(s, coin_max, coin_min);
-  if (!fini(conf.origine)) echec(MESSAGE_NON_FINI);
-  s.texte("\ttranslate ");
-  affiche_Pos(s, conf.origine);
-  s.car('\n');
-  fin_pov(s);
-  fichier.ferme();
-}

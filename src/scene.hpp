@@ -1,33 +1,56 @@
-// scene : le fichier include POV-Ray et la course de génération.
+// scene : le texte du fichier include POV-Ray.
 //
-// Le fichier est écrit dans un temporaire du même répertoire et mis en place
-// par rename seulement quand la course a réussi : un échec laisse l'ancien
-// fichier intact et aucun temporaire derrière lui.
+// Bandeau et ouverture de l'union, une ou plusieurs lignes par tige, mise à
+// l'échelle, translation et fin. Le fichier lui-même (temporaire, mise en
+// place) est l'affaire du module fichier ; la course qui les appelle, du
+// module generation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "ecriture.hpp"
-#include "fichier.hpp"
-#include "grammaire.hpp"
+#include "nombre.hpp"
 #include "tortue.hpp"
+#include "vecteur.hpp"
 
 // Lignes 1 à 8 : bandeau et ouverture de la déclaration d'Arbre.
 void header_pov(Flux& out);
 
+// Le texte déjà écrit d'un point : une tige part souvent du bout de la
+// précédente ou du point où "]" ramène la tortue.
+struct TextePoint {
+  Pos p{};
+  bool valide = false;
+  std::size_t n = 0;
+  char texte[3 * TAILLE_MAX_F + 8];
+};
+
+// Les textes que trace_tige reprend d'une tige à la suivante : deux points
+// et le rayon. Un mémo par flux écrit ; il ne change rien au texte.
+struct MemoTiges {
+  TextePoint points[2];
+  int dernier_bout = 0;
+  double rayon = 0;
+  std::size_t n_rayon = 0;  // 0 : rayon pas encore écrit
+  char texte_rayon[TAILLE_MAX_F];
+};
+
 // Une tige : sphères selon la qualité (3 : début et fin ; 2 : fin), puis le
 // cylindre, omis si ses deux bouts s'écrivent pareil (POV-Ray le refuse).
-// Arrêt si un nombre à écrire n'est pas fini.
+// Arrêt si un nombre à écrire n'est pas fini ou trop long pour POV-Ray.
+void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& tige);
+
+// La même tige sans mémo. La course passe par la forme à mémo ; celle-ci
+// sert à qui trace une tige isolée.
 void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon);
 
-// "\tscale 1/%f\n" avec la plus grande étendue, en simple précision.
+// "\tscale 1/%f\n" avec la plus grande étendue, en simple précision ; arrêt
+// si elle n'est pas finie.
 void resize(Flux& out, Pos coin_max, Pos coin_min);
+
+// "\ttranslate <x,y,z>\n" ; arrêt si l'origine n'est pas finie.
+void translation(Flux& out, Pos origine);
 
 // "}\n" et le commentaire final, sans fin de ligne.
 void fin_pov(Flux& out);
-
-// La course : tortue à l'origine, fichier ouvert, dérivation, mise à
-// l'échelle, translation vers origine, fermeture.
-void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, const char* entree = nullptr);

@@ -1,5 +1,8 @@
-// tortue : l'état de la tortue et sa pile, l'interprète des symboles et la
-// dérivation qui lui fournit, un à un, les symboles du dernier niveau.
+// tortue : l'état de la tortue, sa pile d'états et l'interprète d'un symbole.
+//
+// L'interprète ne connaît ni la console ni le fichier scène : il change
+// l'état et rend la tige qu'il trace, comme une valeur ; la course (module
+// generation) l'écrit.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +11,8 @@
 #include "grammaire.hpp"
 #include "vecteur.hpp"
 
-class Flux;
-
+// L'état de la tortue : position, cap (sa longueur est le pas), normale,
+// épaisseur des tiges.
 struct Tortue {
   Pos position;
   Dir direction;
@@ -27,23 +30,33 @@ void push(const Tortue& t, Pile& pile);
 // Retire le sommet (sans le rendre) ; arrêt si la pile est vide.
 void pop(Pile& pile);
 
-// Ce que l'interprète tire des réglages, calculé une fois par course :
-// sinus et cosinus des six rotations, facteurs de "&" et "~" en float.
+// Les nombres que l'interprète tire des réglages, calculés une fois par
+// course : sinus et cosinus des six rotations, facteurs de "&" et "~" en
+// simple précision, facteur de "$" et "^".
 struct Reglages {
-  const Config* conf;
-  Flux* console;  // l'écho, sans repasser par console() à chaque symbole
   SinCos plus1, moins1, plus2, moins2, plus3, moins3;
   float allonge, raccourcit;
+  double dilatation;
 };
 Reglages prepare_reglages(const Config& conf);
 
-// Un symbole : écho "%c ", commande, tige éventuelle, boîte englobante.
-void dessine_caract(const Reglages& r, char symbole, Flux& scene, Tortue& t,
-                    Pos& coin_max, Pos& coin_min, Pile& pile);
+// Une tige tracée : de debut à fin, de ce rayon.
+struct Tige {
+  Pos debut, fin;
+  double rayon;
+};
 
-// Dérive chaine du niveau profondeur jusqu'à conf.niveau, en profondeur
-// d'abord, et passe chaque symbole du dernier niveau à dessine_caract.
-// Sans récursion d'appels : une pile explicite, bornée par la profondeur.
-void moulinette(const Reglages& r, std::uint32_t profondeur, Flux& scene,
-                const Regle* list, const char* chaine, Tortue& t, Pos& coin_max,
-                Pos& coin_min, Pile& pile);
+// La boîte englobante des positions de la tortue.
+struct Boite {
+  Pos coin_max, coin_min;
+};
+// Élargit la boîte à p (le second argument de vectMax, le premier de vectMin).
+inline void elargit(Boite& b, Pos p) {
+  b.coin_max = vectMax(b.coin_max, p);
+  b.coin_min = vectMin(b.coin_min, p);
+}
+
+// Exécute un symbole sur la tortue. Rend vrai s'il trace une tige, alors
+// décrite dans tige. Arrêt sur "]" sans état sauvé et sur une rotation
+// autour d'un axe nul.
+bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige);

@@ -79,11 +79,7 @@ Dir rotate_axe(Dir v, const Axe& axe, double s, double c) {
                    p);
 }
 
-Dir rotate_sc(Dir v, Dir axis, double s, double c) {
-  return rotate_axe(v, prepare_axe(axis), s, c);
-}
-
 Dir rotate(Dir v, Dir axis, double angle) {
   SinCos sc = sin_cos_degres(angle);
-  return rotate_sc(v, axis, sc.s, sc.c);
+  return rotate_axe(v, prepare_axe(axis), sc.s, sc.c);
 }

@@ -10,21 +10,25 @@
 
 class Flux;
 
+// Un point.
 struct Pos {
   double x, y, z;
 };
 
+// Une direction ou un déplacement.
 struct Dir {
   double x, y, z;
 };
 
+// Le vecteur nul, référence du test de nullité.
 inline constexpr Dir vectNul{0.0, 0.0, 0.0};
 
+// Produit vectoriel a × b.
 inline Dir prodVect(Dir a, Dir b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// Somme dans cet ordre : (x + y) + z.
+// Produit scalaire, somme dans cet ordre : (x + y) + z.
 inline double prodScal(Dir a, Dir b) { return (a.x * b.x + a.y * b.y) + a.z * b.z; }
 
 // Le facteur passe par la simple précision avant le produit.
@@ -33,14 +37,18 @@ inline Dir scale(Dir v, float k) {
   return {f * v.x, f * v.y, f * v.z};
 }
 
+// Le point déplacé de d ; la somme de deux vecteurs.
 inline Pos addPosDir(Pos p, Dir d) { return {p.x + d.x, p.y + d.y, p.z + d.z}; }
 inline Dir addDirDir(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 
 // 1 si chaque composante diffère strictement de moins de 1e-10, sinon 0.
 int compVect(Dir a, Dir b);
 
+// Longueur de v. Le programme ne s'en sert pas ; elle complète le module.
 double norme(Dir v);
 
+// Construction d'un point, d'une direction (initDir : inutilisée, pour la
+// même raison que norme).
 inline Pos initPos(double x, double y, double z) { return {x, y, z}; }
 inline Dir initDir(double x, double y, double z) { return {x, y, z}; }
 
@@ -63,21 +71,23 @@ void affiche_Dir(Flux& out, Dir d);
 // Vecteur unitaire (facteur 1/L en simple précision) ; arrêt si v est nul.
 Dir normalize(Dir v);
 
-// Composante de v sur la droite de d.
+// Composante de v sur la droite de d ; arrêt si d est nul.
 Dir projette(Dir v, Dir d);
 
-// v tourné de angle degrés autour de axis (règle de la main droite).
+// v tourné de angle degrés autour de axis (règle de la main droite) ; arrêt
+// si axis est nul. La tortue passe par prepare_axe et rotate_axe, qui font le
+// même calcul au bit près.
 Dir rotate(Dir v, Dir axis, double angle);
 
-// Même calcul, le sinus et le cosinus de l'angle déjà connus.
-Dir rotate_sc(Dir v, Dir axis, double s, double c);
-
 // Axe préparé : normalize (axis), et ce vecteur normalisé une seconde fois
-// (la projection sur l'axe le refait) ; partagé par deux rotations.
+// (la projection sur l'axe le refait) ; partagé par les deux rotations du
+// tangage. Arrêt si axis est nul.
 struct Axe {
   Dir a, a2;
 };
 Axe prepare_axe(Dir axis);
+
+// rotate (v, axis, angle), l'axe préparé, le sinus et le cosinus déjà connus.
 Dir rotate_axe(Dir v, const Axe& axe, double s, double c);
 
 // Sinus et cosinus de l'angle en degrés, comme rotate les calcule.

@@ -84,19 +84,19 @@ etape_fuzzing() {
     manque "fuzzing" "moteur libFuzzer de clang absent (libclang-rt-dev)"
     return
   fi
-  local sources=()
-  local s
-  for s in "$racine"/src/*.cpp; do
-    [ "$(basename "$s")" = Brolix.cpp ] || sources+=("$s")
-  done
-  if ! clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off \
-      -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-      -I"$racine/src" "${sources[@]}" "$racine/tests/fuzz/cible.cpp" -o "$fz/cible" \
+  # La cible se construit par CMake, comme le reste : la liste des sources
+  # n'est écrite qu'une fois, dans CMakeLists.txt.
+  local drapeaux="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+  if ! { CXX=clang++ cmake -S "$racine" -B "$fz/construction" -DCMAKE_BUILD_TYPE=Release \
+           -DBROLIX_TESTS=OFF -DBROLIX_FUZZ=ON -DCMAKE_CXX_FLAGS="$drapeaux" \
+           -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" &&
+         cmake --build "$fz/construction" --target cible_fuzz -j "$jobs"; } \
       >"$fz/construction.log" 2>&1; then
     tail -30 "$fz/construction.log"
     rate "fuzzing : la cible ne se construit pas"
     return
   fi
+  cp "$fz/construction/cible_fuzz" "$fz/cible"
   # Corpus de travail neuf à chaque fois (le corpus livré n'est pas touché),
   # graine fixe : deux lancers partent du même point.
   rm -rf "$fz/travail" "$fz/trouvailles"

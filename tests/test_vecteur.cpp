@@ -99,12 +99,3 @@ TEST(Vecteur, RotationSansEffet) {
   Dir minuscule{1e-12, 0, 0};
   egal(rotate(minuscule, {0, 0, 1}, 45), minuscule);
 }
-
-TEST(Vecteur, SinusPrecalcule) {
-  // Le chemin rapide de la tortue donne les mêmes bits que rotate.
-  Dir v{0.3, -1.7, 2.2}, axe{1, 0.5, -0.25};
-  for (double a : {25.0, -25.0, 60.0, 137.5, -0.1}) {
-    SinCos sc = sin_cos_degres(a);
-    egal(rotate_sc(v, axe, sc.s, sc.c), rotate(v, axe, a));
-  }
-}

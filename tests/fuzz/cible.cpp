@@ -16,9 +16,9 @@
 #include <string>
 
 #include "ecriture.hpp"
+#include "generation.hpp"
 #include "grammaire.hpp"
 #include "lecture.hpp"
-#include "scene.hpp"
 #include "tortue.hpp"
 
 namespace {
@@ -94,30 +94,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   std::FILE* f = taille ? fmemopen(const_cast<std::uint8_t*>(donnees), taille, "r")
                         : std::fopen("/dev/null", "r");
   if (!f) std::abort();
+  // Tout ce qu'une course possède est local : deux entrées ne partagent rien.
+  Flux console(1, 1 << 16);
   Config conf;
-  Regle* list = nullptr;
+  ListeRegles list;
   Pile pile;
   bool vers_scene = false, reussie = false;
   try {
-    add_regles_standards(list);
-    charge_flux(f, conf, list);
-    resume_conf(console(), conf);
+    add_regles_standards(list.tete);
+    charge_flux(f, conf, list.tete, console);
+    resume_conf(console, conf);
     Flux rapport(-1, 4096);
-    if (!incoherence(rapport, list)) {
+    if (!incoherence(rapport, list.tete)) {
       // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
       if (conf.niveau > 2) conf.niveau = 2;
       // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
       // fichier ordinaire (temporaire puis rename).
       vers_scene = (taille & 1) == 0;
-      appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list, pile);
+      appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list.tete, pile,
+                         console);
       reussie = true;
     }
   } catch (const Echec&) {
   } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
   }
   std::fclose(f);
-  detruit(list);
-  console().vide();
+  console.vide();
   verifie_repertoire();
   if (vers_scene) verifie_scene(reussie);
   return 0;
