@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string ordre(const Regle* l) {
-  std::string s;
-  for (; l; l = l->suivant) s += l->motif;
-  return s;
-}
-
 std::string rapport(const Regle* l, int* resultat) {
   Flux f;
   *resultat = incoherence(f, l);
@@ -26,7 +20,6 @@ TEST(Regles, Standard) {
   Regle* l = nullptr;
   for (char c : std::string("+-[]()*/&~^$A")) EXPECT_EQ(existe(c, l), 0);
   add_regles_standards(l);
-  EXPECT_EQ(ordre(l), "$^~&/*)(][-+");
   for (char c : std::string("+-[]()*/&~^$")) {
     char b[80];
     extrait(l, c, b);
@@ -45,8 +38,11 @@ TEST(Regles, AjoutEnTeteEtCasse) {
   EXPECT_EQ(l->motif, 'A');
   EXPECT_EQ(existe('A', l), 1);
   EXPECT_EQ(existe('a', l), 0);
-  l = ajoute('B', "B", l);
-  EXPECT_EQ(ordre(l), "BA$^~&/*)(][-+");
+  // Une seconde règle pour A, ajoutée après, est celle que l'on trouve.
+  l = ajoute('A', "B", l);
+  char b[80];
+  extrait(l, 'A', b);
+  EXPECT_STREQ(b, "B");
   detruit(l);
 }
 

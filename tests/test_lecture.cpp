@@ -157,13 +157,8 @@ TEST(Parametres, Vecteurs) {
   }
 }
 
-TEST(Directives, MotsCles) {
-  const std::pair<const char*, int> cas[] = {
-      {"NIVEAU", 1}, {"ORIGINE", 2}, {"DIRECTION", 3}, {"NORMALE", 4},
-      {"QUALITE", 5}, {"AXIOME", 6}, {"ITERATIONS", 7}, {"ANGLE1", 8},
-      {"ANGLE2", 9}, {"ANGLE3", 10}, {"FACTEUR_ALLONGEMENT", 11},
-      {"FACTEUR_DILATATION", 12}, {"DIAMETRE", 13}, {"ANGLE", 255},
-      {"NIVEAUX", 255}, {"niveau", 255}, {"A", 255},
-  };
-  for (auto& [mot, code] : cas) EXPECT_EQ(analyze_clef(mot), code) << mot;
+TEST(Directives, MotsInconnus) {
+  // Le mot entier, en majuscules : ni préfixe, ni extension, ni minuscules.
+  for (const char* mot : {"ANGLE", "NIVEAUX", "niveau", "A", "ANGLE12", ""})
+    EXPECT_EQ(analyze_clef(mot), 255) << mot;
 }

@@ -1,0 +1,86 @@
+// Texte des tiges : lignes selon la qualité, cylindre omis quand ses bouts
+// s'écrivent pareil, nombres refusés, mémo sans effet sur le texte.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "ecriture.hpp"
+#include "scene.hpp"
+
+namespace {
+
+std::string tige(unsigned qualite, Pos a, Pos b, double r) {
+  Flux f;
+  trace_tige(f, qualite, a, b, r);
+  return f.contenu();
+}
+
+}  // namespace
+
+TEST(Scene, LignesSelonLaQualite) {
+  const std::string c = "\tcylinder { <0.000000,0.000000,0.000000> , "
+                        "<0.000000,1.000000,0.000000> , 0.200000 }\n";
+  const std::string s0 = "\tsphere { <0.000000,0.000000,0.000000> , 0.200000 }\n";
+  const std::string s1 = "\tsphere { <0.000000,1.000000,0.000000> , 0.200000 }\n";
+  for (unsigned q : {0u, 1u, 4u, 4294967295u}) EXPECT_EQ(tige(q, {0, 0, 0}, {0, 1, 0}, 0.2), c);
+  EXPECT_EQ(tige(2, {0, 0, 0}, {0, 1, 0}, 0.2), s1 + c);
+  EXPECT_EQ(tige(3, {0, 0, 0}, {0, 1, 0}, 0.2), s0 + s1 + c);
+}
+
+TEST(Scene, CylindreOmisQuandLesBoutsSEcriventPareil) {
+  // Même texte, ou -0.000000 contre 0.000000 : le même point pour POV-Ray.
+  EXPECT_EQ(tige(0, {1, 2, 3}, {1, 2, 3}, 0.2), "");
+  EXPECT_EQ(tige(0, {0, 0, 0}, {4e-7, -1e-9, 0}, 0.2), "");
+  EXPECT_EQ(tige(0, {-0.0, 0, 0}, {0, 0, -0.0}, 0.2), "");
+  // Les sphères restent.
+  EXPECT_EQ(tige(2, {0, 0, 0}, {-1e-9, 0, 0}, 0.5),
+            "\tsphere { <-0.000000,0.000000,0.000000> , 0.500000 }\n");
+  // Un millionième d'écart s'écrit autrement : le cylindre est là.
+  EXPECT_EQ(tige(0, {0, 0, 0}, {0, 0, -1e-6}, 1),
+            "\tcylinder { <0.000000,0.000000,0.000000> , <0.000000,0.000000,-0.000001> , "
+            "1.000000 }\n");
+}
+
+TEST(Scene, NombresRefuses) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (auto [a, r] : {std::pair{Pos{inf, 0, 0}, 0.2}, std::pair{Pos{0, std::nan(""), 0}, 0.2},
+                      std::pair{Pos{0, 0, 0}, inf}, std::pair{Pos{0, 0, 0}, 1e300}}) {
+    Flux f;
+    EXPECT_THROW(trace_tige(f, 0, a, {1, 1, 1}, r), Echec);
+  }
+}
+
+TEST(Scene, LeMemoNeChangeRienAuTexte) {
+  // Tiges enchaînées, retours à un point déjà écrit, -0 et 0, rayons qui
+  // changent : le texte est celui de tiges écrites une à une.
+  std::mt19937 hasard(3);
+  const Pos points[] = {{0, 0, 0}, {-0.0, 0, 0}, {1, 2, 3}, {1e-9, 0, -0.0}, {5, -1, 0.25}};
+  const double rayons[] = {0.2, 0.2, -0.0, 0.1};
+  for (unsigned q : {0u, 2u, 3u}) {
+    Flux avec, sans;
+    MemoTiges memo;
+    Pos p = points[0];
+    for (int i = 0; i < 2000; ++i) {
+      Pos e = points[hasard() % 5];
+      double r = rayons[hasard() % 4];
+      trace_tige(avec, memo, q, {p, e, r});
+      trace_tige(sans, q, p, e, r);
+      p = hasard() % 3 ? e : points[hasard() % 5];
+    }
+    ASSERT_EQ(avec.contenu(), sans.contenu()) << "qualite " << q;
+  }
+}
+
+TEST(Scene, MiseALEchelle) {
+  Flux f;
+  resize(f, {2, 3, 3}, {0, 0, 0});
+  resize(f, {5, 0, 0}, {0, 0, 0});
+  resize(f, {0, 0, 0}, {0, 0, 0});
+  resize(f, {100.1, 0, 0}, {0, 0, 0});
+  EXPECT_EQ(f.contenu(),
+            "\tscale 1/3.000000\n\tscale 1/5.000000\n\tscale 1/0.000000\n"
+            "\tscale 1/100.099998\n");
+}
