@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run test bench render clean
+.PHONY: all build run check test bench render clean
 
 all: build
 
@@ -15,6 +15,10 @@ build: $(BUILD)/CMakeCache.txt
 # Génère build/arbre.inc à partir de l'exemple fourni.
 run: build
 	./$(BUILD)/Brolix -I:examples/arbre.l -O:$(BUILD)/arbre.inc
+
+# La suite rapide (moins d'une minute), pour la boucle de travail.
+check: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L rapide
 
 # Tous les tests : la suite normale, puis la fiabilité (sanitizers, fuzzing,
 # acceptation par POV-Ray), chacune sautée avec un message si son outil manque.

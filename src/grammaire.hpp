@@ -41,7 +41,8 @@ struct Regle {
 int existe(char c, const Regle* list);
 
 // Copie la production de la première règle de motif c dans dest (80 octets) ;
-// arrêt s'il n'y en a pas.
+// arrêt s'il n'y en a pas. La dérivation lit les productions par une table
+// (prepare_productions) et ne l'appelle pas ; elle sert à qui lit la liste.
 void extrait(const Regle* list, char c, char* dest);
 
 // Première règle de motif c, ou nullptr (la recherche de existe et extrait).

@@ -71,7 +71,9 @@ void affiche_Dir(Flux& out, Dir d);
 // Vecteur unitaire (facteur 1/L en simple précision) ; arrêt si v est nul.
 Dir normalize(Dir v);
 
-// Composante de v sur la droite de d ; arrêt si d est nul.
+// Composante de v sur la droite de d ; arrêt si d est nul. Les rotations
+// font ces deux calculs en ligne (rotate_axe) ; ces formes servent à qui
+// en a besoin seules.
 Dir projette(Dir v, Dir d);
 
 // v tourné de angle degrés autour de axis (règle de la main droite) ; arrêt

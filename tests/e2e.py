@@ -6,12 +6,20 @@ Un cas contient :
   entree/       les fichiers posés dans le répertoire de travail (facultatif) ;
   prepare       script sh lancé dans ce répertoire avant la course (facultatif) ;
   attendu/stdout, attendu/stderr, attendu/status : sorties exactes ;
-  attendu/fichiers/   les fichiers qui doivent exister après, octet pour octet.
+  attendu/fichiers/   les fichiers qui doivent exister après, octet pour octet ;
+  communs       (facultatif) des fichiers partagés par plusieurs cas : une
+                ligne par fichier, « chemin-dans-le-cas nom-dans-tests/communs »,
+                par exemple « entree/arbre.l une-tige.l ».
 Après la course, le répertoire ne doit rien contenir d'autre que les fichiers
 d'entrée (inchangés s'ils ne sont pas dans attendu/fichiers) et les fichiers
 attendus : un temporaire oublié fait échouer le cas.
 
-Usage : e2e.py BROLIX [--regenere] [CAS...]
+Les options de la ligne de commande sont une table (tests/options/table) :
+une course par ligne, mêmes vérifications.
+
+Usage : e2e.py BROLIX [--regenere] [--env VAR=VALEUR]... [CAS...]
+  --env : lance chaque course avec cette variable d'environnement en plus ;
+          les sorties attendues restent les mêmes.
 """
 import difflib
 import os
@@ -22,6 +30,8 @@ import tempfile
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 CAS = os.path.join(ICI, "cas")
+COMMUNS = os.path.join(ICI, "communs")
+OPTIONS = os.path.join(ICI, "options")
 
 
 def lis(chemin):
@@ -54,59 +64,125 @@ def montre(nom, attendu, obtenu):
     return d
 
 
-def un_cas(brolix, nom, regenere):
+def communs(dossier):
+    """{chemin dans le cas: contenu} des fichiers partagés que le cas nomme."""
+    res = {}
+    liste = os.path.join(dossier, "communs")
+    if os.path.exists(liste):
+        for ligne in lis(liste).decode().splitlines():
+            if ligne.strip() and not ligne.startswith("#"):
+                chemin, nom = ligne.split()
+                res[chemin] = lis(os.path.join(COMMUNS, nom))
+    return res
+
+
+def course(brolix, args, travail, env):
+    return subprocess.run([brolix] + args, cwd=travail, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=120, env=env)
+
+
+def compare(obtenu, attendu, avant, voulus, apres):
+    """Fautes : sorties différentes, fichiers manquants, en trop ou changés."""
+    fautes = [montre(k, attendu[k], v) for k, v in obtenu.items() if attendu[k] != v]
+    voulu = dict(avant)
+    voulu.update(voulus)
+    for rel in sorted(set(voulu) | set(apres)):
+        if rel not in apres:
+            fautes.append(f"fichier manquant : {rel}\n")
+        elif rel not in voulu:
+            fautes.append(f"fichier en trop : {rel}\n")
+        elif voulu[rel] != apres[rel]:
+            fautes.append(montre(rel, voulu[rel], apres[rel]))
+    return fautes
+
+
+def un_cas(brolix, nom, regenere, env):
     dossier = os.path.join(CAS, nom)
+    partages = communs(dossier)
     travail = tempfile.mkdtemp(prefix="brolix-")
     try:
         entree = os.path.join(dossier, "entree")
         if os.path.isdir(entree):
             shutil.copytree(entree, travail, dirs_exist_ok=True, symlinks=True)
-        avant = arbre(travail)
+        for chemin, contenu in partages.items():
+            if chemin.startswith("entree/"):
+                with open(os.path.join(travail, chemin[len("entree/"):]), "wb") as f:
+                    f.write(contenu)
         prepare = os.path.join(dossier, "prepare")
         if os.path.exists(prepare):
             subprocess.run(["sh", prepare], cwd=travail, check=True)
-            avant = arbre(travail)
+        avant = arbre(travail)
         args = []
         if os.path.exists(os.path.join(dossier, "args")):
-            args = lis(os.path.join(dossier, "args")).decode("latin-1").splitlines()
-        r = subprocess.run([brolix] + [a.encode("latin-1") for a in args], cwd=travail,
-                           stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+            args = [a.encode("latin-1") for a in
+                    lis(os.path.join(dossier, "args")).decode("latin-1").splitlines()]
+        r = course(brolix, args, travail, env)
         apres = arbre(travail)
-        attendu = os.path.join(dossier, "attendu")
+        att = os.path.join(dossier, "attendu")
         obtenu = {"stdout": r.stdout, "stderr": r.stderr,
                   "status": f"{r.returncode}\n".encode()}
         if regenere:
-            shutil.rmtree(attendu, ignore_errors=True)
-            os.makedirs(os.path.join(attendu, "fichiers"))
+            shutil.rmtree(att, ignore_errors=True)
+            os.makedirs(os.path.join(att, "fichiers"))
             for k, v in obtenu.items():
-                with open(os.path.join(attendu, k), "wb") as f:
+                with open(os.path.join(att, k), "wb") as f:
                     f.write(v)
             for rel, contenu in apres.items():
-                if avant.get(rel) != contenu:
-                    p = os.path.join(attendu, "fichiers", rel)
+                chemin = "attendu/fichiers/" + rel
+                if avant.get(rel) != contenu and partages.get(chemin) != contenu:
+                    if chemin in partages:
+                        print(f"{nom} : {chemin} ne vaut plus le fichier commun")
+                    p = os.path.join(dossier, chemin)
                     os.makedirs(os.path.dirname(p), exist_ok=True)
                     with open(p, "wb") as f:
                         f.write(contenu)
             return []
-        fautes = []
-        for k, v in obtenu.items():
-            a = lis(os.path.join(attendu, k))
-            if a != v:
-                fautes.append(montre(k, a, v))
-        voulu = dict(avant)
-        fdir = os.path.join(attendu, "fichiers")
-        if os.path.isdir(fdir):
-            voulu.update(arbre(fdir))
-        for rel in sorted(set(voulu) | set(apres)):
-            if rel not in apres:
-                fautes.append(f"fichier manquant : {rel}\n")
-            elif rel not in voulu:
-                fautes.append(f"fichier en trop : {rel}\n")
-            elif voulu[rel] != apres[rel]:
-                fautes.append(montre(rel, voulu[rel], apres[rel]))
-        return fautes
+        attendu = {k: lis(os.path.join(att, k)) for k in obtenu}
+        fdir = os.path.join(att, "fichiers")
+        voulus = arbre(fdir) if os.path.isdir(fdir) else {}
+        for chemin, contenu in partages.items():
+            if chemin.startswith("attendu/fichiers/"):
+                voulus[chemin[len("attendu/fichiers/"):]] = contenu
+        return compare(obtenu, attendu, avant, voulus, apres)
     finally:
         subprocess.run(["chmod", "-R", "u+rwX", travail])
+        shutil.rmtree(travail, ignore_errors=True)
+
+
+def arguments(texte):
+    """Les arguments d'une ligne de la table : '' vide, \\xNN un octet."""
+    res = []
+    for mot in texte.split():
+        if mot == "''":
+            res.append(b"")
+        else:
+            res.append(mot.encode("latin-1").decode("unicode_escape").encode("latin-1"))
+    return res
+
+
+def table_options():
+    lignes = []
+    for ligne in lis(os.path.join(OPTIONS, "table")).decode("latin-1").splitlines():
+        if ligne.strip() and not ligne.startswith("#"):
+            nom, statut, scene, args = ligne.split(None, 3)
+            lignes.append((nom, statut, scene, arguments(args)))
+    return lignes
+
+
+def une_option(brolix, nom, statut, scene, args, env):
+    travail = tempfile.mkdtemp(prefix="brolix-")
+    try:
+        shutil.copytree(os.path.join(OPTIONS, "entree"), travail, dirs_exist_ok=True)
+        avant = arbre(travail)
+        r = course(brolix, args, travail, env)
+        obtenu = {"stdout": r.stdout, "stderr": r.stderr, "status": f"{r.returncode}\n".encode()}
+        attendu = {"status": f"{statut}\n".encode()}
+        for k in ("stdout", "stderr"):
+            p = os.path.join(OPTIONS, "attendu", f"{nom}.{k}")
+            attendu[k] = lis(p) if os.path.exists(p) else b""
+        voulus = {} if scene == "-" else {scene: lis(os.path.join(COMMUNS, "une-tige.inc"))}
+        return compare(obtenu, attendu, avant, voulus, arbre(travail))
+    finally:
         shutil.rmtree(travail, ignore_errors=True)
 
 
@@ -115,10 +191,20 @@ def main():
     brolix = os.path.abspath(argv.pop(0))
     regenere = "--regenere" in argv
     argv = [a for a in argv if a != "--regenere"]
-    noms = argv or sorted(os.listdir(CAS))
+    env = dict(os.environ)
+    while "--env" in argv:
+        i = argv.index("--env")
+        var, _, val = argv[i + 1].partition("=")
+        env[var] = val
+        del argv[i:i + 2]
+    courses = [(nom, lambda nom=nom: un_cas(brolix, nom, regenere, env))
+               for nom in (argv or sorted(os.listdir(CAS)))]
+    if not argv:
+        courses += [(f"options/{nom}", lambda l=l: une_option(brolix, *l, env))
+                    for l in table_options() for nom in [l[0]]]
     ok = echecs = 0
-    for nom in noms:
-        fautes = un_cas(brolix, nom, regenere)
+    for nom, lance in courses:
+        fautes = lance()
         if fautes:
             echecs += 1
             print(f"ÉCHEC {nom}")

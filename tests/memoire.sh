@@ -4,7 +4,8 @@
 set -euo pipefail
 brolix=$(realpath "$1")
 # Sous AddressSanitizer, la limite de mémoire virtuelle n'a pas de sens.
-if grep -q __asan_init "$brolix"; then echo "sauté sous AddressSanitizer"; exit 0; fi
+# Statut 77 : sauté (ctest le compte ainsi).
+if grep -q __asan_init "$brolix"; then echo "sauté sous AddressSanitizer"; exit 77; fi
 travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 cd "$travail"

@@ -6,7 +6,7 @@
 #
 #   tests/rendu_exemples.sh CHEMIN/DE/Brolix
 #
-# Sans povray, le test est sauté (statut 0), sauf si CI est défini.
+# Sans povray, le test est sauté (statut 77), sauf si CI est défini.
 set -euo pipefail
 shopt -s nullglob
 
@@ -22,8 +22,8 @@ if ! command -v povray >/dev/null 2>&1; then
     exit 1
   fi
   echo "povray est introuvable : rendu des exemples sauté (paquet Debian povray)"
-  echo "0 passed, 0 failed"
-  exit 0
+  echo "0 passed, 0 failed, 1 skipped"
+  exit 77
 fi
 
 # Un répertoire de construction à part, pour ne rien mêler à BUILD/rendu/.
