@@ -141,7 +141,7 @@ int course(int argc, char** argv, Flux& console) {
     resume_conf(console, init);
     {
       Flux rapport(-1, 4096);
-      if (incoherence(rapport, list.tete))
+      if (incoherence(rapport, list.tete, init.nature.variantes))
         echec(rapport.contenu() +
               "Regles d'evolution non coherentes\nArret force du pogramme\n");
     }

@@ -6,14 +6,39 @@
 #include <vector>
 
 #include "grammaire.hpp"
+#include "hasard.hpp"
+
+// Une production d'une lettre à variantes, et la somme des poids jusqu'à
+// elle comprise.
+struct Alternative {
+  const char* production;
+  std::uint64_t cumul;
+};
 
 // Les productions vues par octet, calculées une fois par course : ce que
-// trouverait la recherche depuis la tête de la liste.
+// trouverait la recherche depuis la tête de la liste, et, pour une lettre à
+// variantes, ses alternatives (la règle d'abord, de poids 1).
 struct Productions {
   const char* production[256];  // nullptr : pas de règle
   bool identite[256];           // la règle ne fait que recopier le symbole
+  std::uint32_t premiere[256];  // première alternative de l'octet
+  std::uint32_t nombre[256];    // 0 : pas de variante
+  std::vector<Alternative> alternatives;
 };
-Productions prepare_productions(const Regle* list);
+Productions prepare_productions(const Regle* list,
+                                const std::vector<Variante>& variantes = {});
+
+// La production de c pour le symbole de ce lieu : tirée au hasard, en
+// proportion des poids, si c a des variantes.
+inline const char* production_choisie(const Productions& g, unsigned char c,
+                                      std::uint64_t lieu) {
+  if (g.nombre[c] == 0) return g.production[c];
+  const Alternative* a = &g.alternatives[g.premiere[c]];
+  const std::uint64_t total = a[g.nombre[c] - 1].cumul;
+  const std::uint64_t r = tirage(lieu, SEL_VARIANTE, total);
+  while (a->cumul <= r) ++a;
+  return a->production;
+}
 
 // Arrêt "La regle pour c n'existe pas".
 [[noreturn]] void regle_absente(char c);
@@ -27,7 +52,8 @@ struct Cadre {
 // Dérive chaine, prise à la profondeur donnée, jusqu'au niveau, en
 // profondeur d'abord, et passe à symbole (c) chaque caractère du dernier
 // niveau, dans l'ordre. Arrêt sur un caractère sans règle avant le dernier
-// niveau. Sans récursion d'appels : une pile explicite de cadres.
+// niveau. Sans récursion d'appels : une pile explicite de cadres. Les
+// variantes ne sont pas tirées (voir moulinette_lieux).
 template <class F>
 void moulinette(const Productions& g, std::uint32_t niveau, std::uint32_t profondeur,
                 const char* chaine, F&& symbole) {
@@ -60,6 +86,51 @@ void moulinette(const Productions& g, std::uint32_t niveau, std::uint32_t profon
       f = {prod, suivante};
     } else {
       cadres.push_back({prod, suivante});
+    }
+  }
+}
+
+// Un niveau en cours, avec le lieu du symbole qu'il développe.
+struct CadreLieu {
+  const char* p;
+  const char* debut;  // la chaîne : l'indice d'un symbole est p - debut
+  std::uint32_t profondeur;
+  std::uint64_t lieu;
+};
+
+// La même dérivation, qui tire les variantes et passe à symbole (c, lieu)
+// le lieu de chaque symbole (hasard.hpp) : la racine a le lieu donné.
+template <class F>
+void moulinette_lieux(const Productions& g, std::uint32_t niveau, std::uint32_t profondeur,
+                      const char* chaine, std::uint64_t racine, F&& symbole) {
+  std::vector<CadreLieu> cadres;
+  cadres.push_back({chaine, chaine, profondeur, racine});
+  while (!cadres.empty()) {
+    CadreLieu& f = cadres.back();
+    if (f.profondeur == niveau) {
+      for (const char* p = f.p; *p; ++p)
+        symbole(*p, lieu_enfant(f.lieu, static_cast<std::uint64_t>(p - f.debut)));
+      cadres.pop_back();
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(*f.p);
+    if (c == 0) {
+      cadres.pop_back();
+      continue;
+    }
+    const std::uint64_t lieu = lieu_enfant(f.lieu, static_cast<std::uint64_t>(f.p - f.debut));
+    ++f.p;
+    if (!g.production[c]) regle_absente(static_cast<char>(c));
+    if (g.identite[c]) {
+      symbole(static_cast<char>(c), lieu);
+      continue;
+    }
+    const char* prod = production_choisie(g, c, lieu);
+    const std::uint32_t suivante = f.profondeur + 1;
+    if (*f.p == 0) {
+      f = {prod, prod, suivante, lieu};
+    } else {
+      cadres.push_back({prod, prod, suivante, lieu});
     }
   }
 }

@@ -32,7 +32,38 @@ void resume_conf(Flux& out, const Config& c) {
   out.nombre(c.dilatation);
   out.texte("\nDiametre d'origine : ");
   out.nombre(c.diametre);
-  out.texte("\n\n");
+  out.car('\n');
+  const Nature& n = c.nature;
+  if (n.graine_lue) {
+    out.texte("Graine du hasard : ");
+    out.entier(n.graine);
+    out.car('\n');
+  }
+  if (n.hasard_angle_lu) {
+    out.texte("Variation des angles : ");
+    out.nombre(n.hasard_angle);
+    out.texte(" %\n");
+  }
+  if (n.hasard_pas_lu) {
+    out.texte("Variation des pas : ");
+    out.nombre(n.hasard_pas);
+    out.texte(" %\n");
+  }
+  if (n.tropisme_lu) {
+    out.texte("Tropisme ");
+    affiche_Dir(out, n.tropisme);
+    out.car('\n');
+  }
+  for (const Variante& v : n.variantes) {
+    out.texte("Variante de ");
+    out.car(v.motif);
+    out.texte(" (poids ");
+    out.entier(v.poids);
+    out.texte(") : ");
+    out.texte(v.production);
+    out.car('\n');
+  }
+  out.car('\n');
 }
 
 const Regle* trouve(const Regle* list, char c) {
@@ -87,9 +118,14 @@ void ajoute_lettres_regle(const Regle* list, int* lettres) {
       if (*p >= 'A' && *p <= 'Z') lettres[*p - 'A'] = 1;
 }
 
-int incoherence(Flux& out, const Regle* list) {
+int incoherence(Flux& out, const Regle* list) { return incoherence(out, list, {}); }
+
+int incoherence(Flux& out, const Regle* list, const std::vector<Variante>& variantes) {
   int lettres[26] = {};
   ajoute_lettres_regle(list, lettres);
+  for (const Variante& v : variantes)
+    for (const char* p = v.production; *p; ++p)
+      if (*p >= 'A' && *p <= 'Z') lettres[*p - 'A'] = 1;
   for (int i = 0; i < 26; ++i)
     if (lettres[i]) lettres[i] = existe(static_cast<char>('A' + i), list) ? 0 : 1;
   int manque = 0;
@@ -100,5 +136,16 @@ int incoherence(Flux& out, const Regle* list) {
       out.texte(" n'existe pas\n");
       manque = 1;
     }
+  bool signalee[256] = {};
+  for (const Variante& v : variantes) {
+    unsigned char m = static_cast<unsigned char>(v.motif);
+    if (!existe(v.motif, list) && !signalee[m]) {
+      signalee[m] = true;
+      out.texte("La variante de ");
+      out.car(v.motif);
+      out.texte(" n'a pas de regle d'evolution\n");
+      manque = 1;
+    }
+  }
   return manque;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "vecteur.hpp"
 
@@ -10,6 +11,30 @@ class Flux;
 
 // Longueur maximale d'un texte (ligne, mot, axiome, production, nom).
 inline constexpr int LONGUEUR_MAX = 79;
+
+// Une production de plus pour une lettre qui a sa règle : à chaque
+// réécriture de la lettre, l'une de ses productions est tirée au hasard, en
+// proportion des poids (celle de la règle pèse 1).
+struct Variante {
+  char motif;
+  std::uint32_t poids;
+  char production[LONGUEUR_MAX + 1];
+};
+
+// Les réglages des arbres naturels : graine, variations, variantes,
+// tropisme. Chacun n'apparaît dans le résumé que si le fichier l'emploie ;
+// sans eux, tout est exact, comme avant.
+struct Nature {
+  bool graine_lue = false;
+  std::uint32_t graine = 1;
+  bool hasard_angle_lu = false;
+  double hasard_angle = 0;  // pour cent
+  bool hasard_pas_lu = false;
+  double hasard_pas = 0;  // pour cent
+  bool tropisme_lu = false;
+  Dir tropisme{0, 0, 0};
+  std::vector<Variante> variantes;
+};
 
 // Les réglages de la génération, avec leurs valeurs par défaut.
 struct Config {
@@ -25,6 +50,7 @@ struct Config {
   double dilatation = 1.5;
   std::uint32_t niveau = 2;
   char axiome[LONGUEUR_MAX + 1] = "A";
+  Nature nature;
 };
 
 // Le résumé des réglages, tel qu'affiché après le chargement.
@@ -72,3 +98,7 @@ void ajoute_lettres_regle(const Regle* list, int* lettres);
 
 // Écrit une ligne par lettre employée sans règle ; 1 s'il en manque une.
 int incoherence(Flux& out, const Regle* list);
+
+// Même vérification, les productions des variantes comprises ; de plus une
+// ligne par lettre qui a une variante mais pas de règle.
+int incoherence(Flux& out, const Regle* list, const std::vector<Variante>& variantes);

@@ -217,6 +217,10 @@ int analyze_clef(const char* mot) {
       {"ANGLE3", 10},      {"FACTEUR_ALLONGEMENT", 11},
       {"FACTEUR_DILATATION", 12}, {"DIAMETRE", 13},
       {"ITERATIONS", 7},
+      // Les arbres naturels.
+      {"GRAINE", 14},      {"HASARD_ANGLE", 15},
+      {"HASARD_PAS", 16},  {"VARIANTE", 17},
+      {"TROPISME", 18},
   };
   for (const auto& e : table)
     if (std::strcmp(mot, e.mot) == 0) return e.code;
@@ -233,6 +237,108 @@ void reglage_nombre(const char* ligne, const char* echo, double& champ, Flux& ou
   out.nombre(v);
   out.car('\n');
   champ = v;
+}
+
+[[noreturn]] void valeur_refusee(const char* quoi, const char* ligne) {
+  echec(std::string(quoi) + "\nzone fautive : " + ligne + "\n");
+}
+
+// Vrai si tout le mot est un nombre décimal : signe, chiffres, point,
+// exposant ; rien d'autre.
+bool est_nombre(const char* s) {
+  const char* p = s;
+  if (*p == '+' || *p == '-') ++p;
+  int chiffres = 0;
+  while (est_chiffre(*p)) ++p, ++chiffres;
+  if (*p == '.') {
+    ++p;
+    while (est_chiffre(*p)) ++p, ++chiffres;
+  }
+  if (chiffres == 0) return false;
+  if (*p == 'E') {
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!est_chiffre(*p)) return false;
+    while (est_chiffre(*p)) ++p;
+  }
+  return *p == 0;
+}
+
+// Un entier non signé écrit en chiffres seuls, au plus maximum ; sinon faux.
+bool lis_entier_borne(const char* s, std::uint64_t maximum, std::uint64_t& v) {
+  v = 0;
+  if (!est_chiffre(*s)) return false;
+  for (; est_chiffre(*s); ++s) {
+    v = v * 10 + static_cast<std::uint64_t>(*s - '0');
+    if (v > maximum) return false;
+  }
+  return *s == 0;
+}
+
+void reglage_graine(const char* ligne, Nature& n, Flux& out) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  std::uint64_t v;
+  if (!lis_entier_borne(t, 4294967295u, v))
+    valeur_refusee("Graine incorrecte : un entier de 0 \xE0 4294967295 est attendu", ligne);
+  out.texte("Graine du hasard d\xE9" "finie \xE0 ");
+  out.entier(static_cast<std::uint32_t>(v));
+  out.car('\n');
+  n.graine = static_cast<std::uint32_t>(v);
+  n.graine_lue = true;
+}
+
+void reglage_pourcentage(const char* ligne, const char* echo, double& champ, bool& lu,
+                         Flux& out) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  double v = static_cast<float>(conversion_decimale(t));
+  if (!est_nombre(t) || !(v >= 0 && v <= 100))
+    valeur_refusee("Pourcentage incorrect : un nombre de 0 \xE0 100 est attendu", ligne);
+  out.texte(echo);
+  out.nombre(v);
+  out.texte(" %\n");
+  champ = v;
+  lu = true;
+}
+
+void reglage_tropisme(const char* ligne, Nature& n, Flux& out) {
+  Dir d;
+  // 77 chiffres au plus par composante : toujours fini.
+  lis_param_dir(ligne, d);
+  out.texte("Nouveau tropisme : ");
+  affiche_Dir(out, d);
+  out.car('\n');
+  n.tropisme = d;
+  n.tropisme_lu = true;
+}
+
+// LETTRE:PRODUCTION, ou LETTRE suivie de son poids : F:F[-F]F, F3:F[-F]F.
+void reglage_variante(const char* ligne, Nature& n, Flux& out) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  const char* deux_points = std::strchr(t, ':');
+  if (!est_lettre(t[0]) || !deux_points)
+    valeur_refusee("Variante incorrecte : la forme est LETTRE:PRODUCTION, ou la lettre "
+                   "suivie de son poids (F:F[-F]F, F3:F[-F]F)",
+                   ligne);
+  Variante v{t[0], 1, {}};
+  std::string poids(static_cast<const char*>(t + 1), deux_points);
+  std::uint64_t p = 1;
+  if (!poids.empty() && (!lis_entier_borne(poids.c_str(), 1000000, p) || p == 0))
+    valeur_refusee("Poids de variante incorrect : un entier de 1 \xE0 1000000 est attendu",
+                   ligne);
+  if (deux_points[1] == 0) valeur_refusee("Variante sans production", ligne);
+  v.poids = static_cast<std::uint32_t>(p);
+  std::memcpy(v.production, deux_points + 1, std::strlen(deux_points + 1) + 1);
+  n.variantes.push_back(v);
+  out.texte("Variante de ");
+  out.car(v.motif);
+  out.texte(" (poids ");
+  out.entier(v.poids);
+  out.texte(") => ");
+  out.texte(v.production);
+  out.car('\n');
 }
 
 }  // namespace
@@ -301,6 +407,23 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
       break;
     case 13:
       reglage_nombre(ligne, "diametre d\xE9" "fini ", conf.diametre, out);
+      break;
+    case 14:
+      reglage_graine(ligne, conf.nature, out);
+      break;
+    case 15:
+      reglage_pourcentage(ligne, "Variation des angles d\xE9" "finie \xE0 ",
+                          conf.nature.hasard_angle, conf.nature.hasard_angle_lu, out);
+      break;
+    case 16:
+      reglage_pourcentage(ligne, "Variation des pas d\xE9" "finie \xE0 ",
+                          conf.nature.hasard_pas, conf.nature.hasard_pas_lu, out);
+      break;
+    case 17:
+      reglage_variante(ligne, conf.nature, out);
+      break;
+    case 18:
+      reglage_tropisme(ligne, conf.nature, out);
       break;
     case 255:
       echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");

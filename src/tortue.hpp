@@ -32,11 +32,17 @@ void pop(Pile& pile);
 
 // Les nombres que l'interprète tire des réglages, calculés une fois par
 // course : sinus et cosinus des six rotations, facteurs de "&" et "~" en
-// simple précision, facteur de "$" et "^".
+// simple précision, facteur de "$" et "^" ; pour les arbres naturels, les
+// angles, les variations en fraction et le tropisme.
 struct Reglages {
   SinCos plus1, moins1, plus2, moins2, plus3, moins3;
   float allonge, raccourcit;
   double dilatation;
+  double angle1, angle2, angle3;
+  double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
+  Dir tropisme;
+  bool tropisme_actif;  // tropisme non nul
+  bool nature;          // une variation, une variante ou le tropisme servent
 };
 Reglages prepare_reglages(const Config& conf);
 
@@ -60,3 +66,14 @@ inline void elargit(Boite& b, Pos p) {
 // décrite dans tige. Arrêt sur "]" sans état sauvé et sur une rotation
 // autour d'un axe nul.
 bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige);
+
+// Le même symbole avec les arbres naturels : angles et pas varient selon
+// des tirages du lieu du symbole (hasard.hpp), le cap penche vers le
+// tropisme après chaque pas en avant (tige ou "G"). Sans variation ni
+// tropisme, c'est dessine_caract au bit près.
+bool dessine_nature(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
+                    std::uint64_t lieu);
+
+// Penche le cap vers le tropisme T, autour de D × T, de l'angle |D̂ × T| en
+// radians ; la normale tourne avec lui. Rien si D ou D × T est nul.
+void penche(Tortue& t, Dir tropisme);

@@ -90,7 +90,8 @@ def production(r, lettres):
 
 
 def longueur_derivee(axiome, regles, niveau):
-    """Longueur de la chaîne au dernier niveau, comptée par symbole."""
+    """Longueur de la chaîne au dernier niveau, comptée par symbole (une
+    lettre à variantes compte comme sa plus longue production)."""
     compte = {}
     for c in axiome:
         compte[c] = compte.get(c, 0) + 1
@@ -115,8 +116,41 @@ def casse(r, ligne):
     return "".join(c.upper() if r.random() < 0.5 else c.lower() for c in ligne)
 
 
-def fichier(r):
-    """Le texte d'un fichier de définition."""
+def nature(r, regles, lettres):
+    """Directives des arbres naturels (graine, variations, variantes,
+    tropisme), parfois fausses ; rend (lignes, productions de plus)."""
+    lignes, plus = [], {}
+    if r.random() < 0.5:
+        return lignes, plus
+    if r.random() < 0.6:
+        lignes.append("graine " + r.choice([str(r.randint(0, 4294967295)), "0", "4294967295",
+                                             "4294967296", "-1", "12a"]
+                                            if r.random() < 0.1 else [str(r.randint(0, 99999))]))
+    for mot in ("hasard_angle", "hasard_pas"):
+        if r.random() < 0.5:
+            v = r.choice(["0", "100", "101", "-1", "x", "1e2"]) if r.random() < 0.1 else \
+                f"{r.uniform(0, 100):.{r.randint(0, 3)}f}"
+            lignes.append(f"{mot} {v}")
+    if r.random() < 0.4:
+        lignes.append(f"tropisme {vecteur(r)}")
+    for _ in range(r.randint(0, 3)):
+        c = r.choice(sorted(regles))
+        p = production(r, lettres)
+        poids = r.choice(["", "", "2", "5", str(r.randint(1, 1000000))])
+        if r.random() < 0.05:
+            poids = r.choice(["0", "1000001", "x"])
+        if r.random() < 0.03:
+            c = r.choice("IJO")  # une lettre sans règle : refusée
+        if r.random() < 0.02:
+            p = ""  # sans production : refusée
+        lignes.append(f"variante {c}{poids}:{p}")
+        plus.setdefault(c, []).append(p)
+    return lignes, plus
+
+
+def fichier(r, rn=None):
+    """Le texte d'un fichier de définition ; rn, s'il est donné, tire en plus
+    les directives des arbres naturels."""
     lettres = "".join(r.sample(TRACEURS, r.randint(1, 4)))
     if r.random() < 0.3:
         lettres += "".join(r.sample("GRT", r.randint(1, 2)))
@@ -134,8 +168,13 @@ def fichier(r):
         # Une lettre employée sans règle : la vérification doit refuser.
         del regles[r.choice(sorted(regles))]
 
+    lignes_nature, plus = nature(rn, regles, lettres) if rn else ([], {})
+    longues = dict(regles)
+    for c, ps in plus.items():
+        if c in longues:
+            longues[c] = max([longues[c]] + ps, key=len)
     niveau = r.randint(0, 8)
-    while niveau > 0 and longueur_derivee(axiome, regles, niveau) > LONGUEUR_MAX:
+    while niveau > 0 and longueur_derivee(axiome, longues, niveau) > LONGUEUR_MAX:
         niveau -= 1
 
     lignes = []
@@ -157,6 +196,7 @@ def fichier(r):
     lignes.append(f"axiome {axiome}")
     for c, p in regles.items():
         lignes.append(f"{c} {p}")
+    lignes += lignes_nature
     r.shuffle(lignes)
     lignes = [casse(r, l) for l in lignes]
 
@@ -179,7 +219,7 @@ def fichier(r):
 
 def cas(graine, i):
     """Le cas I de la série GRAINE (une graine texte ne dépend pas de Python)."""
-    return fichier(random.Random(f"{graine}-{i}"))
+    return fichier(random.Random(f"{graine}-{i}"), random.Random(f"{graine}-{i}-nature"))
 
 
 def main():

@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     charge_flux(f, conf, list.tete, console);
     resume_conf(console, conf);
     Flux rapport(-1, 4096);
-    if (!incoherence(rapport, list.tete)) {
+    if (!incoherence(rapport, list.tete, conf.nature.variantes)) {
       // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
       if (conf.niveau > 2) conf.niveau = 2;
       // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
