@@ -14,6 +14,7 @@ import time
 
 ICI = os.path.dirname(os.path.abspath(__file__))
 CHARGES = ["buisson-16-q0", "buisson-16-q3", "buisson-18-q0", "buisson-18-q3",
+           "buisson-18-nature",
            "lineaire", "echo"]
 
 

@@ -163,16 +163,22 @@ bool dessine(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
 
 void penche(Tortue& t, Dir tropisme) {
   const Dir d = t.direction;
-  if (compVect(d, vectNul)) return;
   const Dir axe = prodVect(d, tropisme);
-  if (compVect(axe, vectNul)) return;
-  const Dir h = normalize(d);
-  const Dir ht = prodVect(h, tropisme);
-  const double alpha = std::sqrt(prodScal(ht, ht));
-  const Axe a = prepare_axe(axe);
+  if (compVect(d, vectNul) || compVect(axe, vectNul)) return;
+  // alpha = |D̂ × T| = |D × T| / |D| ; formule de Rodrigues autour de
+  // k = (D × T) / |D × T|, en double : v cos a + (k × v) sin a + k (k.v)(1 - cos a).
+  const double l_axe = std::sqrt(prodScal(axe, axe));
+  const double alpha = l_axe / std::sqrt(prodScal(d, d));
+  const Dir k{axe.x / l_axe, axe.y / l_axe, axe.z / l_axe};
   const double s = std::sin(alpha), c = std::cos(alpha);
-  t.direction = rotate_axe(d, a, s, c);
-  t.normale = rotate_axe(t.normale, a, s, c);
+  auto tourne_k = [&](Dir v) {
+    const Dir kv = prodVect(k, v);
+    const double p = prodScal(k, v) * (1 - c);
+    return Dir{v.x * c + kv.x * s + k.x * p, v.y * c + kv.y * s + k.y * p,
+               v.z * c + kv.z * s + k.z * p};
+  };
+  t.direction = tourne_k(d);
+  t.normale = tourne_k(t.normale);
 }
 
 bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige) {

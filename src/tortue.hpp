@@ -75,5 +75,6 @@ bool dessine_nature(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige
                     std::uint64_t lieu);
 
 // Penche le cap vers le tropisme T, autour de D × T, de l'angle |D̂ × T| en
-// radians ; la normale tourne avec lui. Rien si D ou D × T est nul.
+// radians ; la normale tourne avec lui (en double précision : les longueurs
+// et l'angle de D et N restent). Rien si D ou D × T est nul.
 void penche(Tortue& t, Dir tropisme);

@@ -220,9 +220,8 @@ TEST(Nature, TropismeVersT) {
     double dy = tige.fin.y - tige.debut.y;
     EXPECT_LE(dy, pente + 1e-12) << i;
     pente = dy;
-    // Rotations en simple précision : la longueur dérive d'un cent-millième.
-    EXPECT_NEAR(prodScal(t.direction, t.direction), 1, 1e-5);
-    EXPECT_NEAR(prodScal(t.direction, t.normale), 0, 1e-5);
+    EXPECT_NEAR(prodScal(t.direction, t.direction), 1, 1e-12);
+    EXPECT_NEAR(prodScal(t.direction, t.normale), 0, 1e-12);
   }
   EXPECT_LT(t.direction.y, -0.9);
   // Cap parallèle au tropisme, ou tropisme nul : rien ne bouge.
