@@ -63,6 +63,23 @@ void resume_conf(Flux& out, const Config& c) {
     out.texte(v.production);
     out.car('\n');
   }
+  for (int i = 0; i < 26; ++i) {
+    const char lettre = static_cast<char>('A' + i);
+    if (!c.aspect.texture[i].empty()) {
+      out.texte("Texture de ");
+      out.car(lettre);
+      out.texte(" : ");
+      out.texte(c.aspect.texture[i]);
+      out.car('\n');
+    }
+    if (!c.aspect.objet[i].empty()) {
+      out.texte("Objet de ");
+      out.car(lettre);
+      out.texte(" : ");
+      out.texte(c.aspect.objet[i]);
+      out.car('\n');
+    }
+  }
   out.car('\n');
 }
 

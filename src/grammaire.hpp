@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "vecteur.hpp"
@@ -36,6 +37,15 @@ struct Nature {
   std::vector<Variante> variantes;
 };
 
+// L'aspect de chaque lettre : la texture de ses primitives, ou l'objet
+// qu'elle pose à la place de sa tige ; des identifiants POV-Ray, dans la
+// casse écrite (vide : rien). Indice : la lettre moins 'A'.
+struct Aspect {
+  std::string texture[26];
+  std::string objet[26];
+  bool utilise = false;  // au moins une lettre a une texture ou un objet
+};
+
 // Les réglages de la génération, avec leurs valeurs par défaut.
 struct Config {
   Pos origine{0, 0, 0};
@@ -51,6 +61,7 @@ struct Config {
   std::uint32_t niveau = 2;
   char axiome[LONGUEUR_MAX + 1] = "A";
   Nature nature;
+  Aspect aspect;
 };
 
 // Le résumé des réglages, tel qu'affiché après le chargement.

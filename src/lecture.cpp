@@ -221,6 +221,8 @@ int analyze_clef(const char* mot) {
       {"GRAINE", 14},      {"HASARD_ANGLE", 15},
       {"HASARD_PAS", 16},  {"VARIANTE", 17},
       {"TROPISME", 18},
+      // L'aspect des lettres.
+      {"TEXTURE", 19},     {"OBJET", 20},
   };
   for (const auto& e : table)
     if (std::strcmp(mot, e.mot) == 0) return e.code;
@@ -341,6 +343,63 @@ void reglage_variante(const char* ligne, Nature& n, Flux& out) {
   out.car('\n');
 }
 
+// Le deuxième mot de la ligne brute, dans la casse écrite : les blancs et
+// tabulations séparent, un commentaire ou la fin de ligne arrête.
+std::string parametre_brut(const char* brut) {
+  std::string mots[2];
+  int n = 0;
+  bool dans_mot = false;
+  for (const char* p = brut; *p && *p != '\n' && *p != '\r' && *p != '#' && *p != '%'; ++p) {
+    if (*p == ' ' || *p == '\t') {
+      if (dans_mot) ++n;
+      dans_mot = false;
+      if (n == 2) break;
+    } else {
+      dans_mot = true;
+      mots[n] += *p;
+    }
+  }
+  return mots[1];
+}
+
+// Un identifiant POV-Ray sûr : lettres, chiffres et soulignés, une lettre
+// d'abord, 40 caractères au plus, et au moins une majuscule (les mots de
+// POV-Ray sont tous en minuscules : aucun ne peut être pris).
+bool identifiant_valide(const std::string& s) {
+  if (s.empty() || s.size() > 40 || !est_lettre(s[0])) return false;
+  bool majuscule = false;
+  for (char c : s) {
+    if (!est_lettre(c) && !est_chiffre(c) && c != '_') return false;
+    if (c >= 'A' && c <= 'Z') majuscule = true;
+  }
+  return majuscule;
+}
+
+// LETTRE:Identifiant, la casse de l'identifiant gardée telle qu'écrite.
+void reglage_aspect(const char* brut, const char* ligne, bool objet, Aspect& a, Flux& out) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  if (!(t[0] >= 'A' && t[0] <= 'Z') || t[1] != ':' || t[0] == 'G' || t[0] == 'T')
+    valeur_refusee(objet ? "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), "
+                           "pour une lettre de A \xE0 Z qui trace (ni G ni T)"
+                         : "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), "
+                           "pour une lettre de A \xE0 Z qui trace (ni G ni T)",
+                   ligne);
+  const std::string nom = parametre_brut(brut).substr(2);
+  if (!identifiant_valide(nom))
+    valeur_refusee("Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre "
+                   "d'abord, au moins une majuscule, 40 caract\xE8res au plus",
+                   ligne);
+  const int i = t[0] - 'A';
+  (objet ? a.objet[i] : a.texture[i]) = nom;
+  a.utilise = true;
+  out.texte(objet ? "Objet d\xE9" "fini pour " : "Texture d\xE9" "finie pour ");
+  out.car(t[0]);
+  out.texte(" : ");
+  out.texte(nom);
+  out.car('\n');
+}
+
 }  // namespace
 
 void modif_config(const char* brut, const char* mot, const char* ligne, int code,
@@ -424,6 +483,10 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
       break;
     case 18:
       reglage_tropisme(ligne, conf.nature, out);
+      break;
+    case 19:
+    case 20:
+      reglage_aspect(brut, ligne, code == 20, conf.aspect, out);
       break;
     case 255:
       echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");

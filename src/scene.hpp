@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "ecriture.hpp"
+#include "grammaire.hpp"
 #include "nombre.hpp"
 #include "tortue.hpp"
 #include "vecteur.hpp"
@@ -40,6 +42,22 @@ struct MemoTiges {
 // cylindre, omis si ses deux bouts s'écrivent pareil (POV-Ray le refuse).
 // Arrêt si un nombre à écrire n'est pas fini ou trop long pour POV-Ray.
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& tige);
+
+// L'aspect des lettres prêt à écrire, par octet : " texture { Nom }" à
+// glisser dans chaque primitive, et le nom de l'objet qui remplace la tige.
+struct Habillage {
+  std::string texture[256];
+  std::string objet[256];
+};
+Habillage prepare_habillage(const Aspect& a);
+
+// La tige habillée selon la lettre qui la trace : ses primitives portent la
+// texture de la lettre ; une lettre à objet pose l'objet sur la tige au lieu
+// de la tige (object { Nom matrix <...> }, le modèle debout sur l'origine,
+// de longueur 1 selon +y, sa face vers +z), ou rien si l'objet serait
+// dégénéré. Arrêt comme trace_tige.
+void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,
+                const Tige& tige);
 
 // La même tige sans mémo. La course passe par la forme à mémo ; celle-ci
 // sert à qui trace une tige isolée.

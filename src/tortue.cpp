@@ -146,11 +146,12 @@ bool dessine(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
     case 'R':
       // Une tige d'un pas en arrière : P - D, par le facteur exact -1.
       tige = {t.position, addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu)),
-              t.diametre};
+              t.diametre, t.normale, symbole};
       t.position = tige.fin;
       return true;
     default:
-      tige = {t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre};
+      tige = {t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre,
+              t.normale, symbole};
       t.position = tige.fin;
       if constexpr (Nature) {
         if (r.tropisme_actif) penche(t, r.tropisme);

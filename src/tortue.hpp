@@ -46,10 +46,13 @@ struct Reglages {
 };
 Reglages prepare_reglages(const Config& conf);
 
-// Une tige tracée : de debut à fin, de ce rayon.
+// Une tige tracée : de debut à fin, de ce rayon ; la normale de la tortue
+// au départ et le symbole qui l'a tracée (pour l'aspect des lettres).
 struct Tige {
   Pos debut, fin;
   double rayon;
+  Dir normale;
+  char symbole;
 };
 
 // La boîte englobante des positions de la tortue.

@@ -232,3 +232,39 @@ TEST(Nature, TropismeVersT) {
   penche(u, {0, 0, 0});
   EXPECT_EQ(std::memcmp(&u, &u0, sizeof u), 0);
 }
+
+TEST(Aspect, DirectivesEtRefus) {
+  Config c;
+  EXPECT_EQ(directive("texture f:Ecorce_2 % bois\n", c), "Texture d\xE9" "finie pour F : Ecorce_2\n");
+  EXPECT_EQ(directive("Objet  l:feuilleVerte\n", c), "Objet d\xE9" "fini pour L : feuilleVerte\n");
+  EXPECT_EQ(c.aspect.texture['F' - 'A'], "Ecorce_2");
+  EXPECT_EQ(c.aspect.objet['L' - 'A'], "feuilleVerte");
+  directive("texture F:Jeune\n", c);
+  EXPECT_EQ(c.aspect.texture['F' - 'A'], "Jeune");
+  const std::string lettre_t =
+      "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), pour une lettre de A "
+      "\xE0 Z qui trace (ni G ni T)\n";
+  const std::string lettre_o =
+      "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), pour une lettre de A "
+      "\xE0 Z qui trace (ni G ni T)\n";
+  const std::string ident =
+      "Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre d'abord, au moins "
+      "une majuscule, 40 caract\xE8res au plus\n";
+  const std::pair<const char*, std::string> cas[] = {
+      {"texture +:Ecorce", lettre_t + "zone fautive : TEXTURE +:ECORCE\n"},
+      {"texture 1:Ecorce", lettre_t + "zone fautive : TEXTURE 1:ECORCE\n"},
+      {"texture G:Ecorce", lettre_t + "zone fautive : TEXTURE G:ECORCE\n"},
+      {"objet T:Feuille", lettre_o + "zone fautive : OBJET T:FEUILLE\n"},
+      {"objet Feuille", lettre_o + "zone fautive : OBJET FEUILLE\n"},
+      {"objet LL:Feuille", lettre_o + "zone fautive : OBJET LL:FEUILLE\n"},
+      {"texture F:", ident + "zone fautive : TEXTURE F:\n"},
+      {"texture F:2Ecorce", ident + "zone fautive : TEXTURE F:2ECORCE\n"},
+      {"texture F:Eco-rce", ident + "zone fautive : TEXTURE F:ECO-RCE\n"},
+      {"texture F:sphere", ident + "zone fautive : TEXTURE F:SPHERE\n"},
+      {"objet L:Feuille\xE9", ident + "zone fautive : OBJET L:FEUILLE\xE9\n"},
+      {"objet L:A2345678901234567890123456789012345678901",
+       ident + "zone fautive : OBJET L:A2345678901234567890123456789012345678901\n"},
+  };
+  for (auto& [ligne, attendu] : cas) EXPECT_EQ(refus(ligne), attendu) << ligne;
+  EXPECT_EQ(refus("objet").substr(0, 15), "Pas de param\xE8tr");
+}

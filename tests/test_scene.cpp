@@ -66,7 +66,7 @@ TEST(Scene, LeMemoNeChangeRienAuTexte) {
     for (int i = 0; i < 2000; ++i) {
       Pos e = points[hasard() % 5];
       double r = rayons[hasard() % 4];
-      trace_tige(avec, memo, q, {p, e, r});
+      trace_tige(avec, memo, q, {p, e, r, {0, 0, 1}, 'F'});
       trace_tige(sans, q, p, e, r);
       p = hasard() % 3 ? e : points[hasard() % 5];
     }
@@ -83,4 +83,73 @@ TEST(Scene, MiseALEchelle) {
   EXPECT_EQ(f.contenu(),
             "\tscale 1/3.000000\n\tscale 1/5.000000\n\tscale 1/0.000000\n"
             "\tscale 1/100.099998\n");
+}
+
+namespace {
+
+std::string habillee(const Aspect& a, unsigned qualite, const Tige& t) {
+  Flux f;
+  MemoTiges memo;
+  trace_tige(f, memo, qualite, prepare_habillage(a), t);
+  return f.contenu();
+}
+
+Aspect aspect(char lettre, const char* texture, const char* objet) {
+  Aspect a;
+  a.texture[lettre - 'A'] = texture;
+  a.objet[lettre - 'A'] = objet;
+  a.utilise = true;
+  return a;
+}
+
+}  // namespace
+
+TEST(Scene, TextureParLettre) {
+  const Tige f{{0, 0, 0}, {0, 1, 0}, 0.2, {0, 0, 1}, 'F'};
+  const Tige a{{0, 0, 0}, {0, 1, 0}, 0.2, {0, 0, 1}, 'A'};
+  const Aspect e = aspect('F', "Ecorce", "");
+  EXPECT_EQ(habillee(e, 3, f),
+            "\tsphere { <0.000000,0.000000,0.000000> , 0.200000 texture { Ecorce } }\n"
+            "\tsphere { <0.000000,1.000000,0.000000> , 0.200000 texture { Ecorce } }\n"
+            "\tcylinder { <0.000000,0.000000,0.000000> , <0.000000,1.000000,0.000000> , "
+            "0.200000 texture { Ecorce } }\n");
+  // Une lettre sans aspect : la tige de toujours.
+  EXPECT_EQ(habillee(e, 2, a), tige(2, {0, 0, 0}, {0, 1, 0}, 0.2));
+}
+
+TEST(Scene, ObjetPoseSurLaTige) {
+  // y le long du pas, z la part de la normale orthogonale au pas, x = y × z,
+  // tous de la longueur du pas ; l'origine du modèle au départ de la tige.
+  const Aspect a = aspect('L', "Vert", "Feuille");
+  EXPECT_EQ(habillee(a, 3, {{1, 2, 3}, {1, 4, 3}, 0.2, {0, 1, 1}, 'L'}),
+            "\tobject { Feuille matrix <2.000000,0.000000,0.000000,0.000000,2.000000,0.000000,"
+            "0.000000,0.000000,2.000000,1.000000,2.000000,3.000000> texture { Vert } }\n");
+  // Pas selon x, normale selon -z : x = y × z = (0, 1, 0), repère direct.
+  std::string s = habillee(aspect('L', "", "Feuille"), 0,
+                           {{0, 0, 0}, {1, 0, 0}, 0.2, {0, 0, -3}, 'L'});
+  EXPECT_EQ(s, "\tobject { Feuille matrix <-0.000000,1.000000,0.000000,1.000000,0.000000,0.000000,"
+               "0.000000,0.000000,-1.000000,0.000000,0.000000,0.000000> }\n");
+}
+
+TEST(Scene, ObjetDegenere) {
+  const Aspect a = aspect('L', "", "Feuille");
+  // Normale parallèle au pas, ou nulle : un autre z, orthogonal, et une
+  // matrice de déterminant non nul.
+  for (Dir n : {Dir{0, 5, 0}, Dir{0, -1, 0}, Dir{0, 0, 0}}) {
+    std::string s = habillee(a, 0, {{0, 0, 0}, {0, 1, 0}, 0.2, n, 'L'});
+    double m[12];
+    ASSERT_EQ(std::sscanf(s.c_str(),
+                          "\tobject { Feuille matrix <%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,%lf,"
+                          "%lf> }\n",
+                          &m[0], &m[1], &m[2], &m[3], &m[4], &m[5], &m[6], &m[7], &m[8], &m[9],
+                          &m[10], &m[11]),
+              12)
+        << s;
+    double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                 m[2] * (m[3] * m[7] - m[4] * m[6]);
+    EXPECT_NEAR(det, 1, 1e-6) << s;
+  }
+  // Pas nul, ou si court que la matrice s'écrirait singulière : rien.
+  EXPECT_EQ(habillee(a, 3, {{1, 1, 1}, {1, 1, 1}, 0.2, {0, 0, 1}, 'L'}), "");
+  EXPECT_EQ(habillee(a, 3, {{1, 1, 1}, {1, 1.00001, 1}, 0.2, {0, 0, 1}, 'L'}), "");
 }

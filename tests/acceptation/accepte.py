@@ -42,6 +42,14 @@ LIMITE_POVRAY = "Fatal error in renderer: A POV-Ray internal nesting limit was r
 # Scène minimale : de quoi que POV-Ray lise tout le fichier et rende l'objet.
 SCENE = """#version 3.7;
 global_settings { assumed_gamma 1.0 }
+#declare Ecorce = texture { pigment { color rgb <0.35, 0.22, 0.1> } }
+#declare Jeune_bois = texture { pigment { color rgb <0.5, 0.45, 0.2> } }
+#declare Feuillage = texture { pigment { color rgb <0.2, 0.6, 0.15> } }
+#declare Fruit = texture { pigment { color rgb <0.8, 0.1, 0.1> } }
+#declare Feuille = mesh { triangle { <0, 0, 0>, <0.3, 0.5, 0>, <0, 1, 0> }
+                          triangle { <0, 0, 0>, <-0.3, 0.5, 0>, <0, 1, 0> } }
+#declare Fleur = union { sphere { <0, 0.8, 0>, 0.2 } cylinder { 0, 0.8*y, 0.05 } }
+#declare Baie = sphere { <0, 0.5, 0>, 0.5 }
 #include "arbre.inc"
 camera { location <0, 0.5, -3> look_at <0, 0.5, 0> }
 light_source { <5, 5, -5> color rgb 1 }

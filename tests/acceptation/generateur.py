@@ -148,7 +148,32 @@ def nature(r, regles, lettres):
     return lignes, plus
 
 
-def fichier(r, rn=None):
+# Identifiants que déclare la scène d'acceptation (accepte.py).
+TEXTURES = ["Ecorce", "Jeune_bois", "Feuillage", "Fruit"]
+OBJETS = ["Feuille", "Fleur", "Baie"]
+
+
+def aspect(r, lettres):
+    """Textures et objets pour des lettres au hasard, parfois faux."""
+    lignes = []
+    if r.random() < 0.5:
+        return lignes
+    traceuses = [l for l in lettres if l not in "GT"] or ["F"]
+    for _ in range(r.randint(1, 4)):
+        c = r.choice(traceuses)
+        if r.random() < 0.5:
+            mot, nom = "texture", r.choice(TEXTURES)
+        else:
+            mot, nom = "objet", r.choice(OBJETS)
+        if r.random() < 0.04:
+            nom = r.choice(["sphere", "2Feuille", "Feu-ille", ""])  # refusé
+        if r.random() < 0.03:
+            c = r.choice("+1GT")  # refusé
+        lignes.append(f"{mot} {c}:{nom}")
+    return lignes
+
+
+def fichier(r, rn=None, ra=None):
     """Le texte d'un fichier de définition ; rn, s'il est donné, tire en plus
     les directives des arbres naturels."""
     lettres = "".join(r.sample(TRACEURS, r.randint(1, 4)))
@@ -197,8 +222,11 @@ def fichier(r, rn=None):
     for c, p in regles.items():
         lignes.append(f"{c} {p}")
     lignes += lignes_nature
+    if ra:
+        lignes += aspect(ra, lettres)
     r.shuffle(lignes)
-    lignes = [casse(r, l) for l in lignes]
+    # La casse des identifiants POV-Ray compte : on ne la change pas.
+    lignes = [l if l.startswith(("texture ", "objet ")) else casse(r, l) for l in lignes]
 
     # Habillage : commentaires, blancs, lignes vides, fins CRLF.
     texte = []
@@ -219,7 +247,8 @@ def fichier(r, rn=None):
 
 def cas(graine, i):
     """Le cas I de la série GRAINE (une graine texte ne dépend pas de Python)."""
-    return fichier(random.Random(f"{graine}-{i}"), random.Random(f"{graine}-{i}-nature"))
+    return fichier(random.Random(f"{graine}-{i}"), random.Random(f"{graine}-{i}-nature"),
+                   random.Random(f"{graine}-{i}-aspect"))
 
 
 def main():
