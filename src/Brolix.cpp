@@ -126,7 +126,7 @@ void garde_descripteurs() {
 }
 
 // La séquence de la course ; rend le statut.
-int course(int argc, char** argv, Flux& console) {
+int course(int argc, char** argv, Flux& console, Flux& erreurs) {
   Fichiers fic;
   Config init;
   ListeRegles list;
@@ -145,13 +145,16 @@ int course(int argc, char** argv, Flux& console) {
         echec(rapport.contenu() +
               "Regles d'evolution non coherentes\nArret force du pogramme\n");
     }
-    appelle_moulinette(init, fic.sortie, list.tete, pile, console, fic.entree);
+    // Taille et avancement au terminal, quand l'écho va ailleurs (un fichier).
+    const bool tableau = ::isatty(2) && !::isatty(1);
+    appelle_moulinette(init, fic.sortie, list.tete, pile, console, fic.entree,
+                       tableau ? &erreurs : nullptr);
     detruit(list.tete);
     console.vide();
     return 0;
   } catch (...) {
     // Toute exception finit ici, en message et statut 1 : jamais terminate.
-    ecris_arret(console, std::current_exception());
+    ecris_arret(console, erreurs, std::current_exception());
   }
   return 1;
 }
@@ -167,8 +170,13 @@ int main(int argc, char** argv) {
   // finir en erreur de clôture, pas tuer la course.
   std::signal(SIGXFSZ, SIG_IGN);
   try {
+    // Sur un terminal UTF-8, le Latin-1 est converti en écrivant ; les
+    // fichiers et les tubes reçoivent les octets tels quels.
     Flux console(1);
-    return course(argc, argv, console);
+    console.convertit_utf8(terminal_utf8(1));
+    Flux erreurs(2, 4096);
+    erreurs.convertit_utf8(terminal_utf8(2));
+    return course(argc, argv, console, erreurs);
   } catch (...) {
     // La console elle-même n'a pas pu être créée.
     ecris_tout(2, MESSAGE_ALLOCATION, std::strlen(MESSAGE_ALLOCATION));

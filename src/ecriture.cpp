@@ -1,6 +1,9 @@
 #include "ecriture.hpp"
 
+#include <langinfo.h>
 #include <unistd.h>
+
+#include <clocale>
 
 #include <cerrno>
 #include <charconv>
@@ -38,12 +41,46 @@ void Flux::entier(std::uint32_t v) {
 }
 
 void Flux::ecris(const char* p, std::size_t n) {
+  ecrits_ += n;
   if (fd_ < 0) {
     memoire_.append(p, n);
     return;
   }
   // Après une erreur on n'insiste pas : la sortie est perdue, on le sait.
-  if (!erreur_ && !ecris_tout(fd_, p, n)) erreur_ = true;
+  if (erreur_) return;
+  if (!utf8_) {
+    if (!ecris_tout(fd_, p, n)) erreur_ = true;
+    return;
+  }
+  // Vers un terminal UTF-8 : chaque octet de 128 à 255 devient deux octets ;
+  // les suites ASCII passent telles quelles.
+  char t[8192];
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(p[i]);
+    if (k + 2 > sizeof t) {
+      if (!ecris_tout(fd_, t, k)) erreur_ = true;
+      k = 0;
+    }
+    if (c < 0x80) {
+      t[k++] = static_cast<char>(c);
+    } else {
+      t[k++] = static_cast<char>(0xC0 | (c >> 6));
+      t[k++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  if (!erreur_ && !ecris_tout(fd_, t, k)) erreur_ = true;
+}
+
+bool terminal_utf8(int fd) {
+  if (!::isatty(fd)) return false;
+  // La langue de l'utilisateur le temps de lire son jeu de caractères, puis
+  // retour à "C" : rien d'autre dans Brolix ne dépend de la langue.
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  const char* jeu = ::nl_langinfo(CODESET);
+  const bool utf8 = jeu && (std::strcmp(jeu, "UTF-8") == 0 || std::strcmp(jeu, "utf8") == 0);
+  std::setlocale(LC_CTYPE, "C");
+  return utf8;
 }
 
 void Flux::vide_tampon() {
@@ -56,26 +93,27 @@ void Flux::vide() { vide_tampon(); }
 
 std::string Flux::contenu() const { return memoire_ + std::string(tampon_, pos_); }
 
-void ecris_erreur(Flux& console, std::string_view lignes) {
+void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes) {
   console.vide();
-  ecris_tout(2, lignes.data(), lignes.size());
+  erreurs.texte(lignes);
+  erreurs.vide();
 }
 
-void ecris_arret(Flux& console, std::exception_ptr e) {
+void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const Echec& x) {
-    ecris_erreur(console, x.lignes);
+    ecris_erreur(console, erreurs, x.lignes);
   } catch (const std::bad_alloc&) {
-    ecris_erreur(console, MESSAGE_ALLOCATION);
+    ecris_erreur(console, erreurs, MESSAGE_ALLOCATION);
   } catch (const std::length_error&) {
     // Une taille que le conteneur ne peut pas prendre : de la mémoire aussi.
-    ecris_erreur(console, MESSAGE_ALLOCATION);
+    ecris_erreur(console, erreurs, MESSAGE_ALLOCATION);
   } catch (const std::exception& x) {
-    ecris_erreur(console, "Erreur interne : ");
-    ecris_erreur(console, x.what());
-    ecris_erreur(console, "\nArret du programme\n");
+    ecris_erreur(console, erreurs, "Erreur interne : ");
+    ecris_erreur(console, erreurs, x.what());
+    ecris_erreur(console, erreurs, "\nArret du programme\n");
   } catch (...) {
-    ecris_erreur(console, "Erreur interne inconnue\nArret du programme\n");
+    ecris_erreur(console, erreurs, "Erreur interne inconnue\nArret du programme\n");
   }
 }

@@ -81,6 +81,10 @@ class Flux {
   int fd() const { return fd_; }
   // Change de descripteur sans vider le tampon.
   void change_fd(int fd) { fd_ = fd; }
+  // Octets reçus depuis la création (tampon compris), avant conversion.
+  std::uint64_t octets() const { return ecrits_ + pos_; }
+  // Convertit le Latin-1 en UTF-8 en écrivant (un terminal UTF-8).
+  void convertit_utf8(bool oui) { utf8_ = oui; }
   // Contenu accumulé (mode mémoire), tampon compris.
   std::string contenu() const;
   // Oublie ce qui reste dans le tampon (sortie abandonnée).
@@ -95,13 +99,19 @@ class Flux {
   std::size_t cap_;
   int fd_;
   bool erreur_ = false;
+  bool utf8_ = false;
+  std::uint64_t ecrits_ = 0;
   std::string memoire_;
 };
 
-// Vide la console, puis écrit les lignes telles quelles sur la sortie d'erreur.
-void ecris_erreur(Flux& console, std::string_view lignes);
+// Vrai si fd est un terminal et que la langue de l'utilisateur (LC_CTYPE,
+// LC_ALL, LANG) écrit en UTF-8 : ce qu'on y écrit doit alors être converti.
+bool terminal_utf8(int fd);
+
+// Vide la console, puis écrit les lignes sur la sortie d'erreur erreurs.
+void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes);
 
 // Écrit sur la sortie d'erreur les lignes d'arrêt de l'exception e : celles
 // d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
 // seul endroit où une exception devient un message ; n'alloue rien.
-void ecris_arret(Flux& console, std::exception_ptr e);
+void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e);

@@ -1,7 +1,11 @@
 #include "generation.hpp"
 
+#include <memory>
+
+#include "compte.hpp"
 #include "derivation.hpp"
 #include "fichier.hpp"
+#include "progres.hpp"
 #include "scene.hpp"
 
 namespace {
@@ -19,6 +23,9 @@ struct Course {
   Pile& pile;
   MemoTiges memo;
   Tige tige;
+  Progres* progres = nullptr;
+  std::uint64_t tiges = 0;                // tiges tracées
+  std::uint64_t controle = UINT64_MAX;  // prochain appel de progres
 
   // Le chemin d'une tige : écho du symbole, commande, texte de la tige,
   // boîte ; tout à la suite, pour chaque symbole du dernier niveau.
@@ -32,6 +39,10 @@ struct Course {
         trace_tige(scene, memo, qualite, habillage, tige);
       else
         trace_tige(scene, memo, qualite, tige);
+      if (++tiges == controle) {
+        progres->montre(tiges, scene.octets());
+        controle += Progres::PAS;
+      }
     }
     elargit(boite, t.position);
   }
@@ -51,7 +62,7 @@ struct Course {
 }  // namespace
 
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, Flux& console, const char* entree) {
+                        Pile& pile, Flux& console, const char* entree, Flux* terminal) {
   FichierScene fichier(sortie, entree);
   Flux& scene = fichier.flux();
   header_pov(scene);
@@ -68,10 +79,18 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
            pile,
            {},
            {}};
+  std::unique_ptr<Progres> progres;
+  if (terminal) {
+    progres = std::make_unique<Progres>(*terminal, compte_derivation(c.g, conf.axiome, conf.niveau),
+                                        conf.qualite);
+    c.progres = progres.get();
+    c.controle = Progres::PAS;
+  }
   if (conf.aspect.utilise)
     c.derive<true>(conf);
   else
     c.derive<false>(conf);
+  progres.reset();
   console.texte("\nfin de la moulinette\n");
   resize(scene, c.boite.coin_max, c.boite.coin_min);
   translation(scene, conf.origine);

@@ -1,0 +1,113 @@
+#!/usr/bin/env python3
+"""Brolix au terminal, sous un pseudo-terminal (module pty) :
+  - sur un terminal UTF-8, les accents arrivent en UTF-8 ; en Latin-1 ailleurs
+    (terminal d'une autre langue, fichier, tube) ;
+  - sortie d'erreur au terminal et écho dans un fichier : la taille du modèle,
+    puis l'avancement, effacé à la fin ; l'écho est celui d'une course sans
+    terminal, octet pour octet.
+
+Usage : terminal.py BROLIX
+"""
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ICI = os.path.dirname(os.path.abspath(__file__))
+BANC = os.path.join(ICI, "..", "bench")
+
+
+def sous_terminal(commande, cwd, env, stdout_fichier=None):
+    """Lance la commande, sortie d'erreur (et sortie standard, sauf fichier
+    donné) sur un pseudo-terminal ; rend (statut, octets du terminal)."""
+    maitre, esclave = pty.openpty()
+    sortie = open(stdout_fichier, "wb") if stdout_fichier else esclave
+    p = subprocess.Popen(commande, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                         stdout=sortie, stderr=esclave)
+    os.close(esclave)
+    if stdout_fichier:
+        sortie.close()
+    recu = b""
+    while True:
+        r, _, _ = select.select([maitre], [], [], 60)
+        if not r:
+            break
+        try:
+            bloc = os.read(maitre, 65536)
+        except OSError:
+            break
+        if not bloc:
+            break
+        recu += bloc
+    os.close(maitre)
+    return p.wait(), recu
+
+
+def main():
+    brolix = os.path.abspath(sys.argv[1])
+    travail = tempfile.mkdtemp(prefix="brolix-terminal-")
+    fautes = []
+    ok = 0
+
+    def verifie(nom, condition, detail=""):
+        nonlocal ok
+        if condition:
+            ok += 1
+        else:
+            fautes.append(f"{nom} {detail}")
+
+    try:
+        utf8 = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        latin = dict(os.environ, LANG="C", LC_ALL="C")
+        # L'aide a des accents : « entrée ».
+        _, t = sous_terminal([brolix, "-H"], travail, utf8)
+        verifie("aide UTF-8", b"entr\xc3\xa9e" in t and b"\xe9" not in t.replace(b"\xc3\xa9", b""),
+                repr(t[:200]))
+        _, t = sous_terminal([brolix, "-H"], travail, latin)
+        verifie("aide en C", b"entr\xe9e" in t and b"\xc3" not in t, repr(t[:200]))
+        fichier = os.path.join(travail, "aide.txt")
+        sous_terminal([brolix, "-H"], travail, utf8, fichier)
+        with open(fichier, "rb") as f:
+            verifie("aide dans un fichier", b"entr\xe9e" in f.read())
+        # Une erreur, sur la sortie d'erreur au terminal : UTF-8 aussi.
+        st, t = sous_terminal([brolix, "-I"], travail, utf8)
+        verifie("erreur UTF-8", st == 1 and "définir".encode() in t, repr(t))
+
+        # Taille et avancement : l'écho dans un fichier.
+        for niveau, tiges in ((16, "976 561"), (18, "4 882 811")):
+            defn = f"buisson-{niveau}-q0.l"
+            shutil.copy(os.path.join(BANC, defn), travail)
+            echo = os.path.join(travail, f"echo-{niveau}.txt")
+            st, t = sous_terminal([brolix, "-I:" + defn, "-O:s.inc"], travail, utf8, echo)
+            verifie(f"niveau {niveau} : statut", st == 0, repr(t[-300:]))
+            ligne = f"Modèle : {tiges} tiges (".encode()
+            verifie(f"niveau {niveau} : taille", t.startswith(ligne), repr(t[:120]))
+            if niveau == 18:
+                verifie("avancement", f" / {tiges} tiges (".encode() in t
+                        and "Mo écrits".encode() in t, repr(t[:400]))
+                verifie("avancement effacé", t.endswith(b"\r\x1b[K"), repr(t[-80:]))
+            with open(echo, "rb") as f:
+                avec = f.read()
+            with open(os.path.join(travail, "s.inc"), "rb") as f:
+                scene = f.read()
+            sans = subprocess.run([brolix, "-I:" + defn, "-O:s.inc"], cwd=travail,
+                                  stdin=subprocess.DEVNULL, capture_output=True).stdout
+            verifie(f"niveau {niveau} : écho inchangé", avec == sans)
+            with open(os.path.join(travail, "s.inc"), "rb") as f:
+                verifie(f"niveau {niveau} : scène inchangée", f.read() == scene)
+        # Écho au terminal : ni taille ni avancement.
+        st, t = sous_terminal([brolix, "-I:buisson-16-q0.l", "-O:s.inc"], travail, utf8)
+        verifie("écho au terminal", st == 0 and "Modèle".encode() not in t)
+    finally:
+        shutil.rmtree(travail, ignore_errors=True)
+    for f in fautes:
+        print("ÉCHEC", f)
+    print(f"terminal: {ok} passed, {len(fautes)} failed")
+    return 1 if fautes else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
