@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "grammaire.hpp"
@@ -132,5 +133,55 @@ void moulinette_lieux(const Productions& g, std::uint32_t niveau, std::uint32_t 
     } else {
       cadres.push_back({prod, prod, suivante, lieu});
     }
+  }
+}
+
+// Un niveau d'une dérivation qu'on peut couper : sa chaîne va de debut à fin
+// (non compris), p en est le prochain symbole ; lieu est celui du symbole
+// développé (sans variantes ni hasard, il ne sert pas).
+struct CadreBorne {
+  const char* p;
+  const char* fin;
+  const char* debut;
+  std::uint32_t profondeur;
+  std::uint64_t lieu;
+};
+
+// La dérivation de moulinette (ou de moulinette_lieux si Lieux), reprise des
+// cadres donnés et bornée par eux : la même suite de symboles, passée à
+// symbole (c, lieu). Devant chaque "[" d'un niveau qui n'est pas le dernier,
+// groupe (cadres) peut couper : il remplace alors les cadres par celui du
+// seul groupe, "[" compris, dont la dérivation continue ici.
+template <bool Lieux, class F, class G>
+void parcourt(const Productions& g, std::uint32_t niveau, std::vector<CadreBorne>& cadres,
+              F&& symbole, G&& groupe) {
+  while (!cadres.empty()) {
+    CadreBorne* f = &cadres.back();
+    if (f->profondeur == niveau) {
+      for (const char* p = f->p; p != f->fin; ++p)
+        symbole(*p, Lieux ? lieu_enfant(f->lieu, static_cast<std::uint64_t>(p - f->debut)) : 0);
+      cadres.pop_back();
+      continue;
+    }
+    if (f->p == f->fin) {
+      cadres.pop_back();
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(*f->p);
+    if (c == '[' && groupe(cadres)) f = &cadres.back();
+    const std::uint64_t lieu =
+        Lieux ? lieu_enfant(f->lieu, static_cast<std::uint64_t>(f->p - f->debut)) : 0;
+    ++f->p;
+    if (!g.production[c]) regle_absente(static_cast<char>(c));
+    if (g.identite[c]) {
+      symbole(static_cast<char>(c), lieu);
+      continue;
+    }
+    const char* prod = Lieux ? production_choisie(g, c, lieu) : g.production[c];
+    const CadreBorne nouveau{prod, prod + std::strlen(prod), prod, f->profondeur + 1, lieu};
+    if (f->p == f->fin)
+      *f = nouveau;
+    else
+      cadres.push_back(nouveau);
   }
 }
