@@ -4,9 +4,12 @@
 // vérification, génération, libération. Toute erreur remonte ici en Echec.
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -18,6 +21,10 @@
 #include "tortue.hpp"
 
 namespace {
+
+// Symboles d'un groupe au-dessous desquels le partage ne paie pas (mesuré
+// sur le buisson du banc).
+constexpr std::uint64_t GRAIN_PAR_DEFAUT = 20000;
 
 // Les deux noms de fichier de la course.
 struct Fichiers {
@@ -115,6 +122,35 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
   return true;
 }
 
+// Un entier de l'environnement, de minimum à maximum ; absent : defaut.
+std::uint64_t variable(const char* nom, std::uint64_t minimum, std::uint64_t maximum,
+                       std::uint64_t defaut) {
+  const char* v = std::getenv(nom);
+  if (!v) return defaut;
+  std::uint64_t n = 0;
+  bool ok = *v != 0;
+  for (const char* p = v; *p && ok; ++p) {
+    ok = *p >= '0' && *p <= '9';
+    if (ok) {
+      n = n * 10 + static_cast<std::uint64_t>(*p - '0');
+      ok = n <= maximum;
+    }
+  }
+  if (!ok || n < minimum)
+    echec(std::string(nom) + " incorrect : un entier de " + std::to_string(minimum) +
+          " \xE0 " + std::to_string(maximum) + " est attendu (valeur : " + v +
+          ")\nArret du programme\n");
+  return n;
+}
+
+// Les cœurs que le processus peut employer.
+unsigned coeurs() {
+  cpu_set_t s;
+  if (::sched_getaffinity(0, sizeof s, &s) != 0) return 1;
+  const int n = CPU_COUNT(&s);
+  return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
 // Un descripteur standard fermé serait repris par le fichier scène, et
 // l'écho s'y écrirait : on le remplace par /dev/null.
 void garde_descripteurs() {
@@ -136,6 +172,13 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
       console.vide();
       return 0;
     }
+    // Le partage entre fils : BROLIX_FILS fils (les cœurs disponibles par
+    // défaut ; 1, un seul fil) ; BROLIX_GRAIN, les symboles au moins d'un
+    // groupe donné à un autre fil.
+    OptionsCourse options;
+    options.entree = fic.entree;
+    options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs()));
+    options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
     add_regles_standards(list.tete);
     charge(fic.entree, init, list.tete, console);
     resume_conf(console, init);
@@ -147,8 +190,8 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     }
     // Taille et avancement au terminal, quand l'écho va ailleurs (un fichier).
     const bool tableau = ::isatty(2) && !::isatty(1);
-    appelle_moulinette(init, fic.sortie, list.tete, pile, console, fic.entree,
-                       tableau ? &erreurs : nullptr);
+    if (tableau) options.terminal = &erreurs;
+    appelle_moulinette(init, fic.sortie, list.tete, pile, console, options);
     detruit(list.tete);
     console.vide();
     return 0;

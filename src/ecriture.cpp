@@ -1,7 +1,10 @@
 #include "ecriture.hpp"
 
 #include <langinfo.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include <clocale>
 
@@ -32,7 +35,17 @@ Flux::Flux(int fd, std::size_t taille)
       cap_(taille < TAILLE_MAX_F ? TAILLE_MAX_F : taille),
       fd_(fd) {}
 
-Flux::~Flux() { delete[] tampon_; }
+Flux::Flux(Relais& r, std::size_t taille)
+    : tampon_(nullptr), cap_(taille < TAILLE_MAX_F ? TAILLE_MAX_F : taille), fd_(-1), relais_(&r) {
+  tampon_ = r.echange(nullptr, 0);
+}
+
+Flux::~Flux() {
+  if (relais_)
+    relais_->rend(tampon_);
+  else
+    delete[] tampon_;
+}
 
 void Flux::entier(std::uint32_t v) {
   char t[16];
@@ -41,6 +54,18 @@ void Flux::entier(std::uint32_t v) {
 }
 
 void Flux::ecris(const char* p, std::size_t n) {
+  if (relais_) {
+    // Relayé : tout passe par les tampons.
+    while (n > 0) {
+      if (pos_ == cap_) vide_tampon();
+      const std::size_t k = n < cap_ - pos_ ? n : cap_ - pos_;
+      std::memcpy(tampon_ + pos_, p, k);
+      pos_ += k;
+      p += k;
+      n -= k;
+    }
+    return;
+  }
   ecrits_ += n;
   if (fd_ < 0) {
     memoire_.append(p, n);
@@ -72,6 +97,38 @@ void Flux::ecris(const char* p, std::size_t n) {
   if (!erreur_ && !ecris_tout(fd_, t, k)) erreur_ = true;
 }
 
+void Flux::direct(const std::string_view* textes, std::size_t n) {
+  vide_tampon();
+  if (fd_ < 0 || utf8_ || relais_) {
+    for (std::size_t i = 0; i < n; ++i) ecris(textes[i].data(), textes[i].size());
+    return;
+  }
+  std::vector<iovec> v;
+  v.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    ecrits_ += textes[i].size();
+    if (!textes[i].empty())
+      v.push_back({const_cast<char*>(textes[i].data()), textes[i].size()});
+  }
+  // writev, repris là où une écriture partielle s'arrête.
+  std::size_t i = 0;
+  while (i < v.size() && !erreur_) {
+    const int k = static_cast<int>(v.size() - i < 1024 ? v.size() - i : 1024);
+    ssize_t r = ::writev(fd_, v.data() + i, k);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      erreur_ = true;
+      break;
+    }
+    auto reste = static_cast<std::size_t>(r);
+    while (i < v.size() && reste >= v[i].iov_len) reste -= v[i++].iov_len;
+    if (reste > 0) {
+      v[i].iov_base = static_cast<char*>(v[i].iov_base) + reste;
+      v[i].iov_len -= reste;
+    }
+  }
+}
+
 bool terminal_utf8(int fd) {
   if (!::isatty(fd)) return false;
   // La langue de l'utilisateur le temps de lire son jeu de caractères, puis
@@ -85,6 +142,13 @@ bool terminal_utf8(int fd) {
 
 void Flux::vide_tampon() {
   std::size_t n = pos_;
+  if (relais_) {
+    if (n == 0) return;
+    tampon_ = relais_->echange(tampon_, n);
+    ecrits_ += n;
+    pos_ = 0;
+    return;
+  }
   pos_ = 0;
   ecris(tampon_, n);
 }

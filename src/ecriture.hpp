@@ -32,11 +32,28 @@ extern const char* const MESSAGE_ALLOCATION;
 // Écrit les n octets sur fd, en reprenant après EINTR ; faux sur une erreur.
 bool ecris_tout(int fd, const char* p, std::size_t n);
 
-// Sortie tamponnée vers un descripteur, ou accumulée en mémoire.
+// Qui reçoit les tampons pleins d'un Flux relayé (les morceaux d'une course
+// partagée entre plusieurs fils).
+class Relais {
+ public:
+  // Prend le tampon plein (n octets, n peut être nul) et rend le suivant,
+  // de même taille ; peut attendre, ou lever une exception (le tampon plein
+  // reste alors au flux).
+  virtual char* echange(char* plein, std::size_t n) = 0;
+  // Reprend le tampon d'un flux qui disparaît.
+  virtual void rend(char* tampon) = 0;
+
+ protected:
+  ~Relais() = default;
+};
+
+// Sortie tamponnée vers un descripteur, accumulée en mémoire, ou relayée.
 class Flux {
  public:
   // Sur un descripteur ouvert (non possédé) ; fd < 0 : accumule en mémoire.
   explicit Flux(int fd = -1, std::size_t taille = 1 << 20);
+  // Relayé : les tampons de taille octets viennent de r et lui reviennent.
+  Flux(Relais& r, std::size_t taille);
   ~Flux();
   Flux(const Flux&) = delete;
   Flux& operator=(const Flux&) = delete;
@@ -72,6 +89,9 @@ class Flux {
   }
   // "%u"
   void entier(std::uint32_t v);
+  // De grands textes écrits à la suite sans passer par le tampon (vidé
+  // d'abord), en aussi peu d'appels système que possible.
+  void direct(const std::string_view* textes, std::size_t n);
 
   // Écrit le tampon ; les erreurs sont notées, pas signalées.
   void vide();
@@ -98,6 +118,7 @@ class Flux {
   std::size_t pos_ = 0;
   std::size_t cap_;
   int fd_;
+  Relais* relais_ = nullptr;
   bool erreur_ = false;
   bool utf8_ = false;
   std::uint64_t ecrits_ = 0;

@@ -17,6 +17,8 @@ class FichierScene {
   FichierScene& operator=(const FichierScene&) = delete;
 
   Flux& flux() { return flux_; }
+  // Vrai si la cible est écrite en place (pas un fichier ordinaire).
+  bool en_place() const { return direct_; }
   // Vide, ferme et met en place ; arrêt "BEEEP" en cas d'erreur.
   void ferme();
 

@@ -5,6 +5,7 @@
 #include "compte.hpp"
 #include "derivation.hpp"
 #include "fichier.hpp"
+#include "parallele.hpp"
 #include "progres.hpp"
 #include "scene.hpp"
 #include "traceur.hpp"
@@ -32,8 +33,8 @@ void derive(const Config& conf, const Productions& g, Traceur& tr, Progres* prog
 }  // namespace
 
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, Flux& console, const char* entree, Flux* terminal) {
-  FichierScene fichier(sortie, entree);
+                        Pile& pile, Flux& console, const OptionsCourse& options) {
+  FichierScene fichier(sortie, options.entree);
   Flux& scene = fichier.flux();
   header_pov(scene);
   console.texte("on lance la moulinette\n");
@@ -42,18 +43,24 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   const Habillage habillage = conf.aspect.utilise ? prepare_habillage(conf.aspect) : Habillage{};
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
   Boite boite{t.position, t.position};
+  const Compte taille = compte_derivation(g, conf.axiome, conf.niveau);
   std::unique_ptr<Progres> progres;
-  if (terminal)
-    progres = std::make_unique<Progres>(*terminal, compte_derivation(g, conf.axiome, conf.niveau),
-                                        conf.qualite);
-  Traceur tr{r, habillage, conf.qualite, console, scene, t, pile, boite};
-  if (progres) tr.controle = Progres::PAS;
-  if (r.nature)
-    conf.aspect.utilise ? derive<true, true>(conf, g, tr, progres.get())
-                        : derive<true, false>(conf, g, tr, progres.get());
-  else
-    conf.aspect.utilise ? derive<false, true>(conf, g, tr, progres.get())
-                        : derive<false, false>(conf, g, tr, progres.get());
+  if (options.terminal) progres = std::make_unique<Progres>(*options.terminal, taille, conf.qualite);
+  // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
+  // même recevraient l'écho et la scène mêlés) et assez de symboles.
+  if (options.fils > 1 && !fichier.en_place() && taille.symboles >= options.grain) {
+    derive_partage({conf, g, r, habillage, options.fils, options.grain}, console, scene,
+                   progres.get(), boite);
+  } else {
+    Traceur tr{r, habillage, conf.qualite, console, scene, t, pile, boite};
+    if (progres) tr.controle = Progres::PAS;
+    if (r.nature)
+      conf.aspect.utilise ? derive<true, true>(conf, g, tr, progres.get())
+                          : derive<true, false>(conf, g, tr, progres.get());
+    else
+      conf.aspect.utilise ? derive<false, true>(conf, g, tr, progres.get())
+                          : derive<false, false>(conf, g, tr, progres.get());
+  }
   progres.reset();
   console.texte("\nfin de la moulinette\n");
   resize(scene, boite.coin_max, boite.coin_min);
