@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "ecriture.hpp"
 
@@ -353,13 +354,14 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list) {
   for (;;) {
     errno = 0;
     ssize_t n = getline(&brut, &taille, f);
-    if (n < 0) {
-      if (std::ferror(f)) {
-        if (errno == ENOMEM) throw std::bad_alloc();
-        echec("Erreur de lecture pendant le chargement!\n");
-      }
-      break;
+    // Une erreur de lecture peut couper une ligne que getline rend quand
+    // même : l'indicateur d'erreur est regardé après chaque lecture. Sans
+    // fin de fichier ni erreur notée, getline a manqué de mémoire.
+    if (std::ferror(f) || (n < 0 && !std::feof(f))) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      echec("Erreur de lecture pendant le chargement!\n");
     }
+    if (n < 0) break;
     // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
     nettoie(brut, propre);
     if (propre.size() > static_cast<std::size_t>(LONGUEUR_MAX))
