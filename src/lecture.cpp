@@ -364,7 +364,11 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list) {
     if (n < 0) break;
     // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
     nettoie(brut, propre);
-    if (propre.size() > static_cast<std::size_t>(LONGUEUR_MAX))
+    // Le blanc final que laisse un commentaire ou une fin de ligne blanche
+    // ne compte pas dans la limite.
+    std::size_t longueur = propre.size();
+    if (longueur > 0 && propre.back() == ' ') --longueur;
+    if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
       echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
                         "blancs\nErreur sur la ligne ||") +
             brut + "\n");
