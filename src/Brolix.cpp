@@ -4,6 +4,7 @@
 // vérification, génération, libération. Toute erreur remonte ici en Echec.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -148,7 +149,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     add_regles_standards(list);
-    charge(fic.entree, init, list);
+    struct stat lu;  // le fichier lu, que la scène ne doit pas écraser
+    charge(fic.entree, init, list, &lu);
     resume_conf(console(), init);
     {
       Flux rapport(-1, 4096);
@@ -156,7 +158,7 @@ int main(int argc, char** argv) {
         echec(rapport.contenu() +
               "Regles d'evolution non coherentes\nArret force du pogramme\n");
     }
-    appelle_moulinette(init, fic.sortie, list, pile, fic.entree);
+    appelle_moulinette(init, fic.sortie, list, pile, &lu);
     detruit(list);
     console().vide();
     return 0;

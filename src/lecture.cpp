@@ -1,5 +1,7 @@
 #include "lecture.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -377,10 +379,16 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list) {
   }
 }
 
-void charge(const char* nom, Config& conf, Regle*& list) {
+void charge(const char* nom, Config& conf, Regle*& list, struct stat* lu) {
   std::FILE* f = std::fopen(nom, "r");
   if (!f) echec("Impossible d'ouvrir le fichier!\n");
   try {
+    // Identité du fichier réellement lu, pour refuser de l'écraser ensuite :
+    // sans elle, la course s'arrête.
+    if (lu && ::fstat(::fileno(f), lu) != 0) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      echec("Erreur de lecture pendant le chargement!\n");
+    }
     charge_flux(f, conf, list);
   } catch (...) {
     std::fclose(f);

@@ -5,6 +5,8 @@
 // Toute erreur arrête la course par echec().
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -48,8 +50,9 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
 
 void traite(const char* brut, const char* ligne, Config& conf, Regle*& list);
 
-// Charge le fichier de définition nommé.
-void charge(const char* nom, Config& conf, Regle*& list);
+// Charge le fichier de définition nommé ; lu (si donné) reçoit l'identité
+// du fichier ouvert (fstat).
+void charge(const char* nom, Config& conf, Regle*& list, struct stat* lu = nullptr);
 
 // Même chargement depuis un fichier déjà ouvert (que l'appelant ferme).
 void charge_flux(std::FILE* f, Config& conf, Regle*& list);

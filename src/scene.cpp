@@ -146,7 +146,7 @@ void resize(Flux& out, Pos coin_max, Pos coin_min) {
 void fin_pov(Flux& out) { out.texte("}\n// fin de la definition de l'arbre "); }
 
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, const char* entree) {
+                        Pile& pile, const struct stat* entree) {
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
   Pos coin_max = t.position;
   Pos coin_min = t.position;

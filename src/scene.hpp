@@ -30,4 +30,4 @@ void fin_pov(Flux& out);
 // La course : tortue à l'origine, fichier ouvert, dérivation, mise à
 // l'échelle, translation vers origine, fermeture.
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, const char* entree = nullptr);
+                        Pile& pile, const struct stat* entree = nullptr);
