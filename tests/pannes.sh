@@ -145,7 +145,8 @@ tue_en_route() {
   que "$d" arbre.l arbre.inc sortie erreurs
   if [ "$signal" != KILL ]; then
     [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
-    [ "$(cat "$d/erreurs")" = "Course interrompue : le fichier scene precedent est conserve" ] ||
+    # Ligne à ligne : sans /proc, un sanitizer ajoute ses avertissements.
+    grep -qxF "Course interrompue : le fichier scene precedent est conserve" "$d/erreurs" ||
       faute "message : $(head -c 200 "$d/erreurs")"
   fi
   bilan "$nom"
