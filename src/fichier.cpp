@@ -395,6 +395,12 @@ bool FichierScene::renomme(int fd) {
       }
     }
     if (::close(fd) != 0) ok = false;
+    // Dernier regard sur la cible : jamais le fichier de définition, même si
+    // un stat plus tôt a menti ou si l'entrée a été mise là entre-temps.
+    struct stat sc;
+    if (entree_connue_ && (::stat(cible_.c_str(), &sc) == 0 ? meme_fichier(sc, entree_)
+                                                             : errno != ENOENT))
+      ok = false;
     if (!ok) return false;
     if (::rename(temporaire_.c_str(), cible_.c_str()) == 0) {
       temporaire_.clear();
@@ -417,14 +423,14 @@ bool FichierScene::renomme(int fd) {
 // Lieu où mettre l'ancien contenu de côté, signaux bloqués : nommé, pour
 // qu'il survive à tout et puisse être repris à la main.
 int FichierScene::sauvegarde() {
-  const char* reps[3];
+  const char* reps[4];
   int n = 0;
   if (!ailleurs_.empty()) reps[n++] = ailleurs_.c_str();
   const char* autres[2];
   for (int i = 0, m = repertoires_temporaires(autres); i < m; ++i)
     if (ailleurs_ != autres[i]) reps[n++] = autres[i];
   std::string rep_cible = repertoire_de(cible_);
-  if (mode_ == Mode::renommage && n < 3) reps[n++] = rep_cible.c_str();
+  if (mode_ == Mode::renommage) reps[n++] = rep_cible.c_str();
   for (int i = 0; i < n; ++i)
     for (unsigned essai = 0; essai < 100; ++essai) {
       std::string t = nom_libre(reps[i], "brolix-ancien", essai);

@@ -26,6 +26,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 EN_CI = os.environ.get("CI") == "true"
 # LeakSanitizer ne marche pas sous ptrace : il finirait en erreur une course
@@ -372,7 +373,7 @@ def entree_sortie(banc):
     fautes, n = [], 0
     for sortie in ("arbre.l", "dur.l", "lien.l"):
         for rang in appels(banc, "renommage", "newfstatat", args=[f"-O:{sortie}"]):
-            for e in ("EIO", "ENOMEM", "EOVERFLOW"):
+            for e in ("EIO", "ENOMEM", "EOVERFLOW", "ENOENT"):
                 n += 1
                 d, t = banc.prepare("entree", ANCIENS["petit"])
                 os.link(os.path.join(d, "arbre.l"), os.path.join(d, "dur.l"))
@@ -390,6 +391,24 @@ def entree_sortie(banc):
         fautes.append("aucun stat observé dans la course sans panne")
     compte["fautes"] += n
     bilan(f"sortie = entrée : {n} stat qui échouent", fautes)
+
+    # L'entrée mise à la place de la cible pendant la course (strace retient
+    # la mise en place 2 s) : le dernier regard avant rename la voit.
+    fautes = []
+    d, t = banc.prepare("entree-deplacee", ANCIENS["petit"])
+    p = subprocess.Popen(banc.commande("renommage", ["-e", "trace=linkat", "-e",
+                                                     "inject=linkat:delay_enter=2000000"]),
+                         cwd=d, env=dict(os.environ, TMPDIR=t), stdin=subprocess.DEVNULL,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    time.sleep(0.5)
+    os.rename(os.path.join(d, "arbre.l"), os.path.join(d, "arbre.inc"))
+    err = p.communicate(timeout=60)[1].decode("latin-1")
+    if p.returncode != 1:
+        fautes.append(f"statut {p.returncode} : {err[:200]!r}")
+    if lis(os.path.join(d, "arbre.inc")) != MODELE:
+        fautes.append("la définition, mise à la place de la cible, est écrasée")
+    compte["fautes"] += 1
+    bilan("entrée mise à la place de la cible pendant la course : pas écrasée", fautes)
 
 
 def simultanees(banc):
