@@ -547,8 +547,8 @@ void FichierScene::ferme() {
   if (!ok) {
     std::string m = MESSAGE_CLOTURE;
     if (!garde_.empty())
-      m += "Le fichier " + nom_ + " est abime ; son ancien contenu est garde dans " + garde_ +
-           "\n";
+      m += "Le fichier " + nom_ + " a pu etre abime ; son ancien contenu est garde dans " +
+           garde_ + "\n";
     echec(m);
   }
 }

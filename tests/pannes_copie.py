@@ -338,6 +338,8 @@ def essais(banc):
         n, f = balaye(banc, "sans-proc", [("write", ["EIO"]), ("rename", ["EIO"])],
                       [("write", ["TERM", "INT", "HUP"])])
         bilan(f"sans /proc (temporaire nommé) : {n} pannes et signaux", f)
+    if banc.recopie_possible():
+        irreparables(banc)
     lecture(banc)
     entree_sortie(banc)
     simultanees(banc)
@@ -409,6 +411,30 @@ def entree_sortie(banc):
         fautes.append("la définition, mise à la place de la cible, est écrasée")
     compte["fautes"] += 1
     bilan("entrée mise à la place de la cible pendant la course : pas écrasée", fautes)
+
+
+def irreparables(banc):
+    """Les deux pannes que la recopie ne survit pas : SIGKILL en pleine
+    recopie, et une erreur d'écriture qui dure (la remise échoue aussi).
+    L'ancien contenu reste alors entier dans TMPDIR/brolix-ancien.*, et
+    pour l'erreur le message le nomme."""
+    fautes = []
+    for quoi, nom in (("signal=KILL", "SIGKILL"), ("error=EIO", "erreur qui dure")):
+        ancien = ANCIENS["petit"]
+        # Rangs de pwrite64 : la sauvegarde d'abord, puis le modèle ; la
+        # panne vient après le premier bloc du modèle.
+        rang = len(appels(banc, "recopie", "pwrite64")) - 2
+        d, t = banc.prepare("irreparable", ancien)
+        suite = "+" if quoi.startswith("error") else ""
+        st, err = banc.course("recopie", d, t, ["-e", "trace=pwrite64", "-e",
+                                                f"inject=pwrite64:{quoi}:when={rang}{suite}"])
+        gardes = [f for f in os.listdir(t) if f.startswith("brolix-ancien.")]
+        if len(gardes) != 1 or lis(os.path.join(t, gardes[0])) != ancien:
+            fautes.append(f"{nom} : ancien contenu non gardé dans TMPDIR ({os.listdir(t)})")
+        elif quoi.startswith("error") and (st != 1 or os.path.join(t, gardes[0]) not in err):
+            fautes.append(f"{nom} : statut {st}, message sans le nom de la sauvegarde : {err!r}")
+    bilan("recopie irréparable (SIGKILL, erreur qui dure) : l'ancien contenu reste dans TMPDIR",
+          fautes)
 
 
 def simultanees(banc):
