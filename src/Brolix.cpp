@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -176,11 +177,12 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     // défaut ; 1, un seul fil) ; BROLIX_GRAIN, les symboles au moins d'un
     // groupe donné à un autre fil.
     OptionsCourse options;
-    options.entree = fic.entree;
     options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs()));
     options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
     add_regles_standards(list.tete);
-    charge(fic.entree, init, list.tete, console);
+    struct stat lu;  // le fichier lu, que la scène ne doit pas écraser
+    charge(fic.entree, init, list.tete, console, &lu);
+    options.entree = &lu;
     resume_conf(console, init);
     {
       Flux rapport(-1, 4096);

@@ -1,15 +1,102 @@
 #include "fichier.hpp"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 namespace {
+
+const char* const MESSAGE_CLOTURE = "BEEEP : ERREUR DE CLOTURE\n";
+
+// --- Signaux -----------------------------------------------------------------
+
+constexpr int SIGNAUX_ARRET[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int NOMBRE_SIGNAUX = sizeof SIGNAUX_ARRET / sizeof SIGNAUX_ARRET[0];
+
+const char* const INTERROMPU_CONSERVE =
+    "Course interrompue : le fichier scene precedent est conserve\n";
+const char* const INTERROMPU_AUCUN = "Course interrompue : aucun fichier scene n'est cree\n";
+const char* const INTERROMPU_EN_PLACE = "Course interrompue : la scene ecrite est incomplete\n";
+const char* const INTERROMPU_FINI =
+    "Course interrompue : le nouveau fichier scene est deja en place\n";
+
+// Ce que lit le gestionnaire de signal. Un gestionnaire n'a que des variables
+// de portée fichier pour savoir quoi effacer : c'est le seul endroit du
+// programme où l'on s'en sert. Elles ne changent que signaux bloqués.
+char temporaire_signal[PATH_MAX];  // vide : rien à effacer
+const char* message_signal = INTERROMPU_AUCUN;
+struct sigaction anciens_signaux[NOMBRE_SIGNAUX];
+int installations = 0;
+
+// Appels sûrs dans un gestionnaire seulement : unlink, write, _exit.
+extern "C" void sur_signal(int) {
+  if (temporaire_signal[0]) ::unlink(temporaire_signal);
+  const char* m = message_signal;
+  std::size_t n = 0;
+  while (m[n]) ++n;
+  ssize_t r = ::write(2, m, n);
+  (void)r;
+  ::_exit(1);
+}
+
+// Un signal ignoré au lancement (nohup, tâche de fond) le reste.
+void installe_signaux() {
+  if (installations++ > 0) return;
+  struct sigaction sa {};
+  sa.sa_handler = sur_signal;
+  sigfillset(&sa.sa_mask);
+  for (int i = 0; i < NOMBRE_SIGNAUX; ++i) {
+    ::sigaction(SIGNAUX_ARRET[i], nullptr, &anciens_signaux[i]);
+    if (anciens_signaux[i].sa_handler != SIG_IGN) ::sigaction(SIGNAUX_ARRET[i], &sa, nullptr);
+  }
+}
+
+void rend_signaux() {
+  if (installations == 0 || --installations > 0) return;
+  for (int i = 0; i < NOMBRE_SIGNAUX; ++i)
+    ::sigaction(SIGNAUX_ARRET[i], &anciens_signaux[i], nullptr);
+}
+
+// Tous les signaux qu'on peut retenir sont retenus le temps d'une portée :
+// création et inscription d'un temporaire nommé, mise en place, recopie. Les
+// fautes du programme lui-même (SIGSEGV...) restent fatales.
+class Bloque {
+ public:
+  Bloque() {
+    sigset_t tous;
+    sigfillset(&tous);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&tous, s);
+    ::sigprocmask(SIG_BLOCK, &tous, &avant_);
+  }
+  ~Bloque() { ::sigprocmask(SIG_SETMASK, &avant_, nullptr); }
+  Bloque(const Bloque&) = delete;
+  Bloque& operator=(const Bloque&) = delete;
+
+ private:
+  sigset_t avant_;
+};
+
+// À appeler signaux bloqués. Faux si le chemin ne tient pas dans le tampon.
+bool note_temporaire(const std::string& t) {
+  if (t.size() >= sizeof temporaire_signal) return false;
+  std::memcpy(temporaire_signal, t.c_str(), t.size() + 1);
+  return true;
+}
+
+void oublie_temporaire() { temporaire_signal[0] = 0; }
+
+// --- Chemins -----------------------------------------------------------------
 
 std::string repertoire_de(const std::string& chemin) {
   std::size_t i = chemin.rfind('/');
@@ -23,182 +110,445 @@ std::string base_de(const std::string& chemin) {
   return i == std::string::npos ? chemin : chemin.substr(i + 1);
 }
 
-// Suit les liens symboliques jusqu'au fichier visé (qui peut ne pas exister).
-std::string suit_liens(const std::string& nom) {
-  std::string chemin = nom;
+std::string dans(const std::string& rep, const std::string& nom) {
+  return (rep == "/" ? std::string("/") : rep + "/") + nom;
+}
+
+// Suit les liens symboliques jusqu'au fichier visé (qui peut ne pas
+// exister). Faux si le chemin ne se laisse pas suivre.
+bool suit_liens(const std::string& nom, std::string& chemin) {
+  chemin = nom;
   for (int i = 0; i < 40; ++i) {
     struct stat l;
-    if (::lstat(chemin.c_str(), &l) != 0 || !S_ISLNK(l.st_mode)) break;
-    char t[4096];
+    if (::lstat(chemin.c_str(), &l) != 0) return errno == ENOENT;
+    if (!S_ISLNK(l.st_mode)) return true;
+    char t[PATH_MAX];
     ssize_t n = ::readlink(chemin.c_str(), t, sizeof t - 1);
-    if (n < 0) break;
+    if (n < 0) return false;
     t[n] = 0;
     if (t[0] == '/' || chemin.find('/') == std::string::npos)
       chemin = t;
     else
       chemin = repertoire_de(chemin) + "/" + t;
   }
-  return chemin;
+  return false;
 }
 
-// Un nom caché libre à côté de la cible.
-std::string nom_temporaire(const std::string& cible, unsigned essai) {
+// Un nom caché libre à côté de la cible ; court si le nom de la cible est
+// trop près de la longueur permise.
+std::string nom_temporaire(const std::string& cible, unsigned essai, bool court) {
   static unsigned compteur = 0;
   char suffixe[64];
-  std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.%u", static_cast<long>(::getpid()),
+  std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.%u.tmp", static_cast<long>(::getpid()),
                 ++compteur, essai ^ static_cast<unsigned>(std::time(nullptr)));
-  std::string rep = repertoire_de(cible);
-  return (rep == "/" ? std::string("/") : rep + "/") + "." + base_de(cible) + suffixe +
-         ".tmp";
+  std::string base = base_de(cible);
+  if (court || 1 + base.size() + std::strlen(suffixe) > NAME_MAX) base = "brolix";
+  return dans(repertoire_de(cible), "." + base + suffixe);
 }
 
-[[noreturn]] void impossible(const char* nom) {
-  echec(std::string("Impossible d'ouvrir le fichier ") + nom + "\n");
+// Un nom visible libre dans rep : prefixe.pid.n
+std::string nom_libre(const std::string& rep, const char* prefixe, unsigned essai) {
+  char suffixe[64];
+  std::snprintf(suffixe, sizeof suffixe, ".%ld.%u", static_cast<long>(::getpid()), essai);
+  return dans(rep, prefixe + std::string(suffixe));
+}
+
+bool meme_fichier(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// TMPDIR d'abord, s'il est donné, puis /tmp.
+int repertoires_temporaires(const char* (&reps)[2]) {
+  int n = 0;
+  const char* t = std::getenv("TMPDIR");
+  if (t && *t) reps[n++] = t;
+  if (n == 0 || std::strcmp(t, "/tmp") != 0) reps[n++] = "/tmp";
+  return n;
+}
+
+// --- Copie -------------------------------------------------------------------
+
+// Les n premiers octets de de, recopiés au début de vers.
+bool copie(int de, int vers, off_t n) {
+  char tampon[1 << 16];
+  for (off_t pos = 0; pos < n;) {
+    std::size_t voulu = static_cast<std::size_t>(
+        n - pos < static_cast<off_t>(sizeof tampon) ? n - pos : static_cast<off_t>(sizeof tampon));
+    ssize_t r = ::pread(de, tampon, voulu, pos);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    for (ssize_t fait = 0; fait < r;) {
+      ssize_t w = ::pwrite(vers, tampon + fait, static_cast<std::size_t>(r - fait), pos + fait);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) return false;
+      fait += w;
+    }
+    pos += r;
+  }
+  return true;
+}
+
+// La cible pourra-t-elle recevoir n octets ? Réserve la place qui manque,
+// sans changer la taille ni le contenu.
+bool reserve(int f, off_t ancien, off_t n) {
+  struct rlimit l;
+  if (::getrlimit(RLIMIT_FSIZE, &l) == 0 && l.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(n) > l.rlim_cur)
+    return false;
+  if (n <= ancien) return true;
+  if (::fallocate(f, FALLOC_FL_KEEP_SIZE, 0, n) == 0) return true;
+  if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  // Système de fichiers sans réservation : au moins la place libre, avec
+  // une marge pour ses propres blocs.
+  struct statvfs v;
+  if (::fstatvfs(f, &v) != 0) return false;
+  unsigned long long libre = static_cast<unsigned long long>(v.f_bavail) * v.f_frsize;
+  unsigned long long manque = static_cast<unsigned long long>(n - ancien);
+  return libre >= manque + manque / 32 + (1u << 20);
+}
+
+[[noreturn]] void impossible(const std::string& nom) {
+  echec("Impossible d'ouvrir le fichier " + nom + "\n");
 }
 
 }  // namespace
 
-FichierScene::FichierScene(const char* nom, const char* entree) {
-  cible_ = suit_liens(nom);
+FichierScene::FichierScene(const char* nom, const struct stat* entree) : nom_(nom) {
+  if (entree) {
+    entree_ = *entree;
+    entree_connue_ = true;
+  }
   struct stat st;
-  bool existe = ::stat(cible_.c_str(), &st) == 0;
+  if (::stat(nom, &st) == 0) {
+    existe_ = true;
+  } else if (errno == ENOMEM) {
+    throw std::bad_alloc();
+  } else if (errno != ENOENT) {
+    // Boucle de liens, chemin qui traverse un fichier, erreur du disque :
+    // rien ne dit ce qu'on écraserait.
+    impossible(nom_);
+  }
   // Seul un fichier ordinaire peut être écrasé ; un terminal partagé par
   // l'entrée et la sortie n'est pas une collision.
-  if (existe && entree && S_ISREG(st.st_mode)) {
-    struct stat se;
-    if (::stat(entree, &se) == 0 && se.st_dev == st.st_dev && se.st_ino == st.st_ino)
-      echec(std::string("Le fichier de sortie ") + nom + " est le fichier d'entree\n");
-  }
-  int fd = -1;
-  if (existe && !S_ISREG(st.st_mode)) {
-    // Périphérique, tube... : écrit en place, comme fopen "w".
-    fd = ::open(nom, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) impossible(nom);
-    direct_ = true;
-    flux_.change_fd(fd);
+  if (existe_ && S_ISREG(st.st_mode) && entree_connue_ && meme_fichier(st, entree_))
+    echec("Le fichier de sortie " + nom_ + " est le fichier d'entree\n");
+  if (existe_ && !S_ISREG(st.st_mode)) {
+    ouvre_en_place(-1);
     return;
   }
+  // Le fichier de la sortie standard ou d'erreur : remplacé, il emporterait
+  // l'écho dans un fichier effacé.
+  for (int fd = 1; existe_ && fd <= 2; ++fd) {
+    struct stat s;
+    if (::fstat(fd, &s) == 0 && meme_fichier(s, st)) {
+      ouvre_en_place(fd);
+      return;
+    }
+  }
   // Un fichier que fopen "w" ne pourrait pas ouvrir n'est pas remplacé.
-  if (existe && ::access(cible_.c_str(), W_OK) != 0) impossible(nom);
-  std::string rep = repertoire_de(cible_);
+  if (existe_ && ::access(nom, W_OK) != 0) impossible(nom_);
+  ancien_ = st;
+  // On ne renomme que sur le chemin qui mène bien au fichier désigné.
+  bool chemin_sur = suit_liens(nom_, cible_);
+  if (chemin_sur) {
+    struct stat sc;
+    if (existe_)
+      chemin_sur = ::stat(cible_.c_str(), &sc) == 0 && meme_fichier(sc, st);
+    else
+      chemin_sur = ::lstat(cible_.c_str(), &sc) != 0 && errno == ENOENT;
+  }
+  if (!chemin_sur && !existe_) impossible(nom_);
+
+  Bloque b;
+  int fd = chemin_sur ? temporaire_a_cote() : -1;
+  if (fd >= 0) {
+    if (existe_ && !garde_droits(fd)) {
+      ::close(fd);
+      if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
+      oublie_temporaire();
+      impossible(nom_);
+    }
+  } else if (existe_) {
+    // Répertoire fermé (ou plein) mais fichier inscriptible : le texte
+    // attend ailleurs et ne sera recopié qu'une fois la course réussie.
+    fd = temporaire_ailleurs();
+    if (fd < 0)
+      echec("Impossible de preparer le fichier " + nom_ +
+            " sans risque : aucun temporaire possible dans son repertoire, ni dans TMPDIR "
+            "ou /tmp\nFichier laisse intact : rendre son repertoire inscriptible, ou donner "
+            "un repertoire inscriptible par TMPDIR\n");
+    mode_ = Mode::recopie;
+  } else {
+    impossible(nom_);
+  }
+  flux_.change_fd(fd);
+  message_signal = existe_ ? INTERROMPU_CONSERVE : INTERROMPU_AUCUN;
+  installe_signaux();
+}
+
+// Périphérique, tube... (meme_que < 0) : ouvert comme par fopen "w". Fichier
+// de la sortie standard ou d'erreur : écrit par ce descripteur même, à la
+// suite de ce qui y est déjà.
+void FichierScene::ouvre_en_place(int meme_que) {
+  int fd = meme_que >= 0 ? ::fcntl(meme_que, F_DUPFD_CLOEXEC, 3)
+                         : ::open(nom_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) impossible(nom_);
+  mode_ = Mode::en_place;
+  flux_.change_fd(fd);
+  Bloque b;
+  message_signal = INTERROMPU_EN_PLACE;
+  installe_signaux();
+}
+
+// Temporaire dans le répertoire de la cible, signaux bloqués.
+int FichierScene::temporaire_a_cote() {
 #ifdef O_TMPFILE
+  // Sans /proc, un fichier anonyme ne pourrait pas recevoir de nom.
   if (::access("/proc/self/fd", X_OK) == 0) {
-    fd = ::open(rep.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd >= 0) anonyme_ = true;
+    int fd = ::open(repertoire_de(cible_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      anonyme_ = true;
+      return fd;
+    }
   }
 #endif
-  for (unsigned essai = 0; fd < 0 && essai < 100; ++essai) {
-    std::string t = nom_temporaire(cible_, essai);
-    fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  bool court = false;
+  for (unsigned essai = 0; essai < 100; ++essai) {
+    std::string t = nom_temporaire(cible_, essai, court);
+    if (t.size() >= sizeof temporaire_signal) return -1;
+    int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       temporaire_ = t;
+      note_temporaire(t);
+      return fd;
+    }
+    if (errno == ENAMETOOLONG && !court) {
+      court = true;
     } else if (errno != EEXIST) {
       break;
     }
   }
-  if (fd < 0 && existe) {
-    // Répertoire fermé mais fichier inscriptible : le texte attend dans un
-    // temporaire anonyme hors du répertoire, et n'est recopié dans la cible
-    // qu'une fois la course réussie.
-    fd = temporaire_ailleurs();
-    if (fd >= 0) {
-      copie_ = true;
-    } else {
-      fd = ::open(cible_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-      direct_ = true;
-    }
-  }
-  if (fd < 0) impossible(nom);
-  flux_.change_fd(fd);
+  return -1;
 }
 
+// Temporaire anonyme hors du répertoire de la cible, signaux bloqués.
 int FichierScene::temporaire_ailleurs() {
-  const char* rep = "/tmp";
+  const char* reps[2];
+  int n = repertoires_temporaires(reps);
+  for (int i = 0; i < n; ++i) {
 #ifdef O_TMPFILE
-  int fd = ::open(rep, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-  if (fd >= 0) return fd;
-#endif
-  for (unsigned essai = 0; essai < 100; ++essai) {
-    std::string t = nom_temporaire(std::string(rep) + "/brolix", essai);
-    int f = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (f >= 0) {
-      ::unlink(t.c_str());
-      return f;
+    int fd = ::open(reps[i], O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ailleurs_ = reps[i];
+      return fd;
     }
-    if (errno != EEXIST) break;
+#endif
+    for (unsigned essai = 0; essai < 100; ++essai) {
+      std::string t = nom_libre(reps[i], "brolix", essai);
+      int f = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (f >= 0) {
+        ::unlink(t.c_str());
+        ailleurs_ = reps[i];
+        return f;
+      }
+      if (errno != EEXIST) break;
+    }
   }
   return -1;
 }
 
-// Recopie le temporaire dans la cible, vidée seulement maintenant.
-bool FichierScene::recopie(int source) {
-  int cible = ::open(cible_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (cible < 0) return false;
-  bool ok = ::lseek(source, 0, SEEK_SET) == 0;
-  char tampon[1 << 16];
-  while (ok) {
-    ssize_t n = ::read(source, tampon, sizeof tampon);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = n == 0;
-      break;
-    }
-    for (ssize_t fait = 0; ok && fait < n;) {
-      ssize_t w = ::write(cible, tampon + fait, static_cast<std::size_t>(n - fait));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) ok = false;
-      else fait += w;
-    }
+// Le remplaçant prend les droits de l'ancien fichier, et son propriétaire
+// et son groupe quand on en a le droit.
+bool FichierScene::garde_droits(int fd) {
+  if (::fchown(fd, ancien_.st_uid, ancien_.st_gid) != 0) {
+    if (errno != EPERM) return false;
+    if (::fchown(fd, static_cast<uid_t>(-1), ancien_.st_gid) != 0 && errno != EPERM) return false;
   }
-  if (::close(cible) != 0) ok = false;
+  return ::fchmod(fd, ancien_.st_mode & 07777) == 0;
+}
+
+// Met le temporaire à la place de la cible ; ferme fd.
+bool FichierScene::renomme(int fd) {
+  int raison = 0;
+  {
+    Bloque b;
+    bool ok = true;
+    if (anonyme_) {
+      // Le fichier anonyme reçoit un nom caché, puis remplace la cible.
+      std::string proc = "/proc/self/fd/" + std::to_string(fd);
+      ok = false;
+      bool court = false;
+      for (unsigned essai = 0; essai < 100; ++essai) {
+        std::string t = nom_temporaire(cible_, essai, court);
+        if (t.size() >= sizeof temporaire_signal) break;
+        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          temporaire_ = t;
+          note_temporaire(t);
+          ok = true;
+          break;
+        }
+        if (errno == ENAMETOOLONG && !court) {
+          court = true;
+        } else if (errno != EEXIST) {
+          break;
+        }
+      }
+    }
+    if (::close(fd) != 0) ok = false;
+    // Dernier regard sur la cible : jamais le fichier de définition, même si
+    // un stat plus tôt a menti ou si l'entrée a été mise là entre-temps.
+    struct stat sc;
+    if (entree_connue_ && (::stat(cible_.c_str(), &sc) == 0 ? meme_fichier(sc, entree_)
+                                                             : errno != ENOENT))
+      ok = false;
+    if (!ok) return false;
+    if (::rename(temporaire_.c_str(), cible_.c_str()) == 0) {
+      temporaire_.clear();
+      oublie_temporaire();
+      message_signal = INTERROMPU_FINI;
+      return true;
+    }
+    raison = errno;
+  }
+  // Cible montée à part (EBUSY) ou répertoire collant (EPERM, EACCES) : le
+  // fichier ne peut être remplacé, mais il peut être réécrit.
+  if (!existe_ || (raison != EBUSY && raison != EPERM && raison != EACCES)) return false;
+  int source = ::open(temporaire_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  bool ok = recopie(source);
+  ::close(source);
+  return ok;
+}
+
+// Lieu où mettre l'ancien contenu de côté, signaux bloqués : nommé, pour
+// qu'il survive à tout et puisse être repris à la main.
+int FichierScene::sauvegarde() {
+  const char* reps[4];
+  int n = 0;
+  if (!ailleurs_.empty()) reps[n++] = ailleurs_.c_str();
+  const char* autres[2];
+  for (int i = 0, m = repertoires_temporaires(autres); i < m; ++i)
+    if (ailleurs_ != autres[i]) reps[n++] = autres[i];
+  std::string rep_cible = repertoire_de(cible_);
+  if (mode_ == Mode::renommage) reps[n++] = rep_cible.c_str();
+  for (int i = 0; i < n; ++i)
+    for (unsigned essai = 0; essai < 100; ++essai) {
+      std::string t = nom_libre(reps[i], "brolix-ancien", essai);
+      int f = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (f >= 0) {
+        garde_ = t;
+        return f;
+      }
+      if (errno != EEXIST) break;
+    }
+  return -1;
+}
+
+// Recopie source dans la cible, qui n'est touchée qu'ici : sous verrou
+// exclusif (les courses simultanées passent l'une après l'autre, la dernière
+// l'emporte entière), place réservée, signaux bloqués, ancien contenu mis de
+// côté et remis si quoi que ce soit échoue. Ne survivent pas : SIGKILL ou une
+// erreur du disque qui empêche aussi la remise ; l'ancien contenu reste alors
+// dans garde_.
+bool FichierScene::recopie(int source) {
+  off_t n = ::lseek(source, 0, SEEK_END);
+  if (n < 0) return false;
+  int f = ::open(nom_.c_str(), O_RDWR | O_CLOEXEC);
+  if (f < 0) return false;
+  // L'attente du verrou reste interruptible : rien n'est encore touché.
+  while (::flock(f, LOCK_EX) != 0)
+    if (errno != EINTR) {
+      ::close(f);
+      return false;
+    }
+  Bloque b;
+  struct stat st;
+  bool ok = ::fstat(f, &st) == 0 && S_ISREG(st.st_mode) &&
+            !(entree_connue_ && meme_fichier(st, entree_)) && reserve(f, st.st_size, n);
+  int g = ok ? sauvegarde() : -1;
+  if (g >= 0) {
+    off_t ancien = st.st_size;
+    if (!copie(f, g, ancien)) {
+      ok = false;
+    } else {
+      ok = copie(source, f, n) && ::ftruncate(f, n) == 0 && ::fsync(f) == 0;
+      if (!ok && !(copie(g, f, ancien) && ::ftruncate(f, ancien) == 0 && ::fsync(f) == 0)) {
+        // La remise a échoué aussi : l'ancien contenu reste dans garde_.
+        ::close(g);
+        ::close(f);
+        return false;
+      }
+    }
+    ::close(g);
+    ::unlink(garde_.c_str());
+    garde_.clear();
+  } else {
+    ok = false;
+  }
+  // Après un fsync réussi, une erreur de fermeture n'apprend plus rien.
+  ::close(f);
+  if (ok) message_signal = INTERROMPU_FINI;
   return ok;
 }
 
 void FichierScene::abandonne() {
   int fd = flux_.fd();
-  if (direct_) flux_.vide();
+  if (mode_ == Mode::en_place) flux_.vide();
   flux_.jette();
   if (fd >= 0) ::close(fd);
   flux_.change_fd(-1);
+  Bloque b;
   if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
   temporaire_.clear();
+  oublie_temporaire();
   fini_ = true;
 }
 
 FichierScene::~FichierScene() {
   if (!fini_) abandonne();
+  Bloque b;
+  rend_signaux();
 }
 
 void FichierScene::ferme() {
   flux_.vide();
-  bool erreur = flux_.en_erreur();
+  bool ok = !flux_.en_erreur();
   int fd = flux_.fd();
-  if (!erreur && anonyme_) {
-    // Le fichier anonyme reçoit un nom caché, puis remplace la cible.
-    std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    erreur = true;
-    for (unsigned essai = 0; essai < 100; ++essai) {
-      std::string t = nom_temporaire(cible_, essai);
-      if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-        temporaire_ = t;
-        erreur = false;
-        break;
-      }
-      if (errno != EEXIST) break;
-    }
-  }
-  if (!erreur && copie_ && !recopie(fd)) erreur = true;
   flux_.change_fd(-1);
-  if (::close(fd) != 0) erreur = true;
-  if (!erreur && !direct_ && !copie_ && ::rename(temporaire_.c_str(), cible_.c_str()) != 0)
-    erreur = true;
-  if (erreur) {
+  switch (mode_) {
+    case Mode::en_place:
+      if (::close(fd) != 0) ok = false;
+      if (ok) {
+        Bloque b;
+        message_signal = INTERROMPU_FINI;
+      }
+      break;
+    case Mode::recopie:
+      if (ok) ok = recopie(fd);
+      // Temporaire anonyme, déjà recopié ou abandonné : sa fermeture ne
+      // change plus rien.
+      ::close(fd);
+      break;
+    case Mode::renommage:
+      if (ok) {
+        ok = renomme(fd);
+      } else {
+        ::close(fd);
+      }
+      break;
+  }
+  {
+    Bloque b;
     if (!temporaire_.empty()) ::unlink(temporaire_.c_str());
     temporaire_.clear();
+    oublie_temporaire();
     fini_ = true;
-    echec("BEEEP : ERREUR DE CLOTURE\n");
   }
-  temporaire_.clear();
-  fini_ = true;
+  if (!ok) {
+    std::string m = MESSAGE_CLOTURE;
+    if (!garde_.empty())
+      m += "Le fichier " + nom_ + " a pu etre abime ; son ancien contenu est garde dans " +
+           garde_ + "\n";
+    echec(m);
+  }
 }
-

@@ -2,6 +2,8 @@
 // englobante et le fichier scène.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 
 #include "ecriture.hpp"
@@ -10,7 +12,7 @@
 
 // Ce que la course tient de la ligne de commande et de l'environnement.
 struct OptionsCourse {
-  const char* entree = nullptr;  // le fichier de définition, à ne pas écraser
+  const struct stat* entree = nullptr;  // le fichier de définition, à ne pas écraser
   Flux* terminal = nullptr;      // reçoit la taille du modèle et l'avancement
   unsigned fils = 1;             // fils qui tracent ; 1 : la course d'un seul fil
   std::uint64_t grain = 1;       // symboles au moins d'un groupe donné à un autre fil

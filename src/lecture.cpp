@@ -1,5 +1,7 @@
 #include "lecture.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -7,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 
 #include "ecriture.hpp"
 
@@ -539,16 +542,21 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
   for (;;) {
     errno = 0;
     ssize_t n = getline(&brut, &taille, f);
-    if (n < 0) {
-      if (std::ferror(f)) {
-        if (errno == ENOMEM) throw std::bad_alloc();
-        echec("Erreur de lecture pendant le chargement!\n");
-      }
-      break;
+    // Une erreur de lecture peut couper une ligne que getline rend quand
+    // même : l'indicateur d'erreur est regardé après chaque lecture. Sans
+    // fin de fichier ni erreur notée, getline a manqué de mémoire.
+    if (std::ferror(f) || (n < 0 && !std::feof(f))) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      echec("Erreur de lecture pendant le chargement!\n");
     }
+    if (n < 0) break;
     // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
     nettoie(brut, propre);
-    if (propre.size() > static_cast<std::size_t>(LONGUEUR_MAX))
+    // Le blanc final que laisse un commentaire ou une fin de ligne blanche
+    // ne compte pas dans la limite.
+    std::size_t longueur = propre.size();
+    if (longueur > 0 && propre.back() == ' ') --longueur;
+    if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
       echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
                         "blancs\nErreur sur la ligne ||") +
             brut + "\n");
@@ -557,10 +565,16 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
   }
 }
 
-void charge(const char* nom, Config& conf, Regle*& list, Flux& echo) {
+void charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu) {
   std::FILE* f = std::fopen(nom, "r");
   if (!f) echec("Impossible d'ouvrir le fichier!\n");
   try {
+    // Identité du fichier réellement lu, pour refuser de l'écraser ensuite :
+    // sans elle, la course s'arrête.
+    if (lu && ::fstat(::fileno(f), lu) != 0) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      echec("Erreur de lecture pendant le chargement!\n");
+    }
     charge_flux(f, conf, list, echo);
   } catch (...) {
     std::fclose(f);

@@ -6,6 +6,8 @@
 // course par echec().
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -59,8 +61,10 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
 // Une ligne nettoyée non vide : règle ou directive selon son deuxième octet.
 void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo);
 
-// Charge le fichier de définition nommé.
-void charge(const char* nom, Config& conf, Regle*& list, Flux& echo);
+// Charge le fichier de définition nommé ; lu (si donné) reçoit l'identité
+// du fichier ouvert (fstat).
+void charge(const char* nom, Config& conf, Regle*& list, Flux& echo,
+            struct stat* lu = nullptr);
 
 // Même chargement depuis un fichier déjà ouvert (que l'appelant ferme).
 void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo);

@@ -107,11 +107,27 @@ taille_temporaire() {
     esac
   done
 }
+# Sans /proc (masqué dans un espace de montage à part), le temporaire est un
+# fichier caché nommé : le gestionnaire de signal doit l'effacer.
+espaces=false
+if command -v unshare >/dev/null 2>&1 && unshare -m true 2>/dev/null; then espaces=true; fi
 tue_en_route() {
-  local signal=$1 seuil=$2 nom="course tuée par SIG$1 après $2 octets de scène"
-  local d pid t="" i
-  d=$(prepare "tue-$signal-$seuil" "$GROS" ancien)
-  (cd "$d" && exec "$brolix" >sortie 2>erreurs) &
+  local signal=$1 seuil=$2 sans_proc=${3:-} nom="course tuée par SIG$1 après $2 octets de scène"
+  local d pid t="" i st=0
+  if [ -n "$sans_proc" ]; then
+    nom="$nom, sans /proc"
+    if [ "$espaces" != true ]; then
+      saute "$nom" "unshare -m refusé (pas de namespace de montage ici)"
+      return
+    fi
+  fi
+  d=$(prepare "tue-$signal-$seuil$sans_proc" "$GROS" ancien)
+  if [ -n "$sans_proc" ]; then
+    (cd "$d" && exec unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0"' "$brolix" \
+      >sortie 2>erreurs) &
+  else
+    (cd "$d" && exec "$brolix" >sortie 2>erreurs) &
+  fi
   pid=$!
   pids+=("$pid")
   for ((i = 0; i < 600; i++)); do
@@ -124,15 +140,22 @@ tue_en_route() {
     faute "le temporaire n'a pas atteint $seuil octets (taille : ${t:-aucun})"
   fi
   kill -"$signal" "$pid" 2>/dev/null || faute "la course était déjà finie"
-  wait "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || st=$?
   intact "$d/arbre.inc"
   que "$d" arbre.l arbre.inc sortie erreurs
+  if [ "$signal" != KILL ]; then
+    [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+    # Ligne à ligne : sans /proc, un sanitizer ajoute ses avertissements.
+    grep -qxF "Course interrompue : le fichier scene precedent est conserve" "$d/erreurs" ||
+      faute "message : $(head -c 200 "$d/erreurs")"
+  fi
   bilan "$nom"
 }
 tue_en_route KILL 1
 tue_en_route KILL 20000000
 tue_en_route TERM 1
 tue_en_route INT 1
+for s in TERM HUP INT; do tue_en_route $s 1000000 -sans-proc; done
 
 # --- Sortie standard fermée, tube coupé, sortie pleine ------------------------
 console() {
@@ -324,6 +347,150 @@ else
   # fichier, qu'on ne peut remplacer par rename, ne doit pas être perdu.
   lecture_seule "répertoire en lecture seule, course ratée : ancienne scène intacte" \
     'niveau 0\naxiome FF]\n' 555 644 echec rep-echec
+fi
+
+# --- La sortie standard est le fichier scène lui-même -------------------------
+# -O:/dev/stdout et la sortie standard dans un fichier : le fichier est écrit
+# par ce descripteur, jamais remplacé (l'écho irait dans un fichier effacé).
+d=$(prepare sortie-fichier "$PETIT")
+: >"$d/journal"
+avant=$(stat -c %i "$d/journal")
+st=0
+(cd "$d" && exec "$brolix" -O:/dev/stdout >journal 2>erreurs) || st=$?
+propre "$st" "$d/erreurs"
+[ "$st" -eq 0 ] || faute "statut $st : $(head -c 200 "$d/erreurs")"
+[ "$(stat -c %i "$d/journal")" = "$avant" ] || faute "le fichier de la sortie standard a été remplacé"
+[ "$(grep -c cylinder "$d/journal")" = "$(grep -c cylinder "$reference")" ] &&
+  grep -qF "$FIN" "$d/journal" || faute "la scène n'y est pas entière"
+grep -q "^fin de la moulinette" "$d/journal" || faute "l'écho n'y est pas"
+que "$d" arbre.l journal erreurs
+bilan "-O:/dev/stdout vers un fichier : écrit par la sortie standard, pas remplacé"
+
+# --- Nom de cible à la limite de longueur ------------------------------------
+# Le temporaire caché ne peut pas porter ce nom allongé : il en prend un court.
+d=$(prepare nom-long "$PETIT")
+long=$(printf 'n%.0s' $(seq 1 250)).inc
+printf '%s\n' "$ANCIEN" >"$d/$long"
+chmod 600 "$d/$long"
+ln -s "$long" "$d/lien.inc"
+st=0
+(cd "$d" && exec "$brolix" -O:lien.inc >/dev/null 2>erreurs) || st=$?
+propre "$st" "$d/erreurs"
+[ "$st" -eq 0 ] || faute "statut $st : $(head -c 200 "$d/erreurs")"
+cmp -s "$d/$long" "$reference" || faute "scène différente de la référence"
+[ "$(stat -c %a "$d/$long")" = 600 ] || faute "droits $(stat -c %a "$d/$long") au lieu de 600"
+[ -L "$d/lien.inc" ] || faute "le lien a été remplacé"
+que "$d" arbre.l lien.inc "$long" erreurs
+bilan "cible de 254 caractères (par un lien) : remplacée, droits gardés"
+
+# --- Mémoire épuisée pendant la lecture --------------------------------------
+# Une ligne de commentaire de 120 Mo, par un tube, sous 100 Mo de mémoire
+# virtuelle : getline manque de mémoire, ce n'est pas la fin du fichier.
+if (ulimit -v 100000 && "$brolix" -V; exit $?) >/dev/null 2>&1; then
+  d=$(prepare memoire-lecture "" ancien)
+  st=0
+  (
+    cd "$d"
+    { printf 'niveau 2\naxiome F\nf f[+f]f\n#'; head -c 120000000 /dev/zero | tr '\0' x
+      printf '\nangle1 10\n'; } |
+      (ulimit -v 100000 && exec "$brolix" -I:/dev/stdin >/dev/null 2>erreurs)
+  ) || st=$?
+  propre "$st" "$d/erreurs"
+  [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+  [ "$(cat "$d/erreurs")" = "defaut d'allocation de memoire - arret" ] ||
+    faute "message : $(head -c 200 "$d/erreurs")"
+  intact "$d/arbre.inc"
+  que "$d" arbre.l arbre.inc erreurs
+  bilan "mémoire épuisée en lisant une ligne de 120 Mo"
+else
+  saute "mémoire épuisée en lisant" "le programme ne démarre pas sous ulimit -v (sanitizer)"
+fi
+
+# --- Espaces de montage à part : /tmp en lecture seule, système plein --------
+# espace PREPARATION COMMANDE... : la commande après les montages de
+# PREPARATION (sh), dans un espace de montage à part ; statut dans st.
+espace() {
+  local prep=$1
+  shift
+  st=0
+  unshare -m sh -c "$prep"' && exec "$@"' sh "$@" || st=$?
+}
+if [ "$espaces" != true ]; then
+  saute "/tmp en lecture seule, système de fichiers plein" \
+    "unshare -m refusé (pas de namespace de montage ici)"
+elif [ ${#sans_droits[@]} -eq 0 ]; then
+  saute "/tmp en lecture seule" "root sans setpriv ni utilisateur nobody"
+else
+  # Répertoire fermé, fichier inscriptible, /tmp en lecture seule : aucun
+  # temporaire possible, la cible n'est pas touchée, même si la course
+  # aurait échoué (pile vide) ; TMPDIR est l'issue.
+  tmp_seul() {
+    local nom=$1 definition=$2 tmpdir=$3 d prep
+    d=$(prepare "tmp-ro-$4" "$definition" ancien)
+    [ "$(id -u)" -eq 0 ] && chown nobody "$d/arbre.inc"
+    [ "$(id -u)" -eq 0 ] || chmod 555 "$d"
+    # Le répertoire de la course et le TMPDIR donné restent inscriptibles.
+    prep="mount --bind '$d' '$d'"
+    if [ -n "$tmpdir" ]; then
+      mkdir -p "$tmpdir"
+      [ "$(id -u)" -eq 0 ] && chown nobody "$tmpdir"
+      prep="$prep && mount --bind '$tmpdir' '$tmpdir'"
+    fi
+    prep="$prep && mount --rbind /tmp /tmp && mount -o remount,bind,ro /tmp"
+    st=0
+    (cd "$d" && espace "$prep" env -u TMPDIR ${tmpdir:+TMPDIR=$tmpdir} "${sans_droits[@]}" \
+      "${brolix_copie:-$brolix}" >/dev/null 2>"$base/erreurs-tmp-ro-$4"; exit "$st") || st=$?
+    propre "$st" "$base/erreurs-tmp-ro-$4"
+    if [ -z "$tmpdir" ]; then
+      [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+      grep -q "^Impossible de preparer le fichier arbre.inc sans risque" "$base/erreurs-tmp-ro-$4" &&
+        grep -q "TMPDIR" "$base/erreurs-tmp-ro-$4" || faute "message : $(cat "$base/erreurs-tmp-ro-$4")"
+      intact "$d/arbre.inc"
+    else
+      [ "$st" -eq 0 ] || faute "statut $st : $(cat "$base/erreurs-tmp-ro-$4")"
+      complet "$d/arbre.inc"
+      [ -z "$(ls -A "$tmpdir")" ] || faute "TMPDIR non vide : $(ls -A "$tmpdir")"
+    fi
+    que "$d" arbre.l arbre.inc
+    chmod u+w "$d"
+    bilan "$nom"
+  }
+  tmp_seul "répertoire fermé, /tmp en lecture seule : refus, ancienne scène intacte" "$PETIT" "" refus
+  tmp_seul "répertoire fermé, /tmp en lecture seule, course ratée : ancienne scène intacte" \
+    'niveau 0\naxiome FF]\n' "" rate
+  tmp_seul "répertoire fermé, /tmp en lecture seule, TMPDIR inscriptible : scène écrite" \
+    "$PETIT" "$base/tmpdir-ecrit" tmpdir
+fi
+if [ "$espaces" = true ]; then
+  # Système de fichiers sans inode libre : aucun temporaire à côté de la
+  # cible, le texte passe par TMPDIR et une recopie ; si la place manque
+  # aussi, l'ancien fichier reste.
+  plein() {
+    local nom=$1 definition=$2 attendu=$3 d s
+    s=$(prepare "plein-$4" "$definition" ancien)
+    d=$s/fs
+    mkdir "$d" "$s/tmp"
+    st=0
+    unshare -m sh -c 'mount -t tmpfs -o size=1m,nr_inodes=3 none "$1" && cd "$1" &&
+      cp ../arbre.l ../arbre.inc . && { TMPDIR=../tmp "$2" >/dev/null 2>../erreurs; st=$?; } &&
+      cp arbre.inc ../apres && ls -A >../liste && exit $st' sh "$d" "$brolix" || st=$?
+    propre "$st" "$s/erreurs"
+    [ "$(echo $(cat "$s/liste" 2>/dev/null))" = "arbre.inc arbre.l" ] ||
+      faute "fichiers laissés : $(cat "$s/liste" 2>/dev/null)"
+    [ -z "$(ls -A "$s/tmp")" ] || faute "TMPDIR non vide : $(ls -A "$s/tmp")"
+    if [ "$attendu" = reussite ]; then
+      [ "$st" -eq 0 ] || faute "statut $st : $(head -c 200 "$s/erreurs")"
+      complet "$s/apres"
+    else
+      [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+      intact "$s/apres"
+    fi
+    bilan "$nom"
+  }
+  plein "système sans inode libre, petit modèle : recopié en place" \
+    'niveau 2\naxiome F\nf f[+f]f\n' reussite petit
+  plein "système sans inode libre ni place pour le modèle : ancienne scène intacte" \
+    "$PETIT" echec gros
 fi
 
 echo "pannes: $passes passed, $echecs failed, $sautes skipped"

@@ -81,7 +81,9 @@ def main():
             defn = f"buisson-{niveau}-q0.l"
             shutil.copy(os.path.join(BANC, defn), travail)
             echo = os.path.join(travail, f"echo-{niveau}.txt")
-            st, t = sous_terminal([brolix, "-I:" + defn, "-O:s.inc"], travail, utf8, echo)
+            # Un seul fil : la course dure plus d'une demi-seconde au niveau 18.
+            un_fil = dict(utf8, BROLIX_FILS="1")
+            st, t = sous_terminal([brolix, "-I:" + defn, "-O:s.inc"], travail, un_fil, echo)
             verifie(f"niveau {niveau} : statut", st == 0, repr(t[-300:]))
             ligne = f"Modèle : {tiges} tiges (".encode()
             verifie(f"niveau {niveau} : taille", t.startswith(ligne), repr(t[:120]))
@@ -94,7 +96,8 @@ def main():
             with open(os.path.join(travail, "s.inc"), "rb") as f:
                 scene = f.read()
             sans = subprocess.run([brolix, "-I:" + defn, "-O:s.inc"], cwd=travail,
-                                  stdin=subprocess.DEVNULL, capture_output=True).stdout
+                                  stdin=subprocess.DEVNULL, capture_output=True,
+                                  env=dict(os.environ, BROLIX_FILS="4")).stdout
             verifie(f"niveau {niveau} : écho inchangé", avec == sans)
             with open(os.path.join(travail, "s.inc"), "rb") as f:
                 verifie(f"niveau {niveau} : scène inchangée", f.read() == scene)
