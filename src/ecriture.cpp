@@ -17,17 +17,33 @@ const char* const MESSAGE_ALLOCATION = "defaut d'allocation de memoire - arret\n
 
 void echec(std::string lignes) { throw Echec(std::move(lignes)); }
 
-bool ecris_tout(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t r = ::write(fd, p, n);
+bool ecris_tranches(int fd, iovec* v, std::size_t n, long long position) {
+  std::size_t i = 0;
+  while (i < n && v[i].iov_len == 0) ++i;
+  while (i < n) {
+    const int k = static_cast<int>(n - i < 1024 ? n - i : 1024);
+    const ssize_t r = position < 0 ? ::writev(fd, v + i, k)
+                                   : ::pwritev(fd, v + i, k, static_cast<off_t>(position));
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    p += r;
-    n -= static_cast<std::size_t>(r);
+    if (r == 0) return false;
+    if (position >= 0) position += r;
+    auto reste = static_cast<std::size_t>(r);
+    while (i < n && reste >= v[i].iov_len) reste -= v[i++].iov_len;
+    if (reste > 0) {
+      v[i].iov_base = static_cast<char*>(v[i].iov_base) + reste;
+      v[i].iov_len -= reste;
+    }
+    while (i < n && v[i].iov_len == 0) ++i;
   }
   return true;
+}
+
+bool ecris_tout(int fd, const char* p, std::size_t n, long long position) {
+  iovec v{const_cast<char*>(p), n};
+  return ecris_tranches(fd, &v, 1, position);
 }
 
 Flux::Flux(int fd, std::size_t taille)
@@ -107,26 +123,9 @@ void Flux::direct(const std::string_view* textes, std::size_t n) {
   v.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     ecrits_ += textes[i].size();
-    if (!textes[i].empty())
-      v.push_back({const_cast<char*>(textes[i].data()), textes[i].size()});
+    v.push_back({const_cast<char*>(textes[i].data()), textes[i].size()});
   }
-  // writev, repris là où une écriture partielle s'arrête.
-  std::size_t i = 0;
-  while (i < v.size() && !erreur_) {
-    const int k = static_cast<int>(v.size() - i < 1024 ? v.size() - i : 1024);
-    ssize_t r = ::writev(fd_, v.data() + i, k);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      erreur_ = true;
-      break;
-    }
-    auto reste = static_cast<std::size_t>(r);
-    while (i < v.size() && reste >= v[i].iov_len) reste -= v[i++].iov_len;
-    if (reste > 0) {
-      v[i].iov_base = static_cast<char*>(v[i].iov_base) + reste;
-      v[i].iov_len -= reste;
-    }
-  }
+  if (!erreur_ && !ecris_tranches(fd_, v.data(), v.size())) erreur_ = true;
 }
 
 bool terminal_utf8(int fd) {

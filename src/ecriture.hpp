@@ -29,8 +29,16 @@ struct Echec : std::exception {
 extern const char* const MESSAGE_ALLOCATION;
 
 
-// Écrit les n octets sur fd, en reprenant après EINTR ; faux sur une erreur.
-bool ecris_tout(int fd, const char* p, std::size_t n);
+struct iovec;
+
+// Écrit les tranches v[0..n) sur fd, à la suite, ou à partir de position
+// si elle n'est pas négative ; reprend après EINTR et après une écriture
+// partielle (v est alors avancé). Faux sur une erreur. La seule boucle
+// d'écriture du programme.
+bool ecris_tranches(int fd, struct iovec* v, std::size_t n, long long position = -1);
+
+// Les n octets de p sur fd, de même.
+bool ecris_tout(int fd, const char* p, std::size_t n, long long position = -1);
 
 // Qui reçoit les tampons pleins d'un Flux relayé (les morceaux d'une course
 // partagée entre plusieurs fils).

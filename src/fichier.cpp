@@ -134,16 +134,36 @@ bool suit_liens(const std::string& nom, std::string& chemin) {
   return false;
 }
 
-// Un nom caché libre à côté de la cible ; court si le nom de la cible est
-// trop près de la longueur permise.
+// Un nom caché à côté de la cible ; court si le nom de la cible est trop
+// près de la longueur permise. L'heure à la nanoseconde le rend neuf d'un
+// appel à l'autre ; O_EXCL fait le reste.
 std::string nom_temporaire(const std::string& cible, unsigned essai, bool court) {
-  static unsigned compteur = 0;
+  timespec t{};
+  ::clock_gettime(CLOCK_REALTIME, &t);
   char suffixe[64];
-  std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.%u.tmp", static_cast<long>(::getpid()),
-                ++compteur, essai ^ static_cast<unsigned>(std::time(nullptr)));
+  std::snprintf(suffixe, sizeof suffixe, ".%ld.%u.%lx.tmp", static_cast<long>(::getpid()), essai,
+                static_cast<unsigned long>(t.tv_nsec) ^ static_cast<unsigned long>(t.tv_sec));
   std::string base = base_de(cible);
   if (court || 1 + base.size() + std::strlen(suffixe) > NAME_MAX) base = "brolix";
   return dans(repertoire_de(cible), "." + base + suffixe);
+}
+
+// Essaie les noms que donne nom (essai, court) jusqu'à ce que cree (chemin)
+// réussisse : un nom déjà pris (EEXIST) en fait essayer un autre, un nom trop
+// long (ENAMETOOLONG) un plus court, toute autre erreur arrête. Rend le
+// chemin créé, ou vide.
+template <class Nom, class Cree>
+std::string premier_nom_libre(Nom&& nom, Cree&& cree) {
+  bool court = false;
+  for (unsigned essai = 0; essai < 100; ++essai) {
+    std::string t = nom(essai, court);
+    if (cree(t)) return t;
+    if (errno == ENAMETOOLONG && !court)
+      court = true;
+    else if (errno != EEXIST)
+      break;
+  }
+  return {};
 }
 
 // Un nom visible libre dans rep : prefixe.pid.n
@@ -177,12 +197,7 @@ bool copie(int de, int vers, off_t n) {
     ssize_t r = ::pread(de, tampon, voulu, pos);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return false;
-    for (ssize_t fait = 0; fait < r;) {
-      ssize_t w = ::pwrite(vers, tampon + fait, static_cast<std::size_t>(r - fait), pos + fait);
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) return false;
-      fait += w;
-    }
+    if (!ecris_tout(vers, tampon, static_cast<std::size_t>(r), pos)) return false;
     pos += r;
   }
   return true;
@@ -312,23 +327,22 @@ int FichierScene::temporaire_a_cote() {
     }
   }
 #endif
-  bool court = false;
-  for (unsigned essai = 0; essai < 100; ++essai) {
-    std::string t = nom_temporaire(cible_, essai, court);
-    if (t.size() >= sizeof temporaire_signal) return -1;
-    int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temporaire_ = t;
-      note_temporaire(t);
-      return fd;
-    }
-    if (errno == ENAMETOOLONG && !court) {
-      court = true;
-    } else if (errno != EEXIST) {
-      break;
-    }
-  }
-  return -1;
+  int fd = -1;
+  std::string t = premier_nom_libre(
+      [&](unsigned essai, bool court) { return nom_temporaire(cible_, essai, court); },
+      [&](const std::string& nom) {
+        // Le gestionnaire de signaux doit pouvoir l'effacer.
+        if (nom.size() >= sizeof temporaire_signal) {
+          errno = ENAMETOOLONG;
+          return false;
+        }
+        fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return fd >= 0;
+      });
+  if (t.empty()) return -1;
+  temporaire_ = t;
+  note_temporaire(t);
+  return fd;
 }
 
 // Temporaire anonyme hors du répertoire de la cible, signaux bloqués.
@@ -343,15 +357,17 @@ int FichierScene::temporaire_ailleurs() {
       return fd;
     }
 #endif
-    for (unsigned essai = 0; essai < 100; ++essai) {
-      std::string t = nom_libre(reps[i], "brolix", essai);
-      int f = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (f >= 0) {
-        ::unlink(t.c_str());
-        ailleurs_ = reps[i];
-        return f;
-      }
-      if (errno != EEXIST) break;
+    int f = -1;
+    std::string t = premier_nom_libre(
+        [&](unsigned essai, bool) { return nom_libre(reps[i], "brolix", essai); },
+        [&](const std::string& nom) {
+          f = ::open(nom.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+          return f >= 0;
+        });
+    if (!t.empty()) {
+      ::unlink(t.c_str());
+      ailleurs_ = reps[i];
+      return f;
     }
   }
   return -1;
@@ -376,22 +392,20 @@ bool FichierScene::renomme(int fd) {
     if (anonyme_) {
       // Le fichier anonyme reçoit un nom caché, puis remplace la cible.
       std::string proc = "/proc/self/fd/" + std::to_string(fd);
-      ok = false;
-      bool court = false;
-      for (unsigned essai = 0; essai < 100; ++essai) {
-        std::string t = nom_temporaire(cible_, essai, court);
-        if (t.size() >= sizeof temporaire_signal) break;
-        if (::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, t.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-          temporaire_ = t;
-          note_temporaire(t);
-          ok = true;
-          break;
-        }
-        if (errno == ENAMETOOLONG && !court) {
-          court = true;
-        } else if (errno != EEXIST) {
-          break;
-        }
+      std::string t = premier_nom_libre(
+          [&](unsigned essai, bool court) { return nom_temporaire(cible_, essai, court); },
+          [&](const std::string& nom) {
+            if (nom.size() >= sizeof temporaire_signal) {
+              errno = ENAMETOOLONG;
+              return false;
+            }
+            return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, nom.c_str(),
+                            AT_SYMLINK_FOLLOW) == 0;
+          });
+      ok = !t.empty();
+      if (ok) {
+        temporaire_ = t;
+        note_temporaire(t);
       }
     }
     if (::close(fd) != 0) ok = false;
@@ -431,16 +445,19 @@ int FichierScene::sauvegarde() {
     if (ailleurs_ != autres[i]) reps[n++] = autres[i];
   std::string rep_cible = repertoire_de(cible_);
   if (mode_ == Mode::renommage) reps[n++] = rep_cible.c_str();
-  for (int i = 0; i < n; ++i)
-    for (unsigned essai = 0; essai < 100; ++essai) {
-      std::string t = nom_libre(reps[i], "brolix-ancien", essai);
-      int f = ::open(t.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (f >= 0) {
-        garde_ = t;
-        return f;
-      }
-      if (errno != EEXIST) break;
+  for (int i = 0; i < n; ++i) {
+    int f = -1;
+    std::string t = premier_nom_libre(
+        [&](unsigned essai, bool) { return nom_libre(reps[i], "brolix-ancien", essai); },
+        [&](const std::string& nom) {
+          f = ::open(nom.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+          return f >= 0;
+        });
+    if (!t.empty()) {
+      garde_ = t;
+      return f;
     }
+  }
   return -1;
 }
 

@@ -185,10 +185,15 @@ console() {
 console "sortie standard fermée" fermee
 console "sortie d'erreur fermée" erreur-fermee
 console "sortie standard sur /dev/full" pleine
-console "tube fermé par le lecteur (Brolix | head -c 10)" tube
-# Le tube doit vraiment buter : l'écho du petit modèle dépasse 64 Ko.
+# Le tube ne bute vraiment que si l'écho du petit modèle dépasse 64 Ko : sans
+# cela, l'essai ne prouverait rien, et c'est une faute.
 d=$(prepare echo-taille "$PETIT")
-[ "$(cd "$d" && "$brolix" | wc -c)" -gt 65536 ] || echo "avertissement : écho trop court pour remplir un tube"
+taille_echo=$(cd "$d" && "$brolix" | wc -c)
+if [ "$taille_echo" -gt 65536 ]; then
+  console "tube fermé par le lecteur (Brolix | head -c 10)" tube
+else
+  ko "tube fermé par le lecteur" "écho de $taille_echo octets : trop court pour remplir un tube"
+fi
 
 # Erreur de lecture avec la sortie d'erreur fermée : statut 1 quand même.
 d=$(prepare erreur-sans-stderr "$PETIT" ancien)
@@ -228,22 +233,7 @@ que "$d" arbre.l arbre.inc erreurs
 bilan "disque plein (limite de taille, EFBIG)"
 
 # --- Mémoire épuisée ---------------------------------------------------------
-# Une pile d'états qui grossit sans fin ; sous une limite de mémoire virtuelle
-# la course doit s'arrêter sur son message. ASan réserve trop de mémoire
-# virtuelle pour démarrer sous une telle limite : l'essai est alors sauté.
-if (ulimit -v 300000 && "$brolix" -V; exit $?) >/dev/null 2>&1; then
-  d=$(prepare memoire 'axiome A\nniveau 1000000\na [[[[[[[[[[a\n' ancien)
-  st=0
-  (cd "$d" && ulimit -v 300000 && exec "$brolix" >/dev/null 2>erreurs) || st=$?
-  propre "$st" "$d/erreurs"
-  [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
-  grep -qE "memoire" "$d/erreurs" || faute "message : $(head -c 200 "$d/erreurs")"
-  intact "$d/arbre.inc"
-  que "$d" arbre.l arbre.inc erreurs
-  bilan "mémoire épuisée (pile d'états)"
-else
-  saute "mémoire épuisée" "le programme ne démarre pas sous ulimit -v (sanitizer)"
-fi
+# La pile d'états qui grossit sans fin : tests/memoire.sh.
 
 # --- Courses simultanées sur la même scène ------------------------------------
 # Chacune écrit son temporaire et le met en place d'un coup : à la fin, la

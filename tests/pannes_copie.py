@@ -186,7 +186,7 @@ def appels(banc, mode, appel, definition=MODELE, args=(), ancien=ANCIENS["petit"
     la fin du processus) dans une course sans panne : ceux à essayer."""
     d, t = banc.prepare(mode, ancien, definition)
     journal = os.path.join(t, "journal")  # t : inscriptible par la course
-    trace = ["-o", journal, "-e", f"trace={appel},fcntl,write"]
+    trace = ["-o", journal, "-e", f"trace={appel},fcntl,writev"]
     cmd = banc.commande(mode, None)
     i = cmd.index(banc.brolix)
     cmd[i:i] = ["strace", "-f", "-qq"] + trace
@@ -202,7 +202,7 @@ def appels(banc, mode, appel, definition=MODELE, args=(), ancien=ANCIENS["petit"
                 rangs.append(n)
         if corps.startswith(MARQUE_DEBUT):
             dedans = True
-        if corps.startswith("write(1,"):
+        if corps.startswith("writev(1,"):
             dernier = n  # l'écho final : après lui, plus que la sortie
     return [r for r in rangs if r <= dernier] if dernier else rangs
 
@@ -304,17 +304,17 @@ def main():
     return 1 if resultats["echecs"] else 0
 
 
-COPIE = [("write", ["EIO", "ENOSPC"]), ("read", ["EIO"]), ("pread64", ["EIO"]),
-         ("pwrite64", ["EIO", "ENOSPC"]), ("lseek", ["EIO"]), ("close", ["EIO"]),
+COPIE = [("writev", ["EIO", "ENOSPC"]), ("read", ["EIO"]), ("pread64", ["EIO"]),
+         ("pwritev", ["EIO", "ENOSPC"]), ("lseek", ["EIO"]), ("close", ["EIO"]),
          ("fallocate", ["ENOSPC", "EIO", "EOPNOTSUPP"]), ("ftruncate", ["EIO"]),
          ("fsync", ["EIO"]), ("flock", ["ENOLCK"]), ("openat", ["EACCES", "ENOSPC"]),
          ("newfstatat", ["EIO"])]
 SIGNAUX_COPIE = [(a, ["TERM", "INT", "HUP"]) for a in
-                 ("write", "pread64", "pwrite64", "flock", "fallocate", "ftruncate", "fsync")]
-RENOMMAGE = [("write", ["EIO", "ENOSPC"]), ("close", ["EIO"]), ("openat", ["EACCES"]),
+                 ("writev", "pread64", "pwritev", "flock", "fallocate", "ftruncate", "fsync")]
+RENOMMAGE = [("writev", ["EIO", "ENOSPC"]), ("close", ["EIO"]), ("openat", ["EACCES"]),
              ("linkat", ["EIO", "ENAMETOOLONG"]), ("rename", ["EIO", "EBUSY"]),
              ("fchmod", ["EIO"]), ("fchown", ["EIO", "EPERM"]), ("newfstatat", ["EIO"])]
-SIGNAUX_RENOMMAGE = [(a, ["TERM", "INT", "HUP"]) for a in ("write", "linkat", "rename", "close")]
+SIGNAUX_RENOMMAGE = [(a, ["TERM", "INT", "HUP"]) for a in ("writev", "linkat", "rename", "close")]
 
 
 def essais(banc):
@@ -335,8 +335,8 @@ def essais(banc):
     elif not banc.sans_proc:
         saute("sans /proc", "le programme ne tourne pas proprement sans /proc (sanitizer)")
     else:
-        n, f = balaye(banc, "sans-proc", [("write", ["EIO"]), ("rename", ["EIO"])],
-                      [("write", ["TERM", "INT", "HUP"])])
+        n, f = balaye(banc, "sans-proc", [("writev", ["EIO"]), ("rename", ["EIO"])],
+                      [("writev", ["TERM", "INT", "HUP"])])
         bilan(f"sans /proc (temporaire nommé) : {n} pannes et signaux", f)
     if banc.recopie_possible():
         irreparables(banc)
@@ -421,13 +421,13 @@ def irreparables(banc):
     fautes = []
     for quoi, nom in (("signal=KILL", "SIGKILL"), ("error=EIO", "erreur qui dure")):
         ancien = ANCIENS["petit"]
-        # Rangs de pwrite64 : la sauvegarde d'abord, puis le modèle ; la
+        # Rangs de pwritev : la sauvegarde d'abord, puis le modèle ; la
         # panne vient après le premier bloc du modèle.
-        rang = len(appels(banc, "recopie", "pwrite64")) - 2
+        rang = len(appels(banc, "recopie", "pwritev")) - 2
         d, t = banc.prepare("irreparable", ancien)
         suite = "+" if quoi.startswith("error") else ""
-        st, err = banc.course("recopie", d, t, ["-e", "trace=pwrite64", "-e",
-                                                f"inject=pwrite64:{quoi}:when={rang}{suite}"])
+        st, err = banc.course("recopie", d, t, ["-e", "trace=pwritev", "-e",
+                                                f"inject=pwritev:{quoi}:when={rang}{suite}"])
         gardes = [f for f in os.listdir(t) if f.startswith("brolix-ancien.")]
         if len(gardes) != 1 or lis(os.path.join(t, gardes[0])) != ancien:
             fautes.append(f"{nom} : ancien contenu non gardé dans TMPDIR ({os.listdir(t)})")
@@ -445,8 +445,8 @@ def simultanees(banc):
         saute("courses simultanées en recopie", "root sans setpriv ni utilisateur nobody")
         return
     d, t = banc.prepare("simultanees", ANCIENS["gros"], autres=[("autre.l", AUTRE)])
-    retard = ["-P", os.path.join(d, "arbre.inc"), "-e", "trace=write,pwrite64",
-              "-e", "inject=write,pwrite64:delay_enter=30000"]
+    retard = ["-P", os.path.join(d, "arbre.inc"), "-e", "trace=writev,pwritev",
+              "-e", "inject=writev,pwritev:delay_enter=30000"]
     env = dict(os.environ, TMPDIR=t)
     courses = []
     for i in range(6):

@@ -169,7 +169,12 @@ TEST(Nature, SansVariationNiTropismeCommeAvant) {
     ASSERT_EQ(x, y);
     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
     if (x) {
-      ASSERT_EQ(std::memcmp(&ta, &tb, sizeof ta), 0) << i;
+      // Champ par champ : la structure a des octets de remplissage.
+      ASSERT_EQ(std::memcmp(&ta.debut, &tb.debut, sizeof ta.debut), 0) << i;
+      ASSERT_EQ(std::memcmp(&ta.fin, &tb.fin, sizeof ta.fin), 0) << i;
+      ASSERT_EQ(std::memcmp(&ta.rayon, &tb.rayon, sizeof ta.rayon), 0) << i;
+      ASSERT_EQ(std::memcmp(&ta.normale, &tb.normale, sizeof ta.normale), 0) << i;
+      ASSERT_EQ(ta.symbole, tb.symbole) << i;
     }
   }
 }
