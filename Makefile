@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test bench render clean
+.PHONY: all build run check test bench render bosquet clean
 
 all: build
 
@@ -34,6 +34,14 @@ bench: build
 EXEMPLE ?= examples/arbre.l
 render: build
 	./scripts/rendu.sh $(BUILD) $(EXEMPLE)
+
+# Bosquet : un fichier de définition dérivé avec plusieurs graines, les arbres
+# côte à côte dans la même image (build/rendu/meleze-bosquet.png) :
+#   make bosquet BOSQUET=examples/feuillu.l GRAINES="7 8 9"
+BOSQUET ?= examples/meleze.l
+GRAINES ?= 1 2 3 4 5
+bosquet: build
+	GRAINES="$(GRAINES)" ./scripts/rendu.sh $(BUILD) $(BOSQUET)
 
 clean:
 	rm -rf $(BUILD)

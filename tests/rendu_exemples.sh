@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Chaque exemple de examples/ va jusqu'à l'image : Brolix puis POV-Ray sur
-# examples/scene.pov, par scripts/rendu.sh, en tout petit (32 x 24).
+# examples/scene.pov, par scripts/rendu.sh, en tout petit (32 x 24) ; de
+# même un bosquet (GRAINES) de examples/bosquet.inc.
 # Échoue sur un statut non nul, une image absente ou de la mauvaise taille,
 # une erreur ou un avertissement de POV-Ray dans son journal.
 #
@@ -100,6 +101,57 @@ elif ! grep -q 'La regle d.evolution de Z n.existe pas' "$tmp/casse.out"; then
 else
   ok "définition refusée : diagnostic, statut 1, pas d'image"
 fi
+
+# Bosquet (GRAINES) : feuillu.l porte déjà « graine 5 ». La graine ajoutée
+# l'emporte : avec 5, le premier arbre est celui du rendu seul (plus haut) ;
+# avec 6, un autre. Une graine seule donne un objet, pas une union d'un
+# objet, dont POV-Ray se plaindrait.
+bosquet_ok() { # NOM GRAINES
+  local nom=$1 graines=$2
+  if ! GRAINES=$graines LARGEUR=32 HAUTEUR=24 ANTICRENELAGE=0 "$rendu" "$tmp" \
+    "$racine/examples/feuillu.l" "$tmp/$nom.png" >"$tmp/$nom.out" 2>&1; then
+    ko "$nom : rendu.sh a échoué"
+    sed 's/^/     /' "$tmp/$nom.out"
+  elif grep -E -A3 'Parse Error|Parse Warning|Possible|Warning:' \
+    "$tmp/rendu/feuillu-bosquet/povray.log" >"$tmp/$nom.plaintes"; then
+    ko "$nom : POV-Ray se plaint"
+    sed 's/^/     /' "$tmp/$nom.plaintes"
+  elif [ "$(taille_png "$tmp/$nom.png")" != 32x24 ]; then
+    ko "$nom : pas d'image de 32x24"
+  else
+    return 0
+  fi
+  return 1
+}
+travail=$tmp/rendu/feuillu-bosquet
+if bosquet_ok bosquet "5 6"; then
+  if ! cmp -s "$travail/arbre-1.inc" "$tmp/rendu/feuillu/arbre.inc"; then
+    ko "bosquet : la graine 5 ne redonne pas le feuillu seul"
+  elif cmp -s "$travail/arbre-1.inc" "$travail/arbre-2.inc"; then
+    ko "bosquet : les graines 5 et 6 donnent le même arbre"
+  else
+    ok "bosquet de deux graines, la graine ajoutée l'emporte"
+  fi
+fi
+bosquet_ok bosquet-seul "3" && ok "bosquet d'une seule graine"
+
+# Une graine refusée (par le script ou par Brolix) ne donne pas d'image.
+while IFS='|' read -r graines message; do
+  if GRAINES=$graines LARGEUR=32 HAUTEUR=24 "$rendu" "$tmp" "$racine/examples/feuillu.l" \
+    "$tmp/refus.png" >"$tmp/refus.out" 2>&1; then
+    ko "GRAINES=« $graines » : statut 0"
+  elif [ -e "$tmp/refus.png" ]; then
+    ko "GRAINES=« $graines » : une image a tout de même été écrite"
+  elif ! grep -q "$message" "$tmp/refus.out"; then
+    ko "GRAINES=« $graines » : message attendu absent ($message)"
+    sed 's/^/     /' "$tmp/refus.out"
+  else
+    ok "GRAINES=« $graines » refusée"
+  fi
+done <<'FIN'
+1 x|« x » n'est pas une graine
+1 4294967296|Graine incorrecte : un entier de 0
+FIN
 
 echo "$reussis passed, $echecs failed"
 [ "$echecs" -eq 0 ]
