@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """Mesures de Brolix : temps (médiane), tiges par seconde, Mo/s de scène,
-mémoire maximale, et rapport au plancher d'entrée-sortie (le temps d'écrire
-autant d'octets par grands write(2) dans le même répertoire).
+mémoire maximale, rapport au plancher d'entrée-sortie (le temps d'écrire
+autant d'octets, scène et écho, par grands write(2) dans le même répertoire)
+et, pour les courses à plusieurs fils, l'accélération sur la même charge
+avec un seul fil (BROLIX_FILS=1), du même programme, dans la même série.
 
-Usage : mesure.py BROLIX REPERTOIRE_DE_TRAVAIL [--repetitions N] [CHARGE...]
+Chaque course écrit des fichiers neufs : l'ancien fichier scène est effacé
+avant, hors du temps mesuré (remplacer un fichier de 400 Mo coûte au
+système un quart de seconde, qui n'est pas le travail de Brolix).
+
+Usage : mesure.py BROLIX REPERTOIRE_DE_TRAVAIL [--repetitions N] [CHARGE[:FILS]...]
+FILS : un nombre, ou « tous » (les cœurs que le processus peut employer).
 """
 import os
 import shutil
@@ -13,23 +20,30 @@ import sys
 import time
 
 ICI = os.path.dirname(os.path.abspath(__file__))
-CHARGES = ["buisson-16-q0", "buisson-16-q3", "buisson-18-q0", "buisson-18-q3",
-           "buisson-18-nature",
-           "lineaire", "echo"]
+COEURS = len(os.sched_getaffinity(0))
+CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-q3:1",
+           "buisson-18-nature:1", "lineaire:1", "echo:1",
+           "buisson-16-q0:tous", "buisson-18-q0:2", "buisson-18-q0:tous",
+           "buisson-18-q3:tous", "buisson-18-nature:tous"]
 
 
-def course(brolix, defn, travail):
-    """Une course ; rend (secondes, Ko max de mémoire résidente)."""
+def course(brolix, defn, travail, fils):
+    """Une course ; rend (secondes, Ko max de mémoire résidente, octets écrits)."""
     sortie = os.path.join(travail, "sortie.inc")
+    echo = os.path.join(travail, "echo.txt")
     rss = os.path.join(travail, "rss.txt")
+    for f in (sortie, echo):
+        if os.path.exists(f):
+            os.unlink(f)
     # La mémoire est lue par /usr/bin/time : un enfant lancé depuis Python
     # compterait aussi la mémoire de Python d'avant l'exec.
     commande = [brolix, "-I:" + defn, "-O:sortie.inc"]
     if os.path.exists("/usr/bin/time"):
         commande = ["/usr/bin/time", "-f", "%M", "-o", rss] + commande
-    with open(os.path.join(travail, "echo.txt"), "wb") as echo:
+    env = dict(os.environ, BROLIX_FILS=str(fils))
+    with open(echo, "wb") as e:
         debut = time.perf_counter()
-        p = subprocess.run(commande, cwd=travail, stdout=echo, stderr=subprocess.PIPE)
+        p = subprocess.run(commande, cwd=travail, stdout=e, stderr=subprocess.PIPE, env=env)
         duree = time.perf_counter() - debut
     if p.returncode != 0:
         sys.exit(f"échec de {defn} : {p.stderr.decode('latin-1')}")
@@ -38,11 +52,11 @@ def course(brolix, defn, travail):
         with open(rss) as f:
             ko = int(f.read().split()[-1])
         os.unlink(rss)
-    return duree, ko, os.path.getsize(sortie)
+    return duree, ko, os.path.getsize(sortie) + os.path.getsize(echo)
 
 
 def plancher(travail, taille):
-    """Temps d'écriture de taille octets par blocs de 1 Mio."""
+    """Temps d'écriture de taille octets par blocs de 1 Mio, dans un fichier neuf."""
     bloc = b"\0" * (1 << 20)
     chemin = os.path.join(travail, "plancher.bin")
     debut = time.perf_counter()
@@ -67,14 +81,18 @@ def main():
         del args[i:i + 2]
     charges = args or CHARGES
     os.makedirs(travail, exist_ok=True)
-    print(f"{'charge':<15} {'médiane s':>10} {'tiges':>10} {'tiges/s':>11} "
-          f"{'Mo/s':>8} {'RSS Mo':>7} {'/plancher':>9}")
-    for nom in charges:
+    print(f"{COEURS} cœurs disponibles ; médiane de {n} courses")
+    print(f"{'charge':<18} {'fils':>4} {'médiane s':>10} {'tiges':>10} {'tiges/s':>11} "
+          f"{'Mo/s':>8} {'RSS Mo':>7} {'/plancher':>9} {'×1 fil':>7}")
+    un_fil = {}
+    for charge in charges:
+        nom, _, fils = charge.partition(":")
+        fils = COEURS if fils == "tous" else int(fils or 1)
         defn = os.path.join(travail, nom + ".l")
         shutil.copy(os.path.join(ICI, nom + ".l"), defn)
         durees, rss, planchers = [], 0, []
         for _ in range(n):
-            d, r, taille = course(brolix, nom + ".l", travail)
+            d, r, taille = course(brolix, nom + ".l", travail, fils)
             durees.append(d)
             rss = max(rss, r)
             planchers.append(plancher(travail, taille))
@@ -82,11 +100,16 @@ def main():
             tiges = sum(1 for ligne in f if ligne.startswith(b"\tcylinder"))
         m = statistics.median(durees)
         p = statistics.median(planchers)
-        print(f"{nom:<15} {m:>10.3f} {tiges:>10} {tiges / m:>11,.0f} "
-              f"{taille / m / 1e6:>8.1f} {rss / 1024:>7.1f} {m / p:>9.2f}")
+        if fils == 1:
+            un_fil[nom] = m
+        acc = f"{un_fil[nom] / m:>7.2f}" if fils != 1 and nom in un_fil else f"{'':>7}"
+        scene = os.path.getsize(os.path.join(travail, "sortie.inc"))
+        print(f"{nom:<18} {fils:>4} {m:>10.3f} {tiges:>10} {tiges / m:>11,.0f} "
+              f"{scene / m / 1e6:>8.1f} {rss / 1024:>7.1f} {m / p:>9.2f} {acc}")
         sys.stdout.flush()
-    os.unlink(os.path.join(travail, "sortie.inc"))
-    os.unlink(os.path.join(travail, "echo.txt"))
+    for f in ("sortie.inc", "echo.txt"):
+        if os.path.exists(os.path.join(travail, f)):
+            os.unlink(os.path.join(travail, f))
 
 
 if __name__ == "__main__":

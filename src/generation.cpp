@@ -1,5 +1,7 @@
 #include "generation.hpp"
 
+#include <sys/resource.h>
+
 #include <memory>
 
 #include "compte.hpp"
@@ -11,6 +13,14 @@
 #include "traceur.hpp"
 
 namespace {
+
+// Une limite de mémoire virtuelle (ulimit -v) assez large pour les piles des
+// fils et les tampons des morceaux (moins de 100 Mo) ; sinon un seul fil.
+bool memoire_suffisante() {
+  rlimit l{};
+  return ::getrlimit(RLIMIT_AS, &l) != 0 || l.rlim_cur == RLIM_INFINITY ||
+         l.rlim_cur >= (static_cast<rlim_t>(512) << 20);
+}
 
 template <bool Nature, bool Aspect>
 void derive(const Config& conf, const Productions& g, Traceur& tr, Progres* progres) {
@@ -47,8 +57,10 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   std::unique_ptr<Progres> progres;
   if (options.terminal) progres = std::make_unique<Progres>(*options.terminal, taille, conf.qualite);
   // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
-  // même recevraient l'écho et la scène mêlés) et assez de symboles.
-  if (options.fils > 1 && !fichier.en_place() && taille.symboles >= options.grain) {
+  // même recevraient l'écho et la scène mêlés), assez de symboles, et la
+  // mémoire pour les tampons des morceaux.
+  if (options.fils > 1 && !fichier.en_place() && taille.symboles >= options.grain &&
+      memoire_suffisante()) {
     derive_partage({conf, g, r, habillage, options.fils, options.grain}, console, scene,
                    progres.get(), boite);
   } else {

@@ -1,11 +1,13 @@
 #include "parallele.hpp"
 
+#include <malloc.h>
+#include <pthread.h>
+
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "traceur.hpp"
@@ -77,6 +79,7 @@ class Atelier {
   void ecrit_tete(std::unique_lock<std::mutex>& verrou);
   void avance_tete(Boite& boite);
   void reveille();
+  void joint();
 
   const Partage& p_;
   Flux& console_;
@@ -96,7 +99,7 @@ class Atelier {
   std::size_t en_attente_ = 0;  // morceaux pas encore commencés
   bool abandon_ = false;
   bool fini_ = false;
-  std::vector<std::thread> fils_;
+  std::vector<pthread_t> fils_;
   std::uint64_t tiges_ecrites_ = 0;  // morceaux écrits en entier
   std::uint64_t tiges_tete_ = 0;     // du morceau de tête, déjà écrites
 };
@@ -129,7 +132,7 @@ Atelier::~Atelier() {
   }
   travail_.notify_all();
   tour_.notify_all();
-  for (std::thread& f : fils_) f.join();
+  joint();
   while (tete_) {
     Morceau* m = tete_;
     tete_ = m->suivant;
@@ -230,6 +233,11 @@ void Atelier::avance_tete(Boite& boite) {
   tete_ = h->suivant;
   delete h;
   reveille();
+}
+
+void Atelier::joint() {
+  for (pthread_t f : fils_) ::pthread_join(f, nullptr);
+  fils_.clear();
 }
 
 void Atelier::reveille() {
@@ -373,7 +381,26 @@ void Atelier::lance(Boite& boite) {
   t.tortue = {initPos(0, 0, 0), c.direction, c.normale, c.diametre};
   tete_ = racine.release();
   en_attente_ = 1;
-  for (unsigned i = 0; i < p_.fils; ++i) fils_.emplace_back([this] { travaille(); });
+  // Des fils sobres en mémoire virtuelle (une limite ulimit -v doit rester
+  // tenable) : une pile de 2 Mo, une seule arène de malloc pour tous. Un fil
+  // qui ne peut naître n'arrête rien : le fil principal trace lui-même ce
+  // que personne ne prend.
+#ifdef M_ARENA_MAX
+  ::mallopt(M_ARENA_MAX, 1);
+#endif
+  pthread_attr_t attributs;
+  const bool attr = ::pthread_attr_init(&attributs) == 0;
+  if (attr) ::pthread_attr_setstacksize(&attributs, 2 << 20);
+  for (unsigned i = 0; i < p_.fils; ++i) {
+    pthread_t f;
+    auto lance_fil = [](void* a) -> void* {
+      static_cast<Atelier*>(a)->travaille();
+      return nullptr;
+    };
+    if (::pthread_create(&f, attr ? &attributs : nullptr, lance_fil, this) != 0) break;
+    fils_.push_back(f);
+  }
+  if (attr) ::pthread_attr_destroy(&attributs);
   std::exception_ptr erreur;
   std::unique_lock<std::mutex> v(verrou_);
   for (;;) {
@@ -403,8 +430,7 @@ void Atelier::lance(Boite& boite) {
   v.unlock();
   travail_.notify_all();
   tour_.notify_all();
-  for (std::thread& f : fils_) f.join();
-  fils_.clear();
+  joint();
   if (erreur) std::rethrow_exception(erreur);
 }
 

@@ -7,6 +7,8 @@ Un cas contient :
   prepare       script sh lancé dans ce répertoire avant la course (facultatif) ;
   attendu/stdout, attendu/stderr, attendu/status : sorties exactes ;
   attendu/fichiers/   les fichiers qui doivent exister après, octet pour octet ;
+  env           (facultatif) des variables d'environnement, VAR=VALEUR par
+                ligne, qui l'emportent sur celles de --env ;
   communs       (facultatif) des fichiers partagés par plusieurs cas : une
                 ligne par fichier, « chemin-dans-le-cas nom-dans-tests/communs »,
                 par exemple « entree/arbre.l une-tige.l ».
@@ -116,7 +118,13 @@ def un_cas(brolix, nom, regenere, env):
         if os.path.exists(os.path.join(dossier, "args")):
             args = [a.encode("latin-1") for a in
                     lis(os.path.join(dossier, "args")).decode("latin-1").splitlines()]
-        r = course(brolix, args, travail, env)
+        env_cas = dict(env)
+        if os.path.exists(os.path.join(dossier, "env")):
+            for ligne in lis(os.path.join(dossier, "env")).decode().splitlines():
+                if "=" in ligne:
+                    var, _, val = ligne.partition("=")
+                    env_cas[var] = val
+        r = course(brolix, args, travail, env_cas)
         apres = arbre(travail)
         att = os.path.join(dossier, "attendu")
         obtenu = {"stdout": r.stdout, "stderr": r.stderr,

@@ -2,12 +2,16 @@
 # Fiabilité de Brolix, après la suite normale :
 #   1. toute la suite ctest sur une construction ASan + UBSan ;
 #   2. fuzzing libFuzzer du chargement, de la vérification et de la génération ;
-#   3. acceptation par POV-Ray de grammaires tirées au hasard.
+#   3. acceptation par POV-Ray de grammaires tirées au hasard, avec un fil et
+#      partagées entre quatre ;
+#   4. la dérivation partagée contre celle d'un seul fil (differentiel.py) ;
+#   5. les cas de bout en bout et le différentiel sous ThreadSanitizer.
 # Une étape dont l'outil manque est sautée avec un message, sauf en CI
 # (CI=true), où l'outil doit être là.
 #
 # Usage : tests/fiabilite.sh BUILD_DIR
-# Variables : FUZZ_SECONDES (60), ACCEPTATION_NOMBRE (400), JOBS (nproc).
+# Variables : FUZZ_SECONDES (60), ACCEPTATION_NOMBRE (400),
+#             DIFFERENTIEL_NOMBRE (300), JOBS (nproc).
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage : $0 BUILD_DIR" >&2; exit 2; }
@@ -16,6 +20,7 @@ build=$(cd "$1" && pwd)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 fuzz_secondes=${FUZZ_SECONDES:-60}
 acceptation_nombre=${ACCEPTATION_NOMBRE:-400}
+differentiel_nombre=${DIFFERENTIEL_NOMBRE:-300}
 en_ci=${CI:-}
 
 passes=0
@@ -131,15 +136,58 @@ etape_acceptation() {
   local garde=$build/acceptation-fautes
   rm -rf "$garde"
   if python3 "$racine/tests/acceptation/accepte.py" "$build/Brolix" \
-      --nombre "$acceptation_nombre" --graine 1 --jobs "$jobs" --garde "$garde"; then
-    reussi "acceptation : toute sortie au statut 0 est lue et rendue par POV-Ray"
+      --nombre "$acceptation_nombre" --graine 1 --jobs "$jobs" --garde "$garde" &&
+    BROLIX_FILS=4 BROLIX_GRAIN=1 python3 "$racine/tests/acceptation/accepte.py" "$build/Brolix" \
+      --nombre "$((acceptation_nombre / 4))" --graine 2 --jobs "$jobs" --garde "$garde"; then
+    reussi "acceptation : toute sortie au statut 0 est lue et rendue par POV-Ray (1 et 4 fils)"
   else
     rate "acceptation : des cas en faute (gardés dans $garde)"
   fi
 }
 
+# --- 4. Différentiel ---------------------------------------------------------
+etape_differentiel() {
+  echo "== différentiel : $differentiel_nombre grammaires, un fil contre plusieurs"
+  if python3 "$racine/tests/differentiel.py" "$build/Brolix" --nombre "$differentiel_nombre" \
+      --graine 1 --jobs "$jobs"; then
+    reussi "différentiel : mêmes octets avec un fil et avec plusieurs"
+  else
+    rate "différentiel : des octets diffèrent entre un fil et plusieurs"
+  fi
+}
+
+# --- 5. ThreadSanitizer ------------------------------------------------------
+etape_fils() {
+  local tsan=$build-tsan journal=$build-tsan/tsan.log
+  echo "== ThreadSanitizer : construction dans $tsan"
+  if ! cmake -S "$racine" -B "$tsan" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
+      >"$build/fiabilite-tsan.log" 2>&1 ||
+    ! cmake --build "$tsan" -j "$jobs" >>"$build/fiabilite-tsan.log" 2>&1; then
+    tail -30 "$build/fiabilite-tsan.log"
+    rate "ThreadSanitizer : la construction échoue"
+    return
+  fi
+  local statut=0
+  {
+    TSAN_OPTIONS="halt_on_error=1 exitcode=86" BROLIX_FILS=4 BROLIX_GRAIN=1 \
+      python3 "$racine/tests/e2e.py" "$tsan/Brolix" &&
+      TSAN_OPTIONS="halt_on_error=1 exitcode=86" python3 "$racine/tests/differentiel.py" \
+        "$tsan/Brolix" --nombre "$((differentiel_nombre / 5))" --graine 3 --jobs "$jobs"
+  } >"$journal" 2>&1 || statut=$?
+  tail -3 "$journal"
+  if grep -q "ThreadSanitizer" "$journal"; then
+    grep -A20 "WARNING: ThreadSanitizer" "$journal" | head -40
+    rate "ThreadSanitizer : rapport (journal $journal)"
+  elif [ "$statut" -ne 0 ]; then
+    rate "ThreadSanitizer : des cas échouent (journal $journal)"
+  else
+    reussi "ThreadSanitizer : cas de bout en bout à quatre fils et différentiel sans rapport"
+  fi
+}
+
 [ -x "$build/Brolix" ] || { echo "pas de programme $build/Brolix : make build d'abord" >&2; exit 2; }
-for etape in sanitizers fuzzing acceptation; do
+for etape in sanitizers fuzzing acceptation differentiel fils; do
   t0=$SECONDS
   "etape_$etape"
   echo "fiabilite : $etape en $((SECONDS - t0)) s"

@@ -1,0 +1,171 @@
+#!/usr/bin/env python3
+"""La dérivation partagée entre plusieurs fils contre celle d'un seul fil.
+
+Des grammaires tirées au hasard (reproductibles par leur graine) : beaucoup
+de crochets, équilibrés ou non, des erreurs en pleine course ("]" sans
+état, règle absente, valeur non finie), des -0 et des modèles d'un seul
+point, les qualités 0 à 3, les directives des arbres naturels et l'aspect
+des lettres. Chacune passe par BROLIX_FILS=1, puis par d'autres nombres de
+fils et d'autres grains : le fichier scène, l'écho, la sortie d'erreur, le
+statut et les fichiers laissés doivent être les mêmes, octet pour octet.
+
+Usage : differentiel.py BROLIX [--nombre N] [--graine G] [--jobs J]
+"""
+import argparse
+import concurrent.futures
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "acceptation"))
+import generateur  # noqa: E402
+
+ANCIEN = b"// ancien fichier scene\n"
+LONGUEUR_MAX = 60000
+
+
+def groupe(r, lettres, profondeur=0):
+    """Un groupe [ ... ], parfois imbriqué, le plus souvent équilibré."""
+    corps = []
+    for _ in range(r.randint(1, 4)):
+        t = r.random()
+        if t < 0.2 and profondeur < 2:
+            corps.append(groupe(r, lettres, profondeur + 1))
+        elif t < 0.6:
+            corps.append(r.choice(lettres))
+        else:
+            corps.append(r.choice("+-*/()&~^$GF"))
+    return "[" + "".join(corps) + "]"
+
+
+def production(r, lettres):
+    p = []
+    while len("".join(p)) < r.randint(2, 30):
+        t = r.random()
+        if t < 0.45:
+            p.append(groupe(r, lettres))
+        elif t < 0.75:
+            p.append(r.choice(lettres))
+        else:
+            p.append(r.choice("+-*/()&~^$G"))
+    s = "".join(p)
+    if r.random() < 0.05:
+        s += "]"  # "]" sans état : erreur de pile en pleine course
+    if r.random() < 0.03:
+        s = s.replace("[", "", 1)  # déséquilibré
+    if r.random() < 0.03:
+        s += "1"  # sans règle : arrêt s'il n'est pas au dernier niveau
+    return s[:77]
+
+
+def taille(axiome, regles, niveau):
+    compte = {c: axiome.count(c) for c in set(axiome)}
+    for _ in range(niveau):
+        suivant = {}
+        for c, k in compte.items():
+            for d in regles.get(c, c):
+                suivant[d] = suivant.get(d, 0) + k
+        compte = suivant
+        if sum(compte.values()) > LONGUEUR_MAX:
+            return LONGUEUR_MAX + 1
+    return sum(compte.values())
+
+
+def fichier(r):
+    lettres = "".join(r.sample("ABCDFHKXY", r.randint(1, 4)))
+    regles = {c: production(r, lettres) for c in lettres}
+    if "F" not in regles and "F" in "".join(regles.values()):
+        regles["F"] = "F"
+    regles.setdefault("G", "G")
+    axiome = r.choice([r.choice(lettres), production(r, lettres)[:12], "G", "+G-G", "[A]"])
+    if "A" in axiome and "A" not in regles:
+        axiome = axiome.replace("A", r.choice(lettres))
+    niveau = r.randint(0, 9)
+    while niveau > 0 and taille(axiome, regles, niveau) > LONGUEUR_MAX:
+        niveau -= 1
+    lignes = [f"axiome {axiome}", f"niveau {niveau}"]
+    lignes += [f"{c} {p}" for c, p in regles.items()]
+    lignes.append(f"qualite {r.choice([0, 0, 1, 2, 3])}")
+    for mot in ("angle1", "angle2", "angle3", "facteur_allongement", "facteur_dilatation",
+                "diametre"):
+        if r.random() < 0.3:
+            lignes.append(f"{mot} {generateur.nombre(r)}")
+    for mot in ("direction", "normale", "origine"):
+        if r.random() < 0.3:
+            lignes.append(f"{mot} {r.choice(['<-0,1,0>', '<0,-0,1>', '<-0,-0,-0>'] + [generateur.vecteur(r)])}")
+    if r.random() < 0.4:
+        lignes.append(f"graine {r.randint(0, 99)}")
+        lignes.append(f"hasard_angle {r.randint(0, 40)}")
+        lignes.append(f"hasard_pas {r.randint(0, 40)}")
+        if r.random() < 0.5:
+            lignes.append(f"tropisme <0,-{r.random():.2f},0>")
+        c = r.choice(sorted(regles))
+        lignes.append(f"variante {c}{r.randint(1, 5)}:{production(r, lettres)}")
+    if r.random() < 0.3:
+        lignes.append(f"texture {r.choice(lettres)}:Ecorce")
+        lignes.append(f"objet {r.choice(lettres)}:Feuille")
+    r.shuffle(lignes)
+    return "\n".join(lignes) + "\n"
+
+
+def course(brolix, texte, fils, grain):
+    d = tempfile.mkdtemp(prefix="brolix-diff-")
+    try:
+        with open(os.path.join(d, "arbre.l"), "w") as f:
+            f.write(texte)
+        with open(os.path.join(d, "arbre.inc"), "wb") as f:
+            f.write(ANCIEN)
+        env = dict(os.environ, BROLIX_FILS=str(fils), BROLIX_GRAIN=str(grain))
+        p = subprocess.run([brolix], cwd=d, env=env, stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=120)
+        fichiers = {}
+        for n in sorted(os.listdir(d)):
+            with open(os.path.join(d, n), "rb") as f:
+                fichiers[n] = f.read()
+        return p.returncode, p.stdout, p.stderr, fichiers
+    finally:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def un_cas(brolix, graine, i):
+    r = random.Random(f"{graine}-{i}")
+    texte = fichier(r)
+    ref = course(brolix, texte, 1, 1)
+    fautes = []
+    for fils, grain in [(r.choice([2, 3, 8, 15]), r.choice([1, 1, 2, 7, 50, 1000]))
+                        for _ in range(2)]:
+            autre = course(brolix, texte, fils, grain)
+            for nom, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
+                if a != b:
+                    fautes.append(f"cas {graine}-{i}, {fils} fils, grain {grain} : {nom} diffère")
+    return texte, ref[0], fautes
+
+
+def main():
+    a = argparse.ArgumentParser()
+    a.add_argument("brolix")
+    a.add_argument("--nombre", type=int, default=300)
+    a.add_argument("--graine", default="1")
+    a.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    o = a.parse_args()
+    brolix = os.path.abspath(o.brolix)
+    fautes, statuts = [], {}
+    with concurrent.futures.ThreadPoolExecutor(max(1, o.jobs // 4)) as ex:
+        for texte, st, f in ex.map(lambda i: un_cas(brolix, o.graine, i), range(o.nombre)):
+            statuts[st] = statuts.get(st, 0) + 1
+            if f:
+                fautes += f
+                sys.stdout.write(texte + "\n")
+    for f in fautes:
+        print("ÉCHEC", f)
+    print(f"differentiel : {o.nombre} grammaires, statuts {dict(sorted(statuts.items()))}")
+    print(f"differentiel: {o.nombre - len({f.split(',')[0] for f in fautes})} passed, "
+          f"{len({f.split(',')[0] for f in fautes})} failed")
+    return 1 if fautes else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
