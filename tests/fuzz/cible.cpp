@@ -111,8 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
       // fichier ordinaire (temporaire puis rename).
       vers_scene = (taille & 1) == 0;
+      // Une entrée sur deux : la dérivation partagée entre trois fils,
+      // coupée à chaque groupe indépendant.
+      OptionsCourse options;
+      if ((taille & 2) == 0) {
+        options.fils = 3;
+        options.grain = 1;
+      }
       appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list.tete, pile,
-                         console);
+                         console, options);
       reussie = true;
     }
   } catch (const Echec&) {
