@@ -11,6 +11,7 @@
 
 #include "derivation.hpp"
 
+// Un compte sur 128 bits, et sa valeur saturée.
 using Nombre128 = unsigned __int128;
 inline constexpr Nombre128 NOMBRE_MAX = ~Nombre128{0};
 

@@ -11,6 +11,7 @@
 #include "compte.hpp"
 #include "ecriture.hpp"
 
+// La ligne de taille et la ligne d'avancement d'une course.
 class Progres {
  public:
   // Écrit sur terminal la ligne de taille, qui reste ; qualite donne la

@@ -9,6 +9,7 @@
 #include "scene.hpp"
 #include "tortue.hpp"
 
+// Ce que tient le chemin d'un symbole : réglages, sorties, tortue, boîte.
 struct Traceur {
   const Reglages& r;
   const Habillage& habillage;
