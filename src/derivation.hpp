@@ -44,98 +44,6 @@ inline const char* production_choisie(const Productions& g, unsigned char c,
 // Arrêt "La regle pour c n'existe pas".
 [[noreturn]] void regle_absente(char c);
 
-// Un niveau en cours : le prochain symbole de sa chaîne, et sa profondeur.
-struct Cadre {
-  const char* p;
-  std::uint32_t profondeur;
-};
-
-// Dérive chaine, prise à la profondeur donnée, jusqu'au niveau, en
-// profondeur d'abord, et passe à symbole (c) chaque caractère du dernier
-// niveau, dans l'ordre. Arrêt sur un caractère sans règle avant le dernier
-// niveau. Sans récursion d'appels : une pile explicite de cadres. Les
-// variantes ne sont pas tirées (voir moulinette_lieux).
-template <class F>
-void moulinette(const Productions& g, std::uint32_t niveau, std::uint32_t profondeur,
-                const char* chaine, F&& symbole) {
-  std::vector<Cadre> cadres;
-  cadres.push_back({chaine, profondeur});
-  while (!cadres.empty()) {
-    Cadre& f = cadres.back();
-    if (f.profondeur == niveau) {
-      for (const char* p = f.p; *p; ++p) symbole(*p);
-      cadres.pop_back();
-      continue;
-    }
-    const unsigned char c = static_cast<unsigned char>(*f.p);
-    if (c == 0) {
-      cadres.pop_back();
-      continue;
-    }
-    ++f.p;
-    const char* prod = g.production[c];
-    if (!prod) regle_absente(static_cast<char>(c));
-    if (g.identite[c]) {
-      // Règle identité : le symbole arrive inchangé au dernier niveau.
-      symbole(static_cast<char>(c));
-      continue;
-    }
-    const std::uint32_t suivante = f.profondeur + 1;
-    if (*f.p == 0) {
-      // Dernier symbole du niveau : son développement prend la place du
-      // niveau, la mémoire ne croît pas le long d'une chaîne de règles.
-      f = {prod, suivante};
-    } else {
-      cadres.push_back({prod, suivante});
-    }
-  }
-}
-
-// Un niveau en cours, avec le lieu du symbole qu'il développe.
-struct CadreLieu {
-  const char* p;
-  const char* debut;  // la chaîne : l'indice d'un symbole est p - debut
-  std::uint32_t profondeur;
-  std::uint64_t lieu;
-};
-
-// La même dérivation, qui tire les variantes et passe à symbole (c, lieu)
-// le lieu de chaque symbole (hasard.hpp) : la racine a le lieu donné.
-template <class F>
-void moulinette_lieux(const Productions& g, std::uint32_t niveau, std::uint32_t profondeur,
-                      const char* chaine, std::uint64_t racine, F&& symbole) {
-  std::vector<CadreLieu> cadres;
-  cadres.push_back({chaine, chaine, profondeur, racine});
-  while (!cadres.empty()) {
-    CadreLieu& f = cadres.back();
-    if (f.profondeur == niveau) {
-      for (const char* p = f.p; *p; ++p)
-        symbole(*p, lieu_enfant(f.lieu, static_cast<std::uint64_t>(p - f.debut)));
-      cadres.pop_back();
-      continue;
-    }
-    const unsigned char c = static_cast<unsigned char>(*f.p);
-    if (c == 0) {
-      cadres.pop_back();
-      continue;
-    }
-    const std::uint64_t lieu = lieu_enfant(f.lieu, static_cast<std::uint64_t>(f.p - f.debut));
-    ++f.p;
-    if (!g.production[c]) regle_absente(static_cast<char>(c));
-    if (g.identite[c]) {
-      symbole(static_cast<char>(c), lieu);
-      continue;
-    }
-    const char* prod = production_choisie(g, c, lieu);
-    const std::uint32_t suivante = f.profondeur + 1;
-    if (*f.p == 0) {
-      f = {prod, prod, suivante, lieu};
-    } else {
-      cadres.push_back({prod, prod, suivante, lieu});
-    }
-  }
-}
-
 // Un niveau d'une dérivation qu'on peut couper : sa chaîne va de debut à fin
 // (non compris), p en est le prochain symbole ; lieu est celui du symbole
 // développé (sans variantes ni hasard, il ne sert pas).
@@ -147,11 +55,14 @@ struct CadreBorne {
   std::uint64_t lieu;
 };
 
-// La dérivation de moulinette (ou de moulinette_lieux si Lieux), reprise des
-// cadres donnés et bornée par eux : la même suite de symboles, passée à
-// symbole (c, lieu). Devant chaque "[" d'un niveau qui n'est pas le dernier,
-// groupe (cadres) peut couper : il remplace alors les cadres par celui du
-// seul groupe, "[" compris, dont la dérivation continue ici.
+// La dérivation, reprise des cadres donnés et bornée par eux, en profondeur
+// d'abord : chaque symbole du dernier niveau passe à symbole (c, lieu), dans
+// l'ordre ; arrêt sur un symbole sans règle avant le dernier niveau. Avec
+// Lieux, les variantes sont tirées et chaque symbole a son lieu (hasard.hpp).
+// Devant chaque "[" d'un niveau qui n'est pas le dernier, groupe (cadres)
+// peut couper : il remplace alors les cadres par celui du seul groupe, "["
+// compris, dont la dérivation continue ici. Sans récursion d'appels : la
+// mémoire ne dépend que de la profondeur.
 template <bool Lieux, class F, class G>
 void parcourt(const Productions& g, std::uint32_t niveau, std::vector<CadreBorne>& cadres,
               F&& symbole, G&& groupe) {
@@ -174,14 +85,38 @@ void parcourt(const Productions& g, std::uint32_t niveau, std::vector<CadreBorne
     ++f->p;
     if (!g.production[c]) regle_absente(static_cast<char>(c));
     if (g.identite[c]) {
+      // Règle identité : le symbole arrive inchangé au dernier niveau, et
+      // garde son lieu.
       symbole(static_cast<char>(c), lieu);
       continue;
     }
     const char* prod = Lieux ? production_choisie(g, c, lieu) : g.production[c];
     const CadreBorne nouveau{prod, prod + std::strlen(prod), prod, f->profondeur + 1, lieu};
+    // Dernier symbole du niveau : son développement prend la place du
+    // niveau, la mémoire ne croît pas le long d'une chaîne de règles.
     if (f->p == f->fin)
       *f = nouveau;
     else
       cadres.push_back(nouveau);
   }
+}
+
+// Dérive chaine, prise à la profondeur donnée, jusqu'au niveau, et passe à
+// symbole (c) chaque caractère du dernier niveau, dans l'ordre (parcourt,
+// sans coupe). Les variantes ne sont pas tirées (voir moulinette_lieux).
+template <class F>
+void moulinette(const Productions& g, std::uint32_t niveau, std::uint32_t profondeur,
+                const char* chaine, F&& symbole) {
+  std::vector<CadreBorne> cadres{{chaine, chaine + std::strlen(chaine), chaine, profondeur, 0}};
+  parcourt<false>(g, niveau, cadres, [&](char c, std::uint64_t) { symbole(c); },
+                  [](std::vector<CadreBorne>&) { return false; });
+}
+
+// La même dérivation, qui tire les variantes et passe à symbole (c, lieu)
+// le lieu de chaque symbole (hasard.hpp) : la racine a le lieu donné.
+template <class F>
+void moulinette_lieux(const Productions& g, std::uint32_t niveau, std::uint32_t profondeur,
+                      const char* chaine, std::uint64_t racine, F&& symbole) {
+  std::vector<CadreBorne> cadres{{chaine, chaine + std::strlen(chaine), chaine, profondeur, racine}};
+  parcourt<true>(g, niveau, cadres, symbole, [](std::vector<CadreBorne>&) { return false; });
 }

@@ -177,6 +177,19 @@ bool meme_fichier(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Un fichier neuf prefixe.pid.n dans rep, lisible du seul propriétaire ;
+// rend son descripteur (négatif si rien n'a pu être créé) et son nom.
+int cree_libre(const char* rep, const char* prefixe, std::string& nom) {
+  int f = -1;
+  nom = premier_nom_libre(
+      [&](unsigned essai, bool) { return nom_libre(rep, prefixe, essai); },
+      [&](const std::string& n) {
+        f = ::open(n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return f >= 0;
+      });
+  return nom.empty() ? -1 : f;
+}
+
 // TMPDIR d'abord, s'il est donné, puis /tmp.
 int repertoires_temporaires(const char* (&reps)[2]) {
   int n = 0;
@@ -357,14 +370,9 @@ int FichierScene::temporaire_ailleurs() {
       return fd;
     }
 #endif
-    int f = -1;
-    std::string t = premier_nom_libre(
-        [&](unsigned essai, bool) { return nom_libre(reps[i], "brolix", essai); },
-        [&](const std::string& nom) {
-          f = ::open(nom.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-          return f >= 0;
-        });
-    if (!t.empty()) {
+    std::string t;
+    int f = cree_libre(reps[i], "brolix", t);
+    if (f >= 0) {
       ::unlink(t.c_str());
       ailleurs_ = reps[i];
       return f;
@@ -446,14 +454,9 @@ int FichierScene::sauvegarde() {
   std::string rep_cible = repertoire_de(cible_);
   if (mode_ == Mode::renommage) reps[n++] = rep_cible.c_str();
   for (int i = 0; i < n; ++i) {
-    int f = -1;
-    std::string t = premier_nom_libre(
-        [&](unsigned essai, bool) { return nom_libre(reps[i], "brolix-ancien", essai); },
-        [&](const std::string& nom) {
-          f = ::open(nom.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-          return f >= 0;
-        });
-    if (!t.empty()) {
+    std::string t;
+    int f = cree_libre(reps[i], "brolix-ancien", t);
+    if (f >= 0) {
       garde_ = t;
       return f;
     }

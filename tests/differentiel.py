@@ -61,19 +61,6 @@ def production(r, lettres):
     return s[:77]
 
 
-def taille(axiome, regles, niveau):
-    compte = {c: axiome.count(c) for c in set(axiome)}
-    for _ in range(niveau):
-        suivant = {}
-        for c, k in compte.items():
-            for d in regles.get(c, c):
-                suivant[d] = suivant.get(d, 0) + k
-        compte = suivant
-        if sum(compte.values()) > LONGUEUR_MAX:
-            return LONGUEUR_MAX + 1
-    return sum(compte.values())
-
-
 def fichier(r):
     lettres = "".join(r.sample("ABCDFHKXY", r.randint(1, 4)))
     regles = {c: production(r, lettres) for c in lettres}
@@ -84,7 +71,8 @@ def fichier(r):
     if "A" in axiome and "A" not in regles:
         axiome = axiome.replace("A", r.choice(lettres))
     niveau = r.randint(0, 9)
-    while niveau > 0 and taille(axiome, regles, niveau) > LONGUEUR_MAX:
+    while niveau > 0 and generateur.longueur_derivee(axiome, regles, niveau,
+                                                     LONGUEUR_MAX) > LONGUEUR_MAX:
         niveau -= 1
     lignes = [f"axiome {axiome}", f"niveau {niveau}"]
     lignes += [f"{c} {p}" for c, p in regles.items()]
@@ -135,12 +123,12 @@ def un_cas(brolix, graine, i):
     texte = fichier(r)
     ref = course(brolix, texte, 1, 1)
     fautes = []
-    for fils, grain in [(r.choice([2, 3, 8, 15]), r.choice([1, 1, 2, 7, 50, 1000]))
-                        for _ in range(2)]:
-            autre = course(brolix, texte, fils, grain)
-            for nom, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
-                if a != b:
-                    fautes.append(f"cas {graine}-{i}, {fils} fils, grain {grain} : {nom} diffère")
+    for _ in range(2):
+        fils, grain = r.choice([2, 3, 8, 15]), r.choice([1, 1, 2, 7, 50, 1000])
+        autre = course(brolix, texte, fils, grain)
+        for nom, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
+            if a != b:
+                fautes.append(f"cas {graine}-{i}, {fils} fils, grain {grain} : {nom} diffère")
     return texte, ref[0], fautes
 
 

@@ -89,9 +89,10 @@ def production(r, lettres):
     return "".join(p)[:77]
 
 
-def longueur_derivee(axiome, regles, niveau):
+def longueur_derivee(axiome, regles, niveau, maximum=LONGUEUR_MAX):
     """Longueur de la chaîne au dernier niveau, comptée par symbole (une
-    lettre à variantes compte comme sa plus longue production)."""
+    lettre à variantes compte comme sa plus longue production) ; au-delà de
+    maximum, une valeur plus grande que maximum."""
     compte = {}
     for c in axiome:
         compte[c] = compte.get(c, 0) + 1
@@ -101,7 +102,7 @@ def longueur_derivee(axiome, regles, niveau):
             for d in regles.get(c, c):
                 suivant[d] = suivant.get(d, 0) + k
         compte = suivant
-        if sum(compte.values()) > LONGUEUR_MAX:
+        if sum(compte.values()) > maximum:
             break
     return sum(compte.values())
 
