@@ -174,8 +174,16 @@ char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::u
     --en_tour_;
   }
   if (abandon_) throw Abandon{};
-  char* b = nouveau_bloc();
-  (echo ? m->echo : m->scene).push_back({plein, n, tiges});
+  // Si la mémoire manque, le tampon plein reste au flux : rien n'a changé.
+  std::deque<Bloc>& file = echo ? m->echo : m->scene;
+  file.push_back({plein, n, tiges});
+  char* b;
+  try {
+    b = nouveau_bloc();
+  } catch (...) {
+    file.pop_back();
+    throw;
+  }
   m->tenu += TAILLE_BLOC;
   tenu_ += TAILLE_BLOC;
   if (m == tete_) {
