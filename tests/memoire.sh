@@ -10,10 +10,10 @@ travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 cd "$travail"
 ok=0; ko=0
-verifie() { # nom, fichier, message attendu sur stderr
+verifie() { # nom, fichier, message attendu sur stderr[, limite en Ko]
   printf 'ancien\n' > arbre.inc
   set +e
-  (ulimit -v 200000; "$brolix" -I:"$2" > /dev/null 2> err.txt)
+  (ulimit -v "${4:-200000}"; "$brolix" -I:"$2" > /dev/null 2> err.txt)
   rc=$?
   set -e
   if [ "$rc" = 1 ] && [ "$(cat err.txt)" = "$3" ] && [ "$(cat arbre.inc)" = ancien ] \
@@ -28,5 +28,9 @@ printf 'niveau 10000000\nA [[[[[[[[A\n' > pile.l
 verifie pile pile.l "$(printf 'Erreur dans push \nimpossible d'"'"'alluoer la memoire! ')"
 printf 'niveau 100000000\nA AF\nF F\n' > profond.l
 verifie derivation profond.l "defaut d'allocation de memoire - arret"
+# Dans un morceau tracé par un autre fil : le groupe [B] descend de vingt
+# millions de niveaux. 700 Mo laissent partager la course entre les fils.
+printf 'niveau 20000000\nA F[B]F\nB BF\nF F\n' > morceau.l
+BROLIX_FILS=4 BROLIX_GRAIN=1 verifie morceau morceau.l "defaut d'allocation de memoire - arret" 700000
 echo "$ok passed, $ko failed"
 [ "$ko" = 0 ]
