@@ -30,7 +30,8 @@ struct Bloc {
 // Ce qu'il faut pour reprendre une dérivation : les cadres, l'état de la
 // tortue et sa pile.
 struct Tache {
-  std::vector<CadreBorne> cadres;
+  std::vector<CadreExact> exacts;  // sans les arbres naturels
+  std::vector<CadreLieu> lieux;    // avec
   Tortue tortue;
   Pile pile;
 };
@@ -47,6 +48,15 @@ struct Morceau {
   std::uint64_t tiges = 0;
   std::exception_ptr erreur;
 };
+
+// Les cadres d'une tâche, selon qu'elle suit les lieux des symboles.
+template <bool Lieux>
+std::vector<CadreBorne<Lieux>>& cadres_de(Tache& t) {
+  if constexpr (Lieux)
+    return t.lieux;
+  else
+    return t.exacts;
+}
 
 // La course s'arrête (erreur plus tôt dans le flux) : le morceau se défait.
 struct Abandon {};
@@ -70,7 +80,8 @@ class Atelier {
   void execute(Morceau* m, std::unique_ptr<Tache> t, bool ecrivain);
   template <bool Nature, bool Aspect>
   void trace(Morceau* m, Tache& t, bool ecrivain);
-  bool coupe(Morceau* m, Tache& t, std::vector<CadreBorne>& cadres);
+  template <bool Lieux>
+  bool coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres);
   char* echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
                 bool ecrivain);
   void rend(char* b);
@@ -253,10 +264,12 @@ void Atelier::reveille() {
   if (en_tour_) tour_.notify_all();
 }
 
-bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne>& cadres) {
-  const CadreBorne f = cadres.back();
+template <bool Lieux>
+bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres) {
+  const CadreBorne<Lieux> f = cadres.back();
   const std::uint32_t r = p_.conf.niveau - f.profondeur;
-  const std::size_t reste = static_cast<std::size_t>(f.fin - f.p);
+  const std::size_t reste = f.reste;
+  const char* const fin = f.p + f.reste;
   // Le plus souvent, le groupe ne peut pas atteindre le grain : rien à voir.
   if (static_cast<double>(reste) * independance_.plus_grand(r) <
       static_cast<double>(p_.grain))
@@ -266,7 +279,7 @@ bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne>& cadres) {
   int ouverts = 0;
   const char* q = f.p;
   double symboles = 0;
-  for (; q != f.fin; ++q) {
+  for (; q != fin; ++q) {
     const unsigned char s = static_cast<unsigned char>(*q);
     if (s == '[') {
       ++ouverts;
@@ -277,10 +290,16 @@ bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne>& cadres) {
     }
     symboles += independance_.symboles(s, r);
   }
-  if (q == f.fin || symboles + 1 < static_cast<double>(p_.grain)) return false;
+  if (q == fin || symboles + 1 < static_cast<double>(p_.grain)) return false;
   auto suite = std::make_unique<Tache>();
-  suite->cadres = cadres;
-  suite->cadres.back().p = q + 1;
+  std::vector<CadreBorne<Lieux>>& c = cadres_de<Lieux>(*suite);
+  c = cadres;
+  // La suite reprend après le "]" du groupe.
+  CadreBorne<Lieux>& apres = c.back();
+  const auto saut = static_cast<std::uint8_t>(q + 1 - f.p);
+  apres.p += saut;
+  apres.reste = static_cast<std::uint8_t>(apres.reste - saut);
+  apres.indice = static_cast<std::uint8_t>(apres.indice + saut);
   suite->tortue = t.tortue;
   suite->pile = t.pile;
   auto n = std::make_unique<Morceau>();
@@ -293,7 +312,10 @@ bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne>& cadres) {
     ++en_attente_;
     if (oisifs_) travail_.notify_one();
   }
-  cadres.assign(1, CadreBorne{f.p, q + 1, f.debut, f.profondeur, f.lieu});
+  // Ce fil continue dans le seul groupe, "[" et "]" compris.
+  CadreBorne<Lieux> groupe = f;
+  groupe.reste = static_cast<std::uint8_t>(q + 1 - f.p);
+  cadres.assign(1, groupe);
   return true;
 }
 
@@ -312,9 +334,9 @@ void Atelier::trace(Morceau* m, Tache& t, bool ecrivain) {
     try {
       auto rien = [](Traceur&) {};
       parcourt<Nature>(
-          p_.g, p_.conf.niveau, t.cadres,
+          p_.g, p_.conf.niveau, cadres_de<Nature>(t),
           [&](char c, std::uint64_t lieu) { tr.symbole<Nature, Aspect, true>(c, lieu, rien); },
-          [&](std::vector<CadreBorne>& cadres) { return coupe(m, t, cadres); });
+          [&](std::vector<CadreBorne<Nature>>& c) { return coupe<Nature>(m, t, c); });
       echo.vide();
       scene.vide();
     } catch (const Abandon&) {
@@ -384,8 +406,11 @@ void Atelier::lance(Boite& boite) {
   auto racine = std::make_unique<Morceau>();
   racine->tache = std::make_unique<Tache>();
   Tache& t = *racine->tache;
-  t.cadres.push_back({c.axiome, c.axiome + std::strlen(c.axiome), c.axiome, 0,
-                      lieu_racine(c.nature.graine)});
+  const std::uint64_t racine_lieu = lieu_racine(c.nature.graine);
+  if (p_.r.nature)
+    t.lieux.push_back(cadre_de<true>(c.axiome, 0, racine_lieu));
+  else
+    t.exacts.push_back(cadre_de<false>(c.axiome, 0, racine_lieu));
   t.tortue = {initPos(0, 0, 0), c.direction, c.normale, c.diametre};
   tete_ = racine.release();
   en_attente_ = 1;
