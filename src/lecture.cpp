@@ -532,9 +532,24 @@ void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flu
   }
 }
 
+namespace {
+
+// Ce qui fait d'une ligne la répétition de la précédente : la ligne
+// nettoyée, et pour texture et objet l'identifiant dans sa casse (Ecorce et
+// ECORCE sont deux textures).
+void cle_de_repetition(const char* brut, const std::string& propre, std::string& cle) {
+  cle = propre;
+  if (propre.compare(0, 8, "TEXTURE ") == 0 || propre.compare(0, 6, "OBJET ") == 0) {
+    cle += '\0';
+    cle += parametre_brut(brut);
+  }
+}
+
+}  // namespace
+
 void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
   std::string precedente;
-  std::string propre;
+  std::string propre, cle;
   char* brut = nullptr;
   std::size_t taille = 0;
   // Le tampon de getline est rendu quelle que soit l'issue.
@@ -560,8 +575,9 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
       echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
                         "blancs\nErreur sur la ligne ||") +
             brut + "\n");
-    if (propre != precedente) traite(brut, propre.c_str(), conf, list, echo);
-    precedente.swap(propre);
+    cle_de_repetition(brut, propre, cle);
+    if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo);
+    precedente.swap(cle);
   }
 }
 

@@ -170,8 +170,10 @@ void ecris_objet(Flux& out, std::string_view nom, std::string_view texture, cons
   const double det = lu[0] * (lu[4] * lu[8] - lu[5] * lu[7]) -
                      lu[1] * (lu[3] * lu[8] - lu[5] * lu[6]) +
                      lu[2] * (lu[3] * lu[7] - lu[4] * lu[6]);
-  // Un objet de moins d'un millième, à six décimales, n'a plus de forme.
-  if (!(std::fabs(det) >= 1e-9)) return;
+  // POV-Ray refuse une matrice de déterminant nul. Ses nombres, à six
+  // décimales, sont des multiples du millionième : un déterminant non nul en
+  // vaut au moins le cube, 1e-18, bien au-dessus des erreurs d'arrondi.
+  if (!(std::fabs(det) >= 5e-19)) return;
   out.texte("\tobject { ");
   out.texte(nom);
   out.texte(" matrix <");

@@ -246,6 +246,20 @@ TEST(Aspect, DirectivesEtRefus) {
   EXPECT_EQ(c.aspect.objet['L' - 'A'], "feuilleVerte");
   directive("texture F:Jeune\n", c);
   EXPECT_EQ(c.aspect.texture['F' - 'A'], "Jeune");
+  // Deux lignes qui ne diffèrent que par la casse de l'identifiant : deux
+  // textures, la seconde l'emporte (la lecture ne la prend pas pour une
+  // répétition).
+  char fichier[] = "texture F:Ecorce\ntexture F:ECORCE\nobjet L:Feuille\nobjet L:Feuille\n";
+  std::FILE* f = fmemopen(fichier, sizeof fichier - 1, "r");
+  Config d;
+  ListeRegles l;
+  Flux echo;
+  charge_flux(f, d, l.tete, echo);
+  std::fclose(f);
+  EXPECT_EQ(d.aspect.texture['F' - 'A'], "ECORCE");
+  EXPECT_EQ(echo.contenu(),
+            "Texture d\xE9" "finie pour F : Ecorce\nTexture d\xE9" "finie pour F : ECORCE\n"
+            "Objet d\xE9" "fini pour L : Feuille\n");
   const std::string lettre_t =
       "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), pour une lettre de A "
       "\xE0 Z qui trace (ni G ni T)\n";

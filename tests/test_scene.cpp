@@ -151,5 +151,10 @@ TEST(Scene, ObjetDegenere) {
   }
   // Pas nul, ou si court que la matrice s'écrirait singulière : rien.
   EXPECT_EQ(habillee(a, 3, {{1, 1, 1}, {1, 1, 1}, 0.2, {0, 0, 1}, 'L'}), "");
-  EXPECT_EQ(habillee(a, 3, {{1, 1, 1}, {1, 1.00001, 1}, 0.2, {0, 0, 1}, 'L'}), "");
+  EXPECT_EQ(habillee(a, 3, {{1, 1, 1}, {1, 1.0000004, 1}, 0.2, {0, 0, 1}, 'L'}), "");
+  // Un pas d'un cent-millième : des nombres minuscules, mais une matrice
+  // inversible, que POV-Ray prend.
+  EXPECT_EQ(habillee(a, 3, {{0, 0, 0}, {0, 0.00001, 0}, 0.2, {0, 0, 1}, 'L'}),
+            "\tobject { Feuille matrix <0.000010,0.000000,0.000000,0.000000,0.000010,0.000000,"
+            "0.000000,0.000000,0.000010,0.000000,0.000000,0.000000> }\n");
 }
