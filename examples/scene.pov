@@ -104,7 +104,7 @@ global_settings { assumed_gamma 1.0 }
   }
 #end
 
-// Fleur : des pétales blanc rosé autour d'un cœur jaune.
+// Fleur : des pétales rose pâle autour d'un cœur jaune.
 #ifndef (Texture_fleur)
   #declare Texture_fleur = texture {
     pigment { color rgb <0.95, 0.58, 0.68> }
