@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Chaque exemple de examples/ va jusqu'à l'image : Brolix puis POV-Ray sur
 # examples/scene.pov, par scripts/rendu.sh, en tout petit (32 x 24) ; de
-# même un bosquet (GRAINES) de examples/bosquet.inc.
+# même un bosquet (GRAINES) de examples/bosquet.inc, et une scène qui
+# apporte ses propres objets avant d'inclure examples/scene.pov.
 # Échoue sur un statut non nul, une image absente ou de la mauvaise taille,
 # une erreur ou un avertissement de POV-Ray dans son journal.
 #
@@ -100,6 +101,52 @@ elif ! grep -q 'La regle d.evolution de Z n.existe pas' "$tmp/casse.out"; then
   sed 's/^/     /' "$tmp/casse.out"
 else
   ok "définition refusée : diagnostic, statut 1, pas d'image"
+fi
+
+# Une scène qui apporte ses propres feuille, fleur, fruit et textures, avant
+# d'inclure examples/scene.pov : la scène les garde (#ifndef) au lieu de les
+# redéclarer, et les siens servent au modèle. Chaque objet apporté a une
+# boîte reconnaissable, vérifiée après l'include ; une texture n'a rien de
+# tel, mais elle doit au moins passer là où le modèle la nomme.
+# rendu.sh copie la scène donnée sous le nom scene.pov : celle-ci inclut la
+# scène fournie sous un autre nom, copiée d'avance dans le répertoire de
+# travail (POV-Ray ne lit parfois que là).
+mkdir -p "$tmp/propres" "$tmp/rendu/propres"
+cp "$racine/examples/scene.pov" "$tmp/rendu/propres/scene-fournie.pov"
+cat >"$tmp/propres/propres.l" <<'FIN'
+axiome F[+L][-R]P
+niveau 0
+texture F:Jeune_bois
+objet L:Feuille
+objet R:Fleur
+objet P:Fruit
+texture L:Texture_feuille_claire
+FIN
+cat >"$tmp/propres/scene.pov" <<'FIN'
+#version 3.7;
+#declare Vert = texture { pigment { color rgb <0.1, 0.5, 0.1> } }
+#declare Jeune_bois = texture { pigment { color rgb <0.3, 0.2, 0.1> } }
+#declare Texture_feuille_claire = texture { Vert }
+#declare Feuille = box { <-0.11, 0, 0>, <0.11, 1, 0.01> texture { Vert } }
+#declare Fleur = sphere { 0.5 * y, 0.33 pigment { color rgb 1 } }
+#declare Fruit = sphere { 0.5 * y, 0.44 pigment { color rgb <1, 0, 0> } }
+#include "scene-fournie.pov"
+#if (abs(max_extent(Feuille).x - 0.11) > 1e-6 | abs(max_extent(Fleur).x - 0.33) > 1e-6
+     | abs(max_extent(Fruit).x - 0.44) > 1e-6)
+  #error "scene.pov redeclare un objet que la scene incluante a deja"
+#end
+FIN
+if ! SCENE=$tmp/propres/scene.pov LARGEUR=32 HAUTEUR=24 ANTICRENELAGE=0 "$rendu" "$tmp" \
+  "$tmp/propres/propres.l" "$tmp/propres.png" >"$tmp/propres.out" 2>&1; then
+  ko "scène aux objets apportés : rendu.sh a échoué"
+  sed 's/^/     /' "$tmp/propres.out"
+  grep -E -A3 'Error' "$tmp/rendu/propres/povray.log" 2>/dev/null | sed 's/^/     /' || true
+elif grep -E -A3 'Parse Error|Parse Warning|Possible|Warning:' \
+  "$tmp/rendu/propres/povray.log" >"$tmp/propres.plaintes"; then
+  ko "scène aux objets apportés : POV-Ray se plaint"
+  sed 's/^/     /' "$tmp/propres.plaintes"
+else
+  ok "scène aux objets apportés : scene.pov les garde"
 fi
 
 # Bosquet (GRAINES) : feuillu.l porte déjà « graine 5 ». La graine ajoutée
