@@ -166,6 +166,21 @@ std::string premier_nom_libre(Nom&& nom, Cree&& cree) {
   return {};
 }
 
+// Un nom caché libre à côté de la cible, que cree (chemin) prend ; assez
+// court pour le gestionnaire de signaux, qui doit pouvoir l'effacer.
+template <class Cree>
+std::string temporaire_libre(const std::string& cible, Cree&& cree) {
+  return premier_nom_libre(
+      [&](unsigned essai, bool court) { return nom_temporaire(cible, essai, court); },
+      [&](const std::string& nom) {
+        if (nom.size() >= sizeof temporaire_signal) {
+          errno = ENAMETOOLONG;
+          return false;
+        }
+        return cree(nom);
+      });
+}
+
 // Un nom visible libre dans rep : prefixe.pid.n
 std::string nom_libre(const std::string& rep, const char* prefixe, unsigned essai) {
   char suffixe[64];
@@ -341,17 +356,10 @@ int FichierScene::temporaire_a_cote() {
   }
 #endif
   int fd = -1;
-  std::string t = premier_nom_libre(
-      [&](unsigned essai, bool court) { return nom_temporaire(cible_, essai, court); },
-      [&](const std::string& nom) {
-        // Le gestionnaire de signaux doit pouvoir l'effacer.
-        if (nom.size() >= sizeof temporaire_signal) {
-          errno = ENAMETOOLONG;
-          return false;
-        }
-        fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        return fd >= 0;
-      });
+  std::string t = temporaire_libre(cible_, [&](const std::string& nom) {
+    fd = ::open(nom.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return fd >= 0;
+  });
   if (t.empty()) return -1;
   temporaire_ = t;
   note_temporaire(t);
@@ -400,16 +408,9 @@ bool FichierScene::renomme(int fd) {
     if (anonyme_) {
       // Le fichier anonyme reçoit un nom caché, puis remplace la cible.
       std::string proc = "/proc/self/fd/" + std::to_string(fd);
-      std::string t = premier_nom_libre(
-          [&](unsigned essai, bool court) { return nom_temporaire(cible_, essai, court); },
-          [&](const std::string& nom) {
-            if (nom.size() >= sizeof temporaire_signal) {
-              errno = ENAMETOOLONG;
-              return false;
-            }
-            return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, nom.c_str(),
-                            AT_SYMLINK_FOLLOW) == 0;
-          });
+      std::string t = temporaire_libre(cible_, [&](const std::string& nom) {
+        return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, nom.c_str(), AT_SYMLINK_FOLLOW) == 0;
+      });
       ok = !t.empty();
       if (ok) {
         temporaire_ = t;

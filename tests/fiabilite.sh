@@ -46,16 +46,25 @@ export ASAN_OPTIONS=detect_leaks=1:exitcode=86:check_initialization_order=1:stri
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
 motif_rapport='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer'
 
+# construit REPERTOIRE NOM DRAPEAUX_CXX DRAPEAUX_LIEN : une construction
+# instrumentée du programme et des tests ; faux (et la fin du journal) si
+# elle échoue.
+construit() {
+  local rep=$1 nom=$2 journal=$build/fiabilite-$2.log
+  echo "== $nom : construction dans $rep"
+  if ! cmake -S "$racine" -B "$rep" -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$3" \
+      -DCMAKE_EXE_LINKER_FLAGS="$4" >"$journal" 2>&1 ||
+    ! cmake --build "$rep" -j "$jobs" >>"$journal" 2>&1; then
+    tail -30 "$journal"
+    return 1
+  fi
+}
+
 # --- 1. Sanitizers -----------------------------------------------------------
 etape_sanitizers() {
   local asan=$build-asan journal=$build-asan/ctest.log
   local drapeaux="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
-  echo "== sanitizers : construction dans $asan"
-  if ! cmake -S "$racine" -B "$asan" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS="$drapeaux" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-      >"$build/fiabilite-cmake.log" 2>&1 ||
-    ! cmake --build "$asan" -j "$jobs" >>"$build/fiabilite-cmake.log" 2>&1; then
-    tail -30 "$build/fiabilite-cmake.log"
+  if ! construit "$asan" sanitizers "$drapeaux" "-fsanitize=address,undefined"; then
     rate "sanitizers : la construction ASan + UBSan échoue"
     return
   fi
@@ -159,12 +168,7 @@ etape_differentiel() {
 # --- 5. ThreadSanitizer ------------------------------------------------------
 etape_fils() {
   local tsan=$build-tsan journal=$build-tsan/tsan.log
-  echo "== ThreadSanitizer : construction dans $tsan"
-  if ! cmake -S "$racine" -B "$tsan" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS="-fsanitize=thread -g" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-      >"$build/fiabilite-tsan.log" 2>&1 ||
-    ! cmake --build "$tsan" -j "$jobs" >>"$build/fiabilite-tsan.log" 2>&1; then
-    tail -30 "$build/fiabilite-tsan.log"
+  if ! construit "$tsan" ThreadSanitizer "-fsanitize=thread -g" "-fsanitize=thread"; then
     rate "ThreadSanitizer : la construction échoue"
     return
   fi
