@@ -87,6 +87,7 @@ class Atelier {
   void rend(char* b);
   char* nouveau_bloc();
   Morceau* premier_en_attente();
+  std::unique_ptr<Tache> prend(Morceau* m);
   void ecrit_tete(std::unique_lock<std::mutex>& verrou);
   void avance_tete(Boite& boite);
   void reveille();
@@ -211,6 +212,14 @@ Morceau* Atelier::premier_en_attente() {
   for (Morceau* m = tete_; m; m = m->suivant)
     if (m->etat == Morceau::EN_ATTENTE) return m;
   return nullptr;
+}
+
+// Le morceau en attente passe en cours : sa tâche revient à qui le prend
+// (verrou tenu).
+std::unique_ptr<Tache> Atelier::prend(Morceau* m) {
+  m->etat = Morceau::EN_COURS;
+  --en_attente_;
+  return std::move(m->tache);
 }
 
 void Atelier::ecrit_tete(std::unique_lock<std::mutex>& v) {
@@ -387,9 +396,7 @@ void Atelier::travaille() {
     Morceau* e = premier_en_attente();
     // Le morceau de tête démarre toujours ; un autre, si la mémoire le permet.
     if (e && (e == tete_ || tenu_ < LIMITE_MEMOIRE)) {
-      std::unique_ptr<Tache> t = std::move(e->tache);
-      e->etat = Morceau::EN_COURS;
-      --en_attente_;
+      std::unique_ptr<Tache> t = prend(e);
       v.unlock();
       execute(e, std::move(t), false);
       v.lock();
@@ -448,9 +455,7 @@ void Atelier::lance(Boite& boite) {
       break;
     } else if (h->etat == Morceau::EN_ATTENTE) {
       // Tous les fils sont pris : le fil principal trace lui-même la tête.
-      std::unique_ptr<Tache> tache = std::move(h->tache);
-      h->etat = Morceau::EN_COURS;
-      --en_attente_;
+      std::unique_ptr<Tache> tache = prend(h);
       v.unlock();
       execute(h, std::move(tache), true);
       v.lock();
