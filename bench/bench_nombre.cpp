@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "nombre.hpp"
+#include "base/nombre.hpp"
 
 namespace {
 

@@ -15,11 +15,15 @@
 #include <exception>
 #include <string>
 
-#include "ecriture.hpp"
-#include "generation.hpp"
-#include "grammaire.hpp"
-#include "lecture.hpp"
-#include "tortue.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "course/generation.hpp"
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+#include "definition/coherence.hpp"
+#include "definition/chargement.hpp"
+#include "definition/directives.hpp"
+#include "tortue/tortue.hpp"
 
 namespace {
 

@@ -5,9 +5,12 @@
 #include <random>
 #include <string>
 
-#include "compte.hpp"
-#include "derivation.hpp"
-#include "grammaire.hpp"
+#include "derivation/compte.hpp"
+#include "derivation/independance.hpp"
+#include "derivation/moulinette.hpp"
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+#include "definition/coherence.hpp"
 
 namespace {
 

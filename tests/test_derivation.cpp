@@ -5,9 +5,12 @@
 #include <random>
 #include <string>
 
-#include "derivation.hpp"
-#include "ecriture.hpp"
-#include "grammaire.hpp"
+#include "derivation/moulinette.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+#include "definition/coherence.hpp"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ecriture.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
 
 namespace {
 

@@ -3,8 +3,12 @@
 
 #include <string>
 
-#include "ecriture.hpp"
-#include "grammaire.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+#include "definition/directives.hpp"
+#include "definition/coherence.hpp"
 
 namespace {
 

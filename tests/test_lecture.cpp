@@ -6,8 +6,11 @@
 #include <random>
 #include <string>
 
-#include "ecriture.hpp"
-#include "lecture.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/chargement.hpp"
+#include "definition/directives.hpp"
+#include "definition/lecteurs.hpp"
 
 namespace {
 

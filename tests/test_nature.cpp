@@ -9,11 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "derivation.hpp"
-#include "ecriture.hpp"
-#include "hasard.hpp"
-#include "lecture.hpp"
-#include "tortue.hpp"
+#include "derivation/moulinette.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "base/hasard.hpp"
+#include "definition/chargement.hpp"
+#include "definition/coherence.hpp"
+#include "definition/directives.hpp"
+#include "definition/lecteurs.hpp"
+#include "tortue/tortue.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "nombre.hpp"
+#include "base/nombre.hpp"
 
 namespace {
 

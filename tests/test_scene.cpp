@@ -7,8 +7,9 @@
 #include <random>
 #include <string>
 
-#include "ecriture.hpp"
-#include "scene.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "scene/pov.hpp"
 
 namespace {
 

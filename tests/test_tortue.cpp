@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "ecriture.hpp"
-#include "tortue.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "tortue/tortue.hpp"
 
 namespace {
 

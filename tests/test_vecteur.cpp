@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "ecriture.hpp"
-#include "vecteur.hpp"
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "base/vecteur.hpp"
 
 namespace {
 

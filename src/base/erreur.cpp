@@ -1,0 +1,35 @@
+#include "base/erreur.hpp"
+
+#include <new>
+#include <stdexcept>
+
+#include "base/flux.hpp"
+
+const char* const MESSAGE_ALLOCATION = "defaut d'allocation de memoire - arret\n";
+
+void echec(std::string lignes) { throw Echec(std::move(lignes)); }
+
+void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes) {
+  console.vide();
+  erreurs.texte(lignes);
+  erreurs.vide();
+}
+
+void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const Echec& x) {
+    ecris_erreur(console, erreurs, x.lignes);
+  } catch (const std::bad_alloc&) {
+    ecris_erreur(console, erreurs, MESSAGE_ALLOCATION);
+  } catch (const std::length_error&) {
+    // Une taille que le conteneur ne peut pas prendre : de la mémoire aussi.
+    ecris_erreur(console, erreurs, MESSAGE_ALLOCATION);
+  } catch (const std::exception& x) {
+    ecris_erreur(console, erreurs, "Erreur interne : ");
+    ecris_erreur(console, erreurs, x.what());
+    ecris_erreur(console, erreurs, "\nArret du programme\n");
+  } catch (...) {
+    ecris_erreur(console, erreurs, "Erreur interne inconnue\nArret du programme\n");
+  }
+}

@@ -1,0 +1,33 @@
+// erreur : la voie unique des erreurs.
+//
+// Toute erreur passe par echec() : l'exception remonte jusqu'à main, où
+// ecris_arret vide la console, écrit les lignes sur la sortie d'erreur, et
+// la course rend le statut 1.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+class Flux;
+
+// Fin de la course sur erreur : les lignes exactes à écrire sur stderr.
+struct Echec : std::exception {
+  std::string lignes;
+  explicit Echec(std::string l) : lignes(std::move(l)) {}
+  const char* what() const noexcept override { return lignes.c_str(); }
+};
+
+// Lève Echec avec ces lignes.
+[[noreturn]] void echec(std::string lignes);
+
+// Message de manque de mémoire, commun à tout le programme.
+extern const char* const MESSAGE_ALLOCATION;
+
+// Vide la console, puis écrit les lignes sur la sortie d'erreur erreurs.
+void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes);
+
+// Écrit sur la sortie d'erreur les lignes d'arrêt de l'exception e : celles
+// d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
+// seul endroit où une exception devient un message ; n'alloue rien.
+void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e);

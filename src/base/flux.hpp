@@ -1,0 +1,121 @@
+// flux : les tampons de sortie.
+//
+// Toute la sortie (console et fichier scène) passe par un Flux : un grand
+// tampon vidé par write(2), jamais un appel stdio par nombre.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "base/nombre.hpp"
+
+struct iovec;
+
+// Écrit les tranches v[0..n) sur fd, à la suite, ou à partir de position
+// si elle n'est pas négative ; reprend après EINTR et après une écriture
+// partielle (v est alors avancé). Faux sur une erreur. La seule boucle
+// d'écriture du programme.
+bool ecris_tranches(int fd, struct iovec* v, std::size_t n, long long position = -1);
+
+// Les n octets de p sur fd, de même.
+bool ecris_tout(int fd, const char* p, std::size_t n, long long position = -1);
+
+// Qui reçoit les tampons pleins d'un Flux relayé (les morceaux d'une course
+// partagée entre plusieurs fils).
+class Relais {
+ public:
+  // Prend le tampon plein (n octets, n peut être nul) et rend le suivant,
+  // de même taille ; peut attendre, ou lever une exception (le tampon plein
+  // reste alors au flux).
+  virtual char* echange(char* plein, std::size_t n) = 0;
+  // Reprend le tampon d'un flux qui disparaît.
+  virtual void rend(char* tampon) = 0;
+
+ protected:
+  ~Relais() = default;
+};
+
+// Sortie tamponnée vers un descripteur, accumulée en mémoire, ou relayée.
+class Flux {
+ public:
+  // Sur un descripteur ouvert (non possédé) ; fd < 0 : accumule en mémoire.
+  explicit Flux(int fd = -1, std::size_t taille = 1 << 20);
+  // Relayé : les tampons de taille octets viennent de r et lui reviennent.
+  Flux(Relais& r, std::size_t taille);
+  ~Flux();
+  Flux(const Flux&) = delete;
+  Flux& operator=(const Flux&) = delete;
+
+  // Un octet.
+  void car(char c) {
+    if (pos_ == cap_) vide_tampon();
+    tampon_[pos_++] = c;
+  }
+  // Deux octets d'un coup (l'écho "%c ").
+  void deux(char a, char b) {
+    if (cap_ - pos_ < 2) vide_tampon();
+    tampon_[pos_] = a;
+    tampon_[pos_ + 1] = b;
+    pos_ += 2;
+  }
+  // Un texte ; plus grand que le tampon, il part directement.
+  void texte(std::string_view s) {
+    if (s.size() > cap_ - pos_) {
+      vide_tampon();
+      if (s.size() > cap_) {
+        ecris(s.data(), s.size());
+        return;
+      }
+    }
+    std::memcpy(tampon_ + pos_, s.data(), s.size());
+    pos_ += s.size();
+  }
+  // "%f" de glibc, octet pour octet.
+  void nombre(double v) {
+    if (cap_ - pos_ < TAILLE_MAX_F) vide_tampon();
+    pos_ = static_cast<std::size_t>(ecris_f(tampon_ + pos_, v) - tampon_);
+  }
+  // "%u"
+  void entier(std::uint32_t v);
+  // De grands textes écrits à la suite sans passer par le tampon (vidé
+  // d'abord), en aussi peu d'appels système que possible.
+  void direct(const std::string_view* textes, std::size_t n);
+
+  // Écrit le tampon ; les erreurs sont notées, pas signalées.
+  void vide();
+  // Vrai si une écriture a échoué depuis la création.
+  bool en_erreur() const { return erreur_; }
+  // Le descripteur (négatif en mode mémoire).
+  int fd() const { return fd_; }
+  // Change de descripteur sans vider le tampon.
+  void change_fd(int fd) { fd_ = fd; }
+  // Octets reçus depuis la création (tampon compris), avant conversion.
+  std::uint64_t octets() const { return ecrits_ + pos_; }
+  // Convertit le Latin-1 en UTF-8 en écrivant (un terminal UTF-8).
+  void convertit_utf8(bool oui) { utf8_ = oui; }
+  // Contenu accumulé (mode mémoire), tampon compris.
+  std::string contenu() const;
+  // Oublie ce qui reste dans le tampon (sortie abandonnée).
+  void jette() { pos_ = 0; }
+
+ private:
+  void vide_tampon();
+  void ecris(const char* p, std::size_t n);
+
+  char* tampon_;
+  std::size_t pos_ = 0;
+  std::size_t cap_;
+  int fd_;
+  Relais* relais_ = nullptr;
+  bool erreur_ = false;
+  bool utf8_ = false;
+  std::uint64_t ecrits_ = 0;
+  std::string memoire_;
+};
+
+// Vrai si fd est un terminal et que la langue de l'utilisateur (LC_CTYPE,
+// LC_ALL, LANG) écrit en UTF-8 : ce qu'on y écrit doit alors être converti.
+bool terminal_utf8(int fd);

@@ -1,0 +1,29 @@
+// generation : la course, qui relie la dérivation, la tortue, la boîte
+// englobante et le fichier scène.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+#include "base/flux.hpp"
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+#include "tortue/tortue.hpp"
+
+// Ce que la course tient de la ligne de commande et de l'environnement.
+struct OptionsCourse {
+  const struct stat* entree = nullptr;  // le fichier de définition, à ne pas écraser
+  Flux* terminal = nullptr;      // reçoit la taille du modèle et l'avancement
+  unsigned fils = 1;             // fils qui tracent ; 1 : la course d'un seul fil
+  std::uint64_t grain = 1;       // symboles au moins d'un groupe donné à un autre fil
+};
+
+// La course : tortue à l'origine, fichier scène ouvert, dérivation de
+// l'axiome dont chaque symbole est répété sur la console puis exécuté,
+// mise à l'échelle, translation vers l'origine voulue, fermeture. Avec
+// plusieurs fils, un fichier scène ordinaire et un modèle d'au moins un
+// grain, la dérivation est partagée entre les fils, les octets écrits les
+// mêmes. Arrêt sur toute erreur ; l'ancien fichier scène reste alors.
+void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
+                        Pile& pile, Flux& console, const OptionsCourse& options = {});

@@ -1,0 +1,115 @@
+#include "definition/chargement.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/directives.hpp"
+#include "definition/lecteurs.hpp"
+
+void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
+                 Flux& out) {
+  if (std::strlen(mot) != 1)
+    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" + mot +
+          ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
+  char c = mot[0];
+  if (!est_lettre(c))
+    echec(std::string("Le motif doit \xEAtre une lettre\n") + "Motif errone (" + mot +
+          ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
+  if (existe(c, list))
+    echec(std::string("Double d\xE9" "finition de la regle ") + c + "\nErreur fatale!\n");
+  char production[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, production);
+  list = ajoute(c, production, list);
+  out.texte("Motif ");
+  out.car(c);
+  out.texte(" => ");
+  out.texte(production);
+}
+
+void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo) {
+  if (ligne[0] == 0) return;
+  char mot[LONGUEUR_MAX + 1];
+  lis_mot(ligne, mot);
+  if (ligne[1] == ' ') {
+    echo.car('\n');
+    modif_regle(brut, ligne, mot, list, echo);
+  } else {
+    modif_config(brut, mot, ligne, analyze_clef(mot), conf, echo);
+  }
+}
+
+namespace {
+
+// Ce qui fait d'une ligne la répétition de la précédente : la ligne
+// nettoyée, et pour texture et objet l'identifiant dans sa casse (Ecorce et
+// ECORCE sont deux textures).
+void cle_de_repetition(const char* brut, const std::string& propre, std::string& cle) {
+  cle = propre;
+  if (propre.compare(0, 8, "TEXTURE ") == 0 || propre.compare(0, 6, "OBJET ") == 0) {
+    cle += '\0';
+    cle += parametre_brut(brut);
+  }
+}
+
+}  // namespace
+
+void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
+  std::string precedente;
+  std::string propre, cle;
+  char* brut = nullptr;
+  std::size_t taille = 0;
+  // Le tampon de getline est rendu quelle que soit l'issue.
+  std::unique_ptr<char*, void (*)(char**)> garde(&brut, [](char** b) { std::free(*b); });
+  for (;;) {
+    errno = 0;
+    ssize_t n = getline(&brut, &taille, f);
+    // Une erreur de lecture peut couper une ligne que getline rend quand
+    // même : l'indicateur d'erreur est regardé après chaque lecture. Sans
+    // fin de fichier ni erreur notée, getline a manqué de mémoire.
+    if (std::ferror(f) || (n < 0 && !std::feof(f))) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      echec("Erreur de lecture pendant le chargement!\n");
+    }
+    if (n < 0) break;
+    // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
+    nettoie(brut, propre);
+    // Le blanc final que laisse un commentaire ou une fin de ligne blanche
+    // ne compte pas dans la limite.
+    std::size_t longueur = propre.size();
+    if (longueur > 0 && propre.back() == ' ') --longueur;
+    if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
+      echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
+                        "blancs\nErreur sur la ligne ||") +
+            brut + "\n");
+    cle_de_repetition(brut, propre, cle);
+    if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo);
+    precedente.swap(cle);
+  }
+}
+
+void charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu) {
+  std::FILE* f = std::fopen(nom, "r");
+  if (!f) echec("Impossible d'ouvrir le fichier!\n");
+  try {
+    // Identité du fichier réellement lu, pour refuser de l'écraser ensuite :
+    // sans elle, la course s'arrête.
+    if (lu && ::fstat(::fileno(f), lu) != 0) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      echec("Erreur de lecture pendant le chargement!\n");
+    }
+    charge_flux(f, conf, list, echo);
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  if (std::fclose(f) != 0) echec("BEEEP : ERREUR DE CLOTURE\n");
+}
+

@@ -1,0 +1,31 @@
+// chargement : le fichier de définition, ligne par ligne.
+//
+// Chaque ligne est nettoyée (commentaires, blancs, casse), puis traitée comme
+// directive (mot-clé et paramètre) ou comme règle (lettre et production).
+// L'écho de chaque ligne acceptée va au Flux donné. Toute erreur arrête la
+// course par echec().
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+
+class Flux;
+
+// Une ligne de règle : vérifie la lettre, ajoute la règle en tête, écrit l'écho.
+void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
+                 Flux& echo);
+
+// Une ligne nettoyée non vide : règle ou directive selon son deuxième octet.
+void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo);
+
+// Charge le fichier de définition nommé ; lu (si donné) reçoit l'identité
+// du fichier ouvert (fstat).
+void charge(const char* nom, Config& conf, Regle*& list, Flux& echo,
+            struct stat* lu = nullptr);
+
+// Même chargement depuis un fichier déjà ouvert (que l'appelant ferme).
+void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo);

@@ -1,0 +1,19 @@
+// coherence : chaque lettre employée dans une production a-t-elle sa règle ?
+#pragma once
+
+#include <vector>
+
+#include "definition/config.hpp"
+#include "definition/regles.hpp"
+
+class Flux;
+
+// Marque dans lettres (26 drapeaux) chaque majuscule d'une production.
+void ajoute_lettres_regle(const Regle* list, int* lettres);
+
+// Écrit une ligne par lettre employée sans règle ; 1 s'il en manque une.
+int incoherence(Flux& out, const Regle* list);
+
+// Même vérification, les productions des variantes comprises ; de plus une
+// ligne par lettre qui a une variante mais pas de règle.
+int incoherence(Flux& out, const Regle* list, const std::vector<Variante>& variantes);

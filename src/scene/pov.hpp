@@ -1,0 +1,74 @@
+// scene : le texte du fichier include POV-Ray.
+//
+// Bandeau et ouverture de l'union, une ou plusieurs lignes par tige, mise à
+// l'échelle, translation et fin. Le fichier lui-même (temporaire, mise en
+// place) est l'affaire du module fichier ; la course qui les appelle, du
+// module generation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/flux.hpp"
+#include "definition/config.hpp"
+#include "base/nombre.hpp"
+#include "tortue/tortue.hpp"
+#include "base/vecteur.hpp"
+
+// Lignes 1 à 8 : bandeau et ouverture de la déclaration d'Arbre.
+void header_pov(Flux& out);
+
+// Le texte déjà écrit d'un point : une tige part souvent du bout de la
+// précédente ou du point où "]" ramène la tortue.
+struct TextePoint {
+  Pos p{};
+  bool valide = false;
+  std::size_t n = 0;
+  char texte[3 * TAILLE_MAX_F + 8];
+};
+
+// Les textes que trace_tige reprend d'une tige à la suivante : deux points
+// et le rayon. Un mémo par flux écrit ; il ne change rien au texte.
+struct MemoTiges {
+  TextePoint points[2];
+  int dernier_bout = 0;
+  double rayon = 0;
+  std::size_t n_rayon = 0;  // 0 : rayon pas encore écrit
+  char texte_rayon[TAILLE_MAX_F];
+};
+
+// Une tige : sphères selon la qualité (3 : début et fin ; 2 : fin), puis le
+// cylindre, omis si ses deux bouts s'écrivent pareil (POV-Ray le refuse).
+// Arrêt si un nombre à écrire n'est pas fini ou trop long pour POV-Ray.
+void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& tige);
+
+// L'aspect des lettres prêt à écrire, par octet : " texture { Nom }" à
+// glisser dans chaque primitive, et le nom de l'objet qui remplace la tige.
+struct Habillage {
+  std::string texture[256];
+  std::string objet[256];
+};
+Habillage prepare_habillage(const Aspect& a);
+
+// La tige habillée selon la lettre qui la trace : ses primitives portent la
+// texture de la lettre ; une lettre à objet pose l'objet sur la tige au lieu
+// de la tige (object { Nom matrix <...> }, le modèle debout sur l'origine,
+// de longueur 1 selon +y, sa face vers +z), ou rien si l'objet serait
+// dégénéré. Arrêt comme trace_tige.
+void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,
+                const Tige& tige);
+
+// La même tige sans mémo. La course passe par la forme à mémo ; celle-ci
+// sert à qui trace une tige isolée.
+void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon);
+
+// "\tscale 1/%f\n" avec la plus grande étendue, en simple précision ; arrêt
+// si elle n'est pas finie.
+void resize(Flux& out, Pos coin_max, Pos coin_min);
+
+// "\ttranslate <x,y,z>\n" ; arrêt si l'origine n'est pas finie.
+void translation(Flux& out, Pos origine);
+
+// "}\n" et le commentaire final, sans fin de ligne.
+void fin_pov(Flux& out);

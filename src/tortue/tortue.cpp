@@ -1,0 +1,192 @@
+#include "tortue/tortue.hpp"
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+#include "base/erreur.hpp"
+#include "base/hasard.hpp"
+
+void push(const Tortue& t, Pile& pile) {
+  try {
+    pile.etats.push_back(t);
+  } catch (const std::bad_alloc&) {
+    echec("Erreur dans push \nimpossible d'alluoer la memoire! \n");
+  } catch (const std::length_error&) {
+    echec("Erreur dans push \nimpossible d'alluoer la memoire! \n");
+  }
+}
+
+void pop(Pile& pile) {
+  if (pile.etats.empty()) echec("La pile est vide : impossible de faire un pop!\n");
+  pile.etats.pop_back();
+}
+
+Reglages prepare_reglages(const Config& c) {
+  Reglages r;
+  r.plus1 = sin_cos_degres(c.angle1);
+  r.moins1 = sin_cos_degres(-c.angle1);
+  r.plus2 = sin_cos_degres(c.angle2);
+  r.moins2 = sin_cos_degres(-c.angle2);
+  r.plus3 = sin_cos_degres(c.angle3);
+  r.moins3 = sin_cos_degres(-c.angle3);
+  r.allonge = static_cast<float>(c.allongement);
+  r.raccourcit = static_cast<float>(1.0 / c.allongement);
+  r.dilatation = c.dilatation;
+  r.angle1 = c.angle1;
+  r.angle2 = c.angle2;
+  r.angle3 = c.angle3;
+  const Nature& n = c.nature;
+  r.variation_angle = n.hasard_angle / 100;
+  r.variation_pas = n.hasard_pas / 100;
+  r.tropisme = n.tropisme;
+  r.tropisme_actif = !compVect(n.tropisme, vectNul);
+  r.nature = r.variation_angle > 0 || r.variation_pas > 0 || r.tropisme_actif ||
+             !n.variantes.empty();
+  return r;
+}
+
+namespace {
+
+Dir tourne(Dir v, Dir axe, const SinCos& sc) {
+  return rotate_axe(v, prepare_axe(axe), sc.s, sc.c);
+}
+
+}  // namespace
+
+namespace {
+
+// Le facteur (1 + v u) d'une variation v, u uniforme dans [-1, 1).
+inline double facteur(double v, std::uint64_t lieu, std::uint64_t sel) {
+  return 1 + v * uniforme(lieu, sel);
+}
+
+// Les sinus et cosinus d'un virage : ceux de la course, ou ceux de l'angle
+// varié pour ce symbole.
+template <bool Nature>
+inline SinCos virage(const Reglages& r, const SinCos& fixe, double angle, std::uint64_t lieu) {
+  if constexpr (Nature) {
+    if (r.variation_angle > 0)
+      return sin_cos_degres(angle * facteur(r.variation_angle, lieu, SEL_ANGLE));
+  }
+  (void)r, (void)angle, (void)lieu;
+  return fixe;
+}
+
+// Le pas de ce symbole : D, ou D multiplié par la variation.
+template <bool Nature>
+inline Dir pas(const Reglages& r, Dir d, std::uint64_t lieu) {
+  if constexpr (Nature) {
+    if (r.variation_pas > 0) {
+      const double k = facteur(r.variation_pas, lieu, SEL_PAS);
+      return {d.x * k, d.y * k, d.z * k};
+    }
+  }
+  (void)r, (void)lieu;
+  return d;
+}
+
+template <bool Nature>
+bool dessine(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
+             std::uint64_t lieu) {
+  switch (symbole) {
+    case '+':
+      t.direction = tourne(t.direction, t.normale, virage<Nature>(r, r.plus1, r.angle1, lieu));
+      return false;
+    case '-':
+      t.direction = tourne(t.direction, t.normale, virage<Nature>(r, r.moins1, -r.angle1, lieu));
+      return false;
+    case '*':
+      t.normale = tourne(t.normale, t.direction, virage<Nature>(r, r.plus2, r.angle2, lieu));
+      return false;
+    case '/':
+      t.normale = tourne(t.normale, t.direction, virage<Nature>(r, r.moins2, -r.angle2, lieu));
+      return false;
+    case '(':
+    case ')': {
+      // Le cap et la normale tournent autour du même axe N × D, pris avant.
+      const SinCos sc = symbole == '(' ? virage<Nature>(r, r.plus3, r.angle3, lieu)
+                                       : virage<Nature>(r, r.moins3, -r.angle3, lieu);
+      Axe axe = prepare_axe(prodVect(t.normale, t.direction));
+      Dir n = rotate_axe(t.normale, axe, sc.s, sc.c);
+      Dir d = rotate_axe(t.direction, axe, sc.s, sc.c);
+      t.normale = n;
+      t.direction = d;
+      return false;
+    }
+    case '&':
+      t.direction = scale(t.direction, r.allonge);
+      return false;
+    case '~':
+      t.direction = scale(t.direction, r.raccourcit);
+      return false;
+    case '$':
+      t.diametre = t.diametre * r.dilatation;
+      return false;
+    case '^':
+      t.diametre = t.diametre / r.dilatation;
+      return false;
+    case 'G':
+      t.position = addPosDir(t.position, pas<Nature>(r, t.direction, lieu));
+      if constexpr (Nature) {
+        if (r.tropisme_actif) penche(t, r.tropisme);
+      }
+      return false;
+    case 'T':
+      t.position = addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu));
+      return false;
+    case '[':
+      push(t, pile);
+      return false;
+    case ']':
+      if (pile.etats.empty()) echec("erreur de pile\n");
+      t = pile.etats.back();
+      pop(pile);
+      return false;
+    case 'R':
+      // Une tige d'un pas en arrière : P - D, par le facteur exact -1.
+      tige = {t.position, addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu)),
+              t.diametre, t.normale, symbole};
+      t.position = tige.fin;
+      return true;
+    default:
+      tige = {t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre,
+              t.normale, symbole};
+      t.position = tige.fin;
+      if constexpr (Nature) {
+        if (r.tropisme_actif) penche(t, r.tropisme);
+      }
+      return true;
+  }
+}
+
+}  // namespace
+
+void penche(Tortue& t, Dir tropisme) {
+  const Dir d = t.direction;
+  const Dir axe = prodVect(d, tropisme);
+  if (compVect(d, vectNul) || compVect(axe, vectNul)) return;
+  // alpha = |D̂ × T| = |D × T| / |D| ; formule de Rodrigues autour de
+  // k = (D × T) / |D × T|, en double : v cos a + (k × v) sin a + k (k.v)(1 - cos a).
+  const double l_axe = std::sqrt(prodScal(axe, axe));
+  const double alpha = l_axe / std::sqrt(prodScal(d, d));
+  const Dir k{axe.x / l_axe, axe.y / l_axe, axe.z / l_axe};
+  const double s = std::sin(alpha), c = std::cos(alpha);
+  auto tourne_k = [&](Dir v) {
+    const Dir kv = prodVect(k, v);
+    const double p = prodScal(k, v) * (1 - c);
+    return Dir{v.x * c + kv.x * s + k.x * p, v.y * c + kv.y * s + k.y * p,
+               v.z * c + kv.z * s + k.z * p};
+  };
+  t.direction = tourne_k(d);
+  t.normale = tourne_k(t.normale);
+}
+
+bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige) {
+  return dessine<false>(r, symbole, t, pile, tige, 0);
+}
+
+bool dessine_nature(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
+                    std::uint64_t lieu) {
+  return dessine<true>(r, symbole, t, pile, tige, lieu);
+}

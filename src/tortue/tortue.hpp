@@ -1,0 +1,83 @@
+// tortue : l'état de la tortue, sa pile d'états et l'interprète d'un symbole.
+//
+// L'interprète ne connaît ni la console ni le fichier scène : il change
+// l'état et rend la tige qu'il trace, comme une valeur ; la course (module
+// generation) l'écrit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "base/vecteur.hpp"
+#include "definition/config.hpp"
+
+// L'état de la tortue : position, cap (sa longueur est le pas), normale,
+// épaisseur des tiges.
+struct Tortue {
+  Pos position;
+  Dir direction;
+  Dir normale;
+  double diametre;
+};
+
+// Pile des états sauvés par "[", le plus récent en dernier.
+struct Pile {
+  std::vector<Tortue> etats;
+};
+
+// Sauve une copie de l'état au sommet ; arrêt si la mémoire manque.
+void push(const Tortue& t, Pile& pile);
+// Retire le sommet (sans le rendre) ; arrêt si la pile est vide.
+void pop(Pile& pile);
+
+// Les nombres que l'interprète tire des réglages, calculés une fois par
+// course : sinus et cosinus des six rotations, facteurs de "&" et "~" en
+// simple précision, facteur de "$" et "^" ; pour les arbres naturels, les
+// angles, les variations en fraction et le tropisme.
+struct Reglages {
+  SinCos plus1, moins1, plus2, moins2, plus3, moins3;
+  float allonge, raccourcit;
+  double dilatation;
+  double angle1, angle2, angle3;
+  double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
+  Dir tropisme;
+  bool tropisme_actif;  // tropisme non nul
+  bool nature;          // une variation, une variante ou le tropisme servent
+};
+Reglages prepare_reglages(const Config& conf);
+
+// Une tige tracée : de debut à fin, de ce rayon ; la normale de la tortue
+// au départ et le symbole qui l'a tracée (pour l'aspect des lettres).
+struct Tige {
+  Pos debut, fin;
+  double rayon;
+  Dir normale;
+  char symbole;
+};
+
+// La boîte englobante des positions de la tortue.
+struct Boite {
+  Pos coin_max, coin_min;
+};
+// Élargit la boîte à p (le second argument de vectMax, le premier de vectMin).
+inline void elargit(Boite& b, Pos p) {
+  b.coin_max = vectMax(b.coin_max, p);
+  b.coin_min = vectMin(b.coin_min, p);
+}
+
+// Exécute un symbole sur la tortue. Rend vrai s'il trace une tige, alors
+// décrite dans tige. Arrêt sur "]" sans état sauvé et sur une rotation
+// autour d'un axe nul.
+bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige);
+
+// Le même symbole avec les arbres naturels : angles et pas varient selon
+// des tirages du lieu du symbole (hasard.hpp), le cap penche vers le
+// tropisme après chaque pas en avant (tige ou "G"). Sans variation ni
+// tropisme, c'est dessine_caract au bit près.
+bool dessine_nature(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
+                    std::uint64_t lieu);
+
+// Penche le cap vers le tropisme T, autour de D × T, de l'angle |D̂ × T| en
+// radians ; la normale tourne avec lui (en double précision : les longueurs
+// et l'angle de D et N restent). Rien si D ou D × T est nul.
+void penche(Tortue& t, Dir tropisme);
