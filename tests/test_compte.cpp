@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "definition/symboles.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/independance.hpp"
 #include "derivation/moulinette.hpp"
@@ -31,9 +32,9 @@ struct Grammaire {
 std::pair<std::uint64_t, std::uint64_t> compte_naif(const Productions& g, const char* axiome,
                                                     unsigned niveau) {
   std::uint64_t s = 0, t = 0;
-  moulinette(g, niveau, 0, axiome, [&](char c) {
+  moulinette<false>(g, niveau, axiome, 0, [&](char c, std::uint64_t) {
     ++s;
-    t += trace(c);
+    t += symbole(c).tige;
   });
   return {s, t};
 }

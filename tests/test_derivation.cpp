@@ -42,7 +42,7 @@ std::string livre(const Regle* l, const char* axiome, unsigned niveau) {
   const Productions g = prepare_productions(l);
   std::string s;
   try {
-    moulinette(g, niveau, 0, axiome, [&](char c) { s += c; });
+    moulinette<false>(g, niveau, axiome, 0, [&](char c, std::uint64_t) { s += c; });
   } catch (const Echec&) {
     s += '!';
   }
@@ -105,7 +105,7 @@ TEST(Derivation, RegleAbsenteArreteAuBonEndroit) {
   EXPECT_EQ(livre(h.l.tete, "A", 2), "F!");   // mais sans règle plus haut
   const Productions p = prepare_productions(g.l.tete);
   try {
-    moulinette(p, 1, 0, "B", [](char) {});
+    moulinette<false>(p, 1, "B", 0, [](char, std::uint64_t) {});
     ADD_FAILURE();
   } catch (const Echec& e) {
     EXPECT_EQ(e.lignes, "La regle pour B n'existe pas\n");

@@ -130,7 +130,7 @@ TEST(Nature, LeLieuNeDependQueDuChemin) {
     std::vector<Variante> v = {{'A', 2, "F[+A]"}, {'A', 1, "FF[-A]"}};
     const Productions g = prepare_productions(l.tete, v);
     std::vector<std::pair<char, std::uint64_t>> s;
-    moulinette_lieux(g, 6, 0, "A", lieu_racine(9), [&](char c, std::uint64_t lieu) {
+    moulinette<true>(g, 6, "A", lieu_racine(9), [&](char c, std::uint64_t lieu) {
       s.push_back({c, lieu});
     });
     return s;
@@ -161,18 +161,19 @@ TEST(Nature, SansVariationNiTropismeCommeAvant) {
   c.angle1 = 25;
   c.angle2 = 72;
   c.angle3 = 33;
-  Reglages r = prepare_reglages(c);
+  ReglagesTortue r = prepare_reglages(c);
   Tortue a{{0, 0, 0}, {0.2, 1, 0.1}, {0, 0.1, 1}, 0.2}, b = a;
   Pile pa, pb;
-  Tige ta{}, tb{};
   const std::string symboles = "F+F-(F)*F/GTRF&~$^[F+F]F";
   for (int i = 0; i < 2000; ++i) {
     char s = symboles[static_cast<std::size_t>(i) % symboles.size()];
-    bool x = dessine_caract(r, s, a, pa, ta);
-    bool y = dessine_nature(r, s, b, pb, tb, lieu_enfant(77, static_cast<std::uint64_t>(i)));
-    ASSERT_EQ(x, y);
+    const std::optional<Tige> x = dessine_caract(r, s, a, pa);
+    const std::optional<Tige> y =
+        dessine_nature(r, s, b, pb, lieu_enfant(77, static_cast<std::uint64_t>(i)));
+    ASSERT_EQ(x.has_value(), y.has_value());
     ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
     if (x) {
+      const Tige &ta = *x, &tb = *y;
       // Champ par champ : la structure a des octets de remplissage.
       ASSERT_EQ(std::memcmp(&ta.debut, &tb.debut, sizeof ta.debut), 0) << i;
       ASSERT_EQ(std::memcmp(&ta.fin, &tb.fin, sizeof ta.fin), 0) << i;
@@ -189,18 +190,17 @@ TEST(Nature, Variations) {
   c.angle1 = 30;
   c.nature.hasard_angle = 50;
   c.nature.hasard_pas = 20;
-  Reglages r = prepare_reglages(c);
+  ReglagesTortue r = prepare_reglages(c);
   double min_angle = 1e9, max_angle = 0, min_pas = 1e9, max_pas = 0;
   for (int i = 0; i < 4000; ++i) {
     const std::uint64_t lieu = lieu_enfant(5, static_cast<std::uint64_t>(i));
     Tortue t{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0.2};
     Pile p;
-    Tige tige;
-    dessine_nature(r, '+', t, p, tige, lieu);
+    dessine_nature(r, '+', t, p, lieu);
     double a = std::atan2(-t.direction.x, t.direction.y) * 180 / 3.141592653589793;
     min_angle = std::min(min_angle, a);
     max_angle = std::max(max_angle, a);
-    dessine_nature(r, 'F', t, p, tige, lieu);
+    const Tige tige = *dessine_nature(r, 'F', t, p, lieu);
     double l = std::sqrt(prodScal({tige.fin.x, tige.fin.y, tige.fin.z},
                                   {tige.fin.x, tige.fin.y, tige.fin.z}));
     min_pas = std::min(min_pas, l);
@@ -219,13 +219,12 @@ TEST(Nature, TropismeVersT) {
   c.direction = {1, 0, 0};
   c.normale = {0, 0, 1};
   c.nature.tropisme = {0, -0.2, 0};
-  Reglages r = prepare_reglages(c);
+  ReglagesTortue r = prepare_reglages(c);
   Tortue t{{0, 0, 0}, c.direction, c.normale, 0.2};
   Pile p;
-  Tige tige;
   double pente = 0;
   for (int i = 0; i < 30; ++i) {
-    dessine_nature(r, 'F', t, p, tige, 0);
+    const Tige tige = *dessine_nature(r, 'F', t, p, 0);
     double dy = tige.fin.y - tige.debut.y;
     EXPECT_LE(dy, pente + 1e-12) << i;
     pente = dy;

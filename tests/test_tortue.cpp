@@ -6,6 +6,7 @@
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
+#include "tortue/boite.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
@@ -27,7 +28,7 @@ Config reglages_essai() {
 
 TEST(Tortue, EffetDeChaqueSymbole) {
   const Config c = reglages_essai();
-  const Reglages r = prepare_reglages(c);
+  const ReglagesTortue r = prepare_reglages(c);
   const Tortue t0{{1, 2, 3}, {0.3, 1.1, -0.2}, {0.1, 0.2, 1.4}, 0.2};
   const Dir D = t0.direction, N = t0.normale;
   const Dir axe = prodVect(N, D);
@@ -60,17 +61,16 @@ TEST(Tortue, EffetDeChaqueSymbole) {
   for (const Attendu& a : cas) {
     Tortue t = t0;
     Pile p;
-    Tige tige{};
-    bool trace = dessine_caract(r, a.symbole, t, p, tige);
-    EXPECT_EQ(trace, a.tige) << a.symbole;
+    const std::optional<Tige> tige = dessine_caract(r, a.symbole, t, p);
+    EXPECT_EQ(tige.has_value(), a.tige) << a.symbole;
     EXPECT_TRUE(memes(t.position, a.t.position)) << a.symbole;
     EXPECT_TRUE(memes(t.direction, a.t.direction)) << a.symbole;
     EXPECT_TRUE(memes(t.normale, a.t.normale)) << a.symbole;
     EXPECT_EQ(t.diametre, a.t.diametre) << a.symbole;
-    if (trace) {
-      EXPECT_TRUE(memes(tige.debut, t0.position)) << a.symbole;
-      EXPECT_TRUE(memes(tige.fin, t.position)) << a.symbole;
-      EXPECT_EQ(tige.rayon, 0.2);
+    if (tige) {
+      EXPECT_TRUE(memes(tige->debut, t0.position)) << a.symbole;
+      EXPECT_TRUE(memes(tige->fin, t.position)) << a.symbole;
+      EXPECT_EQ(tige->rayon, 0.2);
     }
     EXPECT_TRUE(p.etats.empty());
   }
@@ -80,7 +80,7 @@ TEST(Tortue, SensDesVirages) {
   // Repère par défaut, 90 degrés : où vont le cap et la normale.
   Config c;
   c.angle1 = c.angle2 = c.angle3 = 90;
-  const Reglages r = prepare_reglages(c);
+  const ReglagesTortue r = prepare_reglages(c);
   const struct {
     char s;
     Dir d, n;
@@ -90,8 +90,7 @@ TEST(Tortue, SensDesVirages) {
   for (const auto& k : cas) {
     Tortue t{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0.2};
     Pile p;
-    Tige tige;
-    dessine_caract(r, k.s, t, p, tige);
+    dessine_caract(r, k.s, t, p);
     EXPECT_NEAR(t.direction.x, k.d.x, 1e-6) << k.s;
     EXPECT_NEAR(t.direction.y, k.d.y, 1e-6) << k.s;
     EXPECT_NEAR(t.direction.z, k.d.z, 1e-6) << k.s;
@@ -102,20 +101,18 @@ TEST(Tortue, SensDesVirages) {
 }
 
 TEST(Tortue, CrochetsRestaurentExactement) {
-  const Reglages r = prepare_reglages(reglages_essai());
+  const ReglagesTortue r = prepare_reglages(reglages_essai());
   const Tortue t0{{1, 2, 3}, {0.3, 1.1, -0.2}, {0.1, 0.2, 1.4}, 0.2};
   Tortue t = t0;
   Pile p;
-  Tige tige;
-  for (char s : std::string("[+F$(*&"))
-    dessine_caract(r, s, t, p, tige);
+  for (char s : std::string("[+F$(*&")) dessine_caract(r, s, t, p);
   EXPECT_EQ(p.etats.size(), 1u);
-  dessine_caract(r, ']', t, p, tige);
+  dessine_caract(r, ']', t, p);
   EXPECT_TRUE(p.etats.empty());
   EXPECT_EQ(std::memcmp(&t, &t0, sizeof t), 0);
   // "]" sans état : arrêt, état inchangé.
   try {
-    dessine_caract(r, ']', t, p, tige);
+    dessine_caract(r, ']', t, p);
     ADD_FAILURE();
   } catch (const Echec& e) {
     EXPECT_EQ(e.lignes, "erreur de pile\n");
@@ -123,14 +120,13 @@ TEST(Tortue, CrochetsRestaurentExactement) {
 }
 
 TEST(Tortue, AxeNulArrete) {
-  const Reglages r = prepare_reglages(reglages_essai());
+  const ReglagesTortue r = prepare_reglages(reglages_essai());
   // "+" avec une normale nulle ; "(" avec cap et normale parallèles.
   for (auto [s, n] : {std::pair{'+', Dir{0, 0, 0}}, std::pair{'(', Dir{0, 2, 0}},
                       std::pair{'*', Dir{0, 0, 1}}}) {
     Tortue t{{0, 0, 0}, s == '*' ? Dir{0, 0, 0} : Dir{0, 1, 0}, n, 0.2};
     Pile p;
-    Tige tige;
-    EXPECT_THROW(dessine_caract(r, s, t, p, tige), Echec) << s;
+    EXPECT_THROW(dessine_caract(r, s, t, p), Echec) << s;
   }
 }
 

@@ -23,17 +23,18 @@ bool memoire_suffisante() {
 }
 
 template <bool Nature, bool Aspect>
-void derive(const Config& conf, const Productions& g, Traceur& tr, Progres* progres) {
-  auto controle = [progres](Traceur& t) {
+void derive(const Config& conf, const Productions& g, Dessin& tr, Progres* progres) {
+  auto controle = [progres](Dessin& t) {
     progres->montre(t.tiges, t.scene.octets());
     t.controle += Progres::PAS;
   };
   if constexpr (!Nature) {
-    moulinette(g, conf.niveau, 0, conf.axiome,
-               [&](char c) { tr.symbole<false, Aspect, false>(c, 0, controle); });
+    moulinette<false>(g, conf.niveau, conf.axiome, 0, [&](char c, std::uint64_t) {
+      tr.symbole<false, Aspect, false>(c, 0, controle);
+    });
   } else {
     // Arbres naturels : chaque symbole vient avec son lieu, d'où ses tirages.
-    moulinette_lieux(g, conf.niveau, 0, conf.axiome, lieu_racine(conf.nature.graine),
+    moulinette<true>(g, conf.niveau, conf.axiome, lieu_racine(conf.nature.graine),
                      [&](char c, std::uint64_t lieu) {
                        tr.symbole<true, Aspect, false>(c, lieu, controle);
                      });
@@ -48,7 +49,7 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   Flux& scene = fichier.flux();
   header_pov(scene);
   console.texte("on lance la moulinette\n");
-  const Reglages r = prepare_reglages(conf);
+  const ReglagesTortue r = prepare_reglages(conf);
   const Productions g = prepare_productions(list, conf.nature.variantes);
   const Habillage habillage = conf.aspect.utilise ? prepare_habillage(conf.aspect) : Habillage{};
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
@@ -64,7 +65,7 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
     derive_partage({conf, g, r, habillage, options.fils, options.grain}, console, scene,
                    progres.get(), boite);
   } else {
-    Traceur tr{r, habillage, conf.qualite, console, scene, t, pile, boite};
+    Dessin tr{r, habillage, conf.qualite, console, scene, t, pile, boite};
     if (progres) tr.controle = Progres::PAS;
     if (r.nature)
       conf.aspect.utilise ? derive<true, true>(conf, g, tr, progres.get())

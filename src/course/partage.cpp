@@ -54,7 +54,7 @@ struct Morceau {
 
 // Les cadres d'une tâche, selon qu'elle suit les lieux des symboles.
 template <bool Lieux>
-std::vector<CadreBorne<Lieux>>& cadres_de(Tache& t) {
+std::vector<Cadre<Lieux>>& cadres_de(Tache& t) {
   if constexpr (Lieux)
     return t.lieux;
   else
@@ -84,7 +84,7 @@ class Atelier {
   template <bool Nature, bool Aspect>
   void trace(Morceau* m, Tache& t, bool ecrivain);
   template <bool Lieux>
-  bool coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres);
+  bool coupe(Morceau* m, Tache& t, std::vector<Cadre<Lieux>>& cadres);
   char* echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
                 bool ecrivain);
   void rend(char* b);
@@ -256,8 +256,7 @@ void Atelier::avance_tete(Boite& boite) {
   // Dans l'ordre du flux, comme le ferait le pli d'un seul fil : vectMax
   // garde la dernière de deux valeurs égales, vectMin la première.
   if (!h->vide) {
-    boite.coin_max = vectMax(boite.coin_max, h->boite.coin_max);
-    boite.coin_min = vectMin(boite.coin_min, h->boite.coin_min);
+    fond(boite, h->boite);
   }
   tiges_ecrites_ += h->tiges;
   tiges_tete_ = 0;
@@ -277,8 +276,8 @@ void Atelier::reveille() {
 }
 
 template <bool Lieux>
-bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres) {
-  const CadreBorne<Lieux> f = cadres.back();
+bool Atelier::coupe(Morceau* m, Tache& t, std::vector<Cadre<Lieux>>& cadres) {
+  const Cadre<Lieux> f = cadres.back();
   const std::uint32_t r = p_.conf.niveau - f.profondeur;
   const std::size_t reste = f.reste;
   const char* const fin = f.p + f.reste;
@@ -293,9 +292,10 @@ bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres
   double symboles = 0;
   for (; q != fin; ++q) {
     const unsigned char s = static_cast<unsigned char>(*q);
-    if (s == '[') {
+    const Crochet k = symbole(s).crochet;
+    if (k == Crochet::ouvre) {
       ++ouverts;
-    } else if (s == ']') {
+    } else if (k == Crochet::ferme) {
       if (--ouverts == 0) break;
     } else if (!independance_.equilibre(s, r)) {
       return false;
@@ -304,10 +304,10 @@ bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres
   }
   if (q == fin || symboles + 1 < static_cast<double>(p_.grain)) return false;
   auto suite = std::make_unique<Tache>();
-  std::vector<CadreBorne<Lieux>>& c = cadres_de<Lieux>(*suite);
+  std::vector<Cadre<Lieux>>& c = cadres_de<Lieux>(*suite);
   c = cadres;
   // La suite reprend après le "]" du groupe.
-  CadreBorne<Lieux>& apres = c.back();
+  Cadre<Lieux>& apres = c.back();
   const auto saut = static_cast<std::uint8_t>(q + 1 - f.p);
   apres.p += saut;
   apres.reste = static_cast<std::uint8_t>(apres.reste - saut);
@@ -325,7 +325,7 @@ bool Atelier::coupe(Morceau* m, Tache& t, std::vector<CadreBorne<Lieux>>& cadres
     if (oisifs_) travail_.notify_one();
   }
   // Ce fil continue dans le seul groupe, "[" et "]" compris.
-  CadreBorne<Lieux> groupe = f;
+  Cadre<Lieux> groupe = f;
   groupe.reste = static_cast<std::uint8_t>(q + 1 - f.p);
   cadres.assign(1, groupe);
   return true;
@@ -340,15 +340,15 @@ void Atelier::trace(Morceau* m, Tache& t, bool ecrivain) {
   std::uint64_t tiges = 0;
   {
     Flux echo(re, TAILLE_BLOC), scene(rs, TAILLE_BLOC);
-    Traceur tr{p_.r, p_.habillage, p_.conf.qualite, echo, scene, t.tortue, t.pile, boite};
+    Dessin tr{p_.r, p_.habillage, p_.conf.qualite, echo, scene, t.tortue, t.pile, boite};
     tr.boite_vide = true;
     rs.tiges = &tr.tiges;
     try {
-      auto rien = [](Traceur&) {};
-      parcourt<Nature>(
+      auto rien = [](Dessin&) {};
+      moulinette<Nature>(
           p_.g, p_.conf.niveau, cadres_de<Nature>(t),
           [&](char c, std::uint64_t lieu) { tr.symbole<Nature, Aspect, true>(c, lieu, rien); },
-          [&](std::vector<CadreBorne<Nature>>& c) { return coupe<Nature>(m, t, c); });
+          [&](std::vector<Cadre<Nature>>& c) { return coupe<Nature>(m, t, c); });
       echo.vide();
       scene.vide();
     } catch (const Abandon&) {

@@ -16,13 +16,14 @@
 #include "definition/config.hpp"
 #include "sortie/progres.hpp"
 #include "scene/pov.hpp"
+#include "tortue/boite.hpp"
 #include "tortue/tortue.hpp"
 
 // Ce que la course donne à la dérivation partagée, en lecture seule.
 struct Partage {
   const Config& conf;
   const Productions& g;
-  const Reglages& r;
+  const ReglagesTortue& r;
   const Habillage& habillage;
   unsigned fils;        // fils qui tracent (le fil principal écrit)
   std::uint64_t grain;  // symboles au moins d'un groupe donné à un autre fil

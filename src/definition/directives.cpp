@@ -6,6 +6,7 @@
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "definition/lecteurs.hpp"
+#include "definition/symboles.hpp"
 
 int analyze_clef(const char* mot) {
   static const struct {
@@ -131,7 +132,7 @@ bool identifiant_valide(const std::string& s) {
 void reglage_aspect(const char* brut, const char* ligne, bool objet, Aspect& a, Flux& out) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
-  if (!(t[0] >= 'A' && t[0] <= 'Z') || t[1] != ':' || t[0] == 'G' || t[0] == 'T')
+  if (!symbole(t[0]).habillable || t[1] != ':')
     valeur_refusee(objet ? "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), "
                            "pour une lettre de A \xE0 Z qui trace (ni G ni T)"
                          : "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), "

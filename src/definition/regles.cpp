@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/erreur.hpp"
+#include "definition/symboles.hpp"
 
 const Regle* trouve(const Regle* list, char c) {
   for (; list; list = list->suivant)
@@ -46,7 +47,7 @@ void detruit(Regle*& list) {
 }
 
 void add_regles_standards(Regle*& list) {
-  for (const char* s = "+-[]()*/&~^$"; *s; ++s) {
+  for (const char* s = SYMBOLES_STANDARD; *s; ++s) {
     char mot[2] = {*s, 0};
     list = ajoute(*s, mot, list);
   }

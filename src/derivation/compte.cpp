@@ -1,5 +1,7 @@
 #include "derivation/compte.hpp"
 
+#include "definition/symboles.hpp"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -71,7 +73,7 @@ void ajoute_production(Matrice<A>& m, Matrice<A>& t, int i, const char* p, doubl
       t[i * N + (c - 'A')] = A::plus(t[i * N + (c - 'A')], A::de(poids));
     } else {
       m[i * N + 26] = A::plus(m[i * N + 26], A::de(poids));
-      if (trace(c)) t[i * N + 26] = A::plus(t[i * N + 26], A::de(poids));
+      if (symbole(c).tige) t[i * N + 26] = A::plus(t[i * N + 26], A::de(poids));
     }
   }
 }
@@ -105,7 +107,7 @@ void compte(const Productions& g, const char* chaine, std::uint32_t profondeur,
   ms[26 * N + 26] = mt[26 * N + 26] = A::de(1);
   // Au dernier niveau : chaque lettre compte un symbole, une tige si elle trace.
   std::vector<typename A::T> vs(N, A::de(1)), vt(N, typename A::T{});
-  for (int i = 0; i < 26; ++i) vt[i] = A::de(trace(static_cast<char>('A' + i)) ? 1 : 0);
+  for (int i = 0; i < 26; ++i) vt[i] = A::de(symbole(static_cast<char>('A' + i)).tige ? 1 : 0);
   vt[26] = A::de(1);
   for (std::uint32_t d = profondeur; d; d >>= 1) {
     if (d & 1) {
@@ -122,7 +124,7 @@ void compte(const Productions& g, const char* chaine, std::uint32_t profondeur,
     const char c = *p;
     const bool lettre = c >= 'A' && c <= 'Z';
     symboles = A::plus(symboles, lettre ? vs[c - 'A'] : A::de(1));
-    tiges = A::plus(tiges, lettre ? vt[c - 'A'] : A::de(trace(c) ? 1 : 0));
+    tiges = A::plus(tiges, lettre ? vt[c - 'A'] : A::de(symbole(c).tige ? 1 : 0));
   }
 }
 

@@ -22,17 +22,6 @@ struct Compte {
   bool approche = false;   // moyenne des variantes, arrondie
 };
 
-// Vrai si le symbole, au dernier niveau, trace une tige.
-inline bool trace(char c) {
-  switch (c) {
-    case '+': case '-': case '*': case '/': case '(': case ')': case '&': case '~':
-    case '$': case '^': case '[': case ']': case 'G': case 'T':
-      return false;
-    default:
-      return true;
-  }
-}
-
 // Symboles et tiges que donne chaine dérivée sur profondeur niveaux. Un
 // symbole sans règle compte comme s'il se recopiait (la course s'arrêtera
 // sur lui s'il n'est pas au dernier niveau).

@@ -1,5 +1,7 @@
 #include "derivation/independance.hpp"
 
+#include "definition/symboles.hpp"
+
 #include <vector>
 
 namespace {
@@ -31,20 +33,21 @@ Independance::Independance(const Productions& g, std::uint32_t niveau) {
   // ne peut que perdre des symboles (la suite décroît) : elle se stabilise
   // en moins de 27 pas, après quoi la dernière vaut pour toute profondeur.
   std::vector<bool> e(256, true);
-  e['['] = e[']'] = false;
+  for (int c = 0; c < 256; ++c) e[c] = symbole(static_cast<unsigned char>(c)).crochet == Crochet::aucun;
   equilibres_.push_back(e);
   for (std::uint32_t r = 1; r <= niveau; ++r) {
     const std::vector<bool>& avant = equilibres_.back();
     std::vector<bool> l(256, false);
     for (int c = 0; c < 256; ++c) {
-      if (c == '[' || c == ']' || !g.production[c]) continue;
+      if (!e[c] || !g.production[c]) continue;
       bool ok = true;
       pour_chaque_production(g, static_cast<unsigned char>(c), [&](const char* p, double) {
         int ouverts = 0;
         for (; *p && ok; ++p) {
-          if (*p == '[') {
+          const Crochet k = symbole(*p).crochet;
+          if (k == Crochet::ouvre) {
             ++ouverts;
-          } else if (*p == ']') {
+          } else if (k == Crochet::ferme) {
             ok = --ouverts >= 0;
           } else {
             ok = avant[static_cast<unsigned char>(*p)];

@@ -6,6 +6,7 @@
 
 #include "base/erreur.hpp"
 #include "base/hasard.hpp"
+#include "definition/symboles.hpp"
 
 void push(const Tortue& t, Pile& pile) {
   try {
@@ -22,8 +23,8 @@ void pop(Pile& pile) {
   pile.etats.pop_back();
 }
 
-Reglages prepare_reglages(const Config& c) {
-  Reglages r;
+ReglagesTortue prepare_reglages(const Config& c) {
+  ReglagesTortue r;
   r.plus1 = sin_cos_degres(c.angle1);
   r.moins1 = sin_cos_degres(-c.angle1);
   r.plus2 = sin_cos_degres(c.angle2);
@@ -52,10 +53,6 @@ Dir tourne(Dir v, Dir axe, const SinCos& sc) {
   return rotate_axe(v, prepare_axe(axe), sc.s, sc.c);
 }
 
-}  // namespace
-
-namespace {
-
 // Le facteur (1 + v u) d'une variation v, u uniforme dans [-1, 1).
 inline double facteur(double v, std::uint64_t lieu, std::uint64_t sel) {
   return 1 + v * uniforme(lieu, sel);
@@ -64,7 +61,7 @@ inline double facteur(double v, std::uint64_t lieu, std::uint64_t sel) {
 // Les sinus et cosinus d'un virage : ceux de la course, ou ceux de l'angle
 // varié pour ce symbole.
 template <bool Nature>
-inline SinCos virage(const Reglages& r, const SinCos& fixe, double angle, std::uint64_t lieu) {
+inline SinCos virage(const ReglagesTortue& r, const SinCos& fixe, double angle, std::uint64_t lieu) {
   if constexpr (Nature) {
     if (r.variation_angle > 0)
       return sin_cos_degres(angle * facteur(r.variation_angle, lieu, SEL_ANGLE));
@@ -75,7 +72,7 @@ inline SinCos virage(const Reglages& r, const SinCos& fixe, double angle, std::u
 
 // Le pas de ce symbole : D, ou D multiplié par la variation.
 template <bool Nature>
-inline Dir pas(const Reglages& r, Dir d, std::uint64_t lieu) {
+inline Dir pas(const ReglagesTortue& r, Dir d, std::uint64_t lieu) {
   if constexpr (Nature) {
     if (r.variation_pas > 0) {
       const double k = facteur(r.variation_pas, lieu, SEL_PAS);
@@ -87,77 +84,81 @@ inline Dir pas(const Reglages& r, Dir d, std::uint64_t lieu) {
 }
 
 template <bool Nature>
-bool dessine(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
-             std::uint64_t lieu) {
-  switch (symbole) {
-    case '+':
+std::optional<Tige> dessine(const ReglagesTortue& r, char c, Tortue& t, Pile& pile,
+                            std::uint64_t lieu) {
+  switch (symbole(c).commande) {
+    case Commande::vire_plus:
       t.direction = tourne(t.direction, t.normale, virage<Nature>(r, r.plus1, r.angle1, lieu));
-      return false;
-    case '-':
+      return {};
+    case Commande::vire_moins:
       t.direction = tourne(t.direction, t.normale, virage<Nature>(r, r.moins1, -r.angle1, lieu));
-      return false;
-    case '*':
+      return {};
+    case Commande::roule_plus:
       t.normale = tourne(t.normale, t.direction, virage<Nature>(r, r.plus2, r.angle2, lieu));
-      return false;
-    case '/':
+      return {};
+    case Commande::roule_moins:
       t.normale = tourne(t.normale, t.direction, virage<Nature>(r, r.moins2, -r.angle2, lieu));
-      return false;
-    case '(':
-    case ')': {
+      return {};
+    case Commande::tangage_plus:
+    case Commande::tangage_moins: {
       // Le cap et la normale tournent autour du même axe N × D, pris avant.
-      const SinCos sc = symbole == '(' ? virage<Nature>(r, r.plus3, r.angle3, lieu)
-                                       : virage<Nature>(r, r.moins3, -r.angle3, lieu);
+      const SinCos sc = symbole(c).commande == Commande::tangage_plus
+                            ? virage<Nature>(r, r.plus3, r.angle3, lieu)
+                            : virage<Nature>(r, r.moins3, -r.angle3, lieu);
       Axe axe = prepare_axe(prodVect(t.normale, t.direction));
       Dir n = rotate_axe(t.normale, axe, sc.s, sc.c);
       Dir d = rotate_axe(t.direction, axe, sc.s, sc.c);
       t.normale = n;
       t.direction = d;
-      return false;
+      return {};
     }
-    case '&':
+    case Commande::allonge:
       t.direction = scale(t.direction, r.allonge);
-      return false;
-    case '~':
+      return {};
+    case Commande::raccourcit:
       t.direction = scale(t.direction, r.raccourcit);
-      return false;
-    case '$':
+      return {};
+    case Commande::epaissit:
       t.diametre = t.diametre * r.dilatation;
-      return false;
-    case '^':
+      return {};
+    case Commande::amincit:
       t.diametre = t.diametre / r.dilatation;
-      return false;
-    case 'G':
+      return {};
+    case Commande::avance:
       t.position = addPosDir(t.position, pas<Nature>(r, t.direction, lieu));
       if constexpr (Nature) {
         if (r.tropisme_actif) penche(t, r.tropisme);
       }
-      return false;
-    case 'T':
+      return {};
+    case Commande::recule:
       t.position = addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu));
-      return false;
-    case '[':
+      return {};
+    case Commande::empile:
       push(t, pile);
-      return false;
-    case ']':
+      return {};
+    case Commande::depile:
       if (pile.etats.empty()) echec("erreur de pile\n");
       t = pile.etats.back();
       pop(pile);
-      return false;
-    case 'R':
+      return {};
+    case Commande::tige_arriere: {
       // Une tige d'un pas en arrière : P - D, par le facteur exact -1.
-      tige = {t.position, addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu)),
-              t.diametre, t.normale, symbole};
+      const Tige tige{t.position,
+                      addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu)),
+                      t.diametre, t.normale, c};
       t.position = tige.fin;
-      return true;
-    default:
-      tige = {t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre,
-              t.normale, symbole};
-      t.position = tige.fin;
-      if constexpr (Nature) {
-        if (r.tropisme_actif) penche(t, r.tropisme);
-      }
-      return true;
+      return tige;
+    }
+    case Commande::tige:
+      break;
   }
+  const Tige tige{t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)),
+                  t.diametre, t.normale, c};
+  t.position = tige.fin;
+  if constexpr (Nature) {
+    if (r.tropisme_actif) penche(t, r.tropisme);
+  }
+  return tige;
 }
 
 }  // namespace
@@ -182,11 +183,11 @@ void penche(Tortue& t, Dir tropisme) {
   t.normale = tourne_k(t.normale);
 }
 
-bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige) {
-  return dessine<false>(r, symbole, t, pile, tige, 0);
+std::optional<Tige> dessine_caract(const ReglagesTortue& r, char c, Tortue& t, Pile& pile) {
+  return dessine<false>(r, c, t, pile, 0);
 }
 
-bool dessine_nature(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
-                    std::uint64_t lieu) {
-  return dessine<true>(r, symbole, t, pile, tige, lieu);
+std::optional<Tige> dessine_nature(const ReglagesTortue& r, char c, Tortue& t, Pile& pile,
+                                   std::uint64_t lieu) {
+  return dessine<true>(r, c, t, pile, lieu);
 }

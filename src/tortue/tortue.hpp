@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/vecteur.hpp"
@@ -34,7 +35,7 @@ void pop(Pile& pile);
 // course : sinus et cosinus des six rotations, facteurs de "&" et "~" en
 // simple précision, facteur de "$" et "^" ; pour les arbres naturels, les
 // angles, les variations en fraction et le tropisme.
-struct Reglages {
+struct ReglagesTortue {
   SinCos plus1, moins1, plus2, moins2, plus3, moins3;
   float allonge, raccourcit;
   double dilatation;
@@ -44,7 +45,7 @@ struct Reglages {
   bool tropisme_actif;  // tropisme non nul
   bool nature;          // une variation, une variante ou le tropisme servent
 };
-Reglages prepare_reglages(const Config& conf);
+ReglagesTortue prepare_reglages(const Config& conf);
 
 // Une tige tracée : de debut à fin, de ce rayon ; la normale de la tortue
 // au départ et le symbole qui l'a tracée (pour l'aspect des lettres).
@@ -55,27 +56,17 @@ struct Tige {
   char symbole;
 };
 
-// La boîte englobante des positions de la tortue.
-struct Boite {
-  Pos coin_max, coin_min;
-};
-// Élargit la boîte à p (le second argument de vectMax, le premier de vectMin).
-inline void elargit(Boite& b, Pos p) {
-  b.coin_max = vectMax(b.coin_max, p);
-  b.coin_min = vectMin(b.coin_min, p);
-}
-
-// Exécute un symbole sur la tortue. Rend vrai s'il trace une tige, alors
-// décrite dans tige. Arrêt sur "]" sans état sauvé et sur une rotation
-// autour d'un axe nul.
-bool dessine_caract(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige);
+// Exécute un symbole sur la tortue ; rend la tige qu'il trace, s'il en
+// trace une. Arrêt sur "]" sans état sauvé et sur une rotation autour d'un
+// axe nul.
+std::optional<Tige> dessine_caract(const ReglagesTortue& r, char c, Tortue& t, Pile& pile);
 
 // Le même symbole avec les arbres naturels : angles et pas varient selon
 // des tirages du lieu du symbole (hasard.hpp), le cap penche vers le
 // tropisme après chaque pas en avant (tige ou "G"). Sans variation ni
 // tropisme, c'est dessine_caract au bit près.
-bool dessine_nature(const Reglages& r, char symbole, Tortue& t, Pile& pile, Tige& tige,
-                    std::uint64_t lieu);
+std::optional<Tige> dessine_nature(const ReglagesTortue& r, char c, Tortue& t, Pile& pile,
+                                   std::uint64_t lieu);
 
 // Penche le cap vers le tropisme T, autour de D × T, de l'angle |D̂ × T| en
 // radians ; la normale tourne avec lui (en double précision : les longueurs
