@@ -180,7 +180,7 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     // Le partage entre fils : BROLIX_FILS fils (les cœurs disponibles par
     // défaut ; 1, un seul fil) ; BROLIX_GRAIN, les symboles au moins d'un
     // groupe donné à un autre fil.
-    OptionsCourse options;
+    Lancement options;
     options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs()));
     options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
     add_regles_standards(list.tete);

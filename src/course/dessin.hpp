@@ -4,17 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "base/flux.hpp"
+#include "course/preparation.hpp"
 #include "scene/pov.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue.hpp"
 
-// Ce que tient le chemin d'un symbole : réglages, sorties, tortue, boîte.
+// Ce que tient le chemin d'un symbole : la préparation, les sorties, la
+// tortue, la boîte.
 struct Dessin {
-  const ReglagesTortue& r;
-  const Habillage& habillage;
-  std::uint32_t qualite;
+  const Preparation& prep;
   Flux& echo;
   Flux& scene;
   Tortue& t;
@@ -30,13 +31,13 @@ struct Dessin {
   template <bool Nature, bool Aspect, bool Premier, class C>
   void symbole(char c, std::uint64_t lieu, C&& controle_tiges) {
     echo.deux(c, ' ');
-    const std::optional<Tige> tige =
-        Nature ? dessine_nature(r, c, t, pile, lieu) : dessine_caract(r, c, t, pile);
+    const std::optional<Tige> tige = Nature ? dessine_nature(prep.reglages, c, t, pile, lieu)
+                                            : dessine_caract(prep.reglages, c, t, pile);
     if (tige) {
       if constexpr (Aspect)
-        trace_tige(scene, memo, qualite, habillage, *tige);
+        trace_tige(scene, memo, prep.conf.qualite, prep.habillage, *tige);
       else
-        trace_tige(scene, memo, qualite, *tige);
+        trace_tige(scene, memo, prep.conf.qualite, *tige);
       if (++tiges == controle) controle_tiges(*this);
     }
     if constexpr (Premier) {
@@ -50,11 +51,12 @@ struct Dessin {
   }
 };
 
-// Appelle f.template operator()<Nature, Aspect>() selon les deux genres de
-// la course : chaque genre a son chemin compilé à part, sans test par symbole.
+// Appelle f.template operator()<Nature, Aspect>() selon le genre de la
+// course : chaque genre a son chemin compilé à part, sans test par symbole.
 template <class F>
-void selon_genre(bool nature, bool aspect, F&& f) {
-  if (nature)
+void selon_genre(const Preparation& p, F&& f) {
+  const bool aspect = p.conf.aspect.utilise;
+  if (p.reglages.nature)
     aspect ? f.template operator()<true, true>() : f.template operator()<true, false>();
   else
     aspect ? f.template operator()<false, true>() : f.template operator()<false, false>();

@@ -6,73 +6,64 @@
 
 #include "course/dessin.hpp"
 #include "course/partage.hpp"
+#include "course/preparation.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
 #include "sortie/fichier_scene.hpp"
 #include "sortie/progres.hpp"
+#include "tortue/boite.hpp"
 
 namespace {
 
 // Une limite de mémoire virtuelle (ulimit -v) assez large pour les piles des
-// fils et les tampons des morceaux (moins de 100 Mo) ; sinon un seul fil.
+// fils et les blocs des morceaux (moins de 100 Mo) ; sinon un seul fil.
 bool memoire_suffisante() {
   rlimit l{};
   return ::getrlimit(RLIMIT_AS, &l) != 0 || l.rlim_cur == RLIM_INFINITY ||
          l.rlim_cur >= (static_cast<rlim_t>(512) << 20);
 }
 
-template <bool Nature, bool Aspect>
-void derive(const Config& conf, const Productions& g, Dessin& tr, Progres* progres) {
+// La course d'un seul fil : la moulinette passe chaque symbole au dessin.
+void derive_seul(const Preparation& p, Dessin& d, Progres* progres) {
+  if (progres) d.controle = Progres::PAS;
   auto controle = [progres](Dessin& t) {
     progres->montre(t.tiges, t.scene.octets());
     t.controle += Progres::PAS;
   };
-  if constexpr (!Nature) {
-    moulinette<false>(g, conf.niveau, conf.axiome, 0, [&](char c, std::uint64_t) {
-      tr.symbole<false, Aspect, false>(c, 0, controle);
-    });
-  } else {
-    // Arbres naturels : chaque symbole vient avec son lieu, d'où ses tirages.
-    moulinette<true>(g, conf.niveau, conf.axiome, lieu_racine(conf.nature.graine),
-                     [&](char c, std::uint64_t lieu) {
-                       tr.symbole<true, Aspect, false>(c, lieu, controle);
-                     });
-  }
+  const Config& c = p.conf;
+  selon_genre(p, [&]<bool Nature, bool Aspect>() {
+    moulinette<Nature>(p.productions, c.niveau, c.axiome, lieu_racine(c.nature.graine),
+                       [&](char s, std::uint64_t lieu) {
+                         d.symbole<Nature, Aspect, false>(s, lieu, controle);
+                       });
+  });
 }
 
 }  // namespace
 
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, Flux& console, const OptionsCourse& options) {
-  FichierScene fichier(sortie, options.entree);
+                        Pile& pile, Flux& console, const Lancement& lancement) {
+  FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   header_pov(scene);
   console.texte("on lance la moulinette\n");
-  const ReglagesTortue r = prepare_reglages(conf);
-  const Productions g = prepare_productions(list, conf.nature.variantes);
-  const Habillage habillage = conf.aspect.utilise ? prepare_habillage(conf.aspect) : Habillage{};
+  const Preparation p = prepare(conf, list);
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
   Boite boite{t.position, t.position};
-  const Compte taille = compte_derivation(g, conf.axiome, conf.niveau);
+  const Compte taille = compte_derivation(p.productions, conf.axiome, conf.niveau);
   std::unique_ptr<Progres> progres;
-  if (options.terminal) progres = std::make_unique<Progres>(*options.terminal, taille, conf.qualite);
+  if (lancement.terminal)
+    progres = std::make_unique<Progres>(*lancement.terminal, taille, conf.qualite);
   // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
   // même recevraient l'écho et la scène mêlés), assez de symboles, et la
-  // mémoire pour les tampons des morceaux.
-  if (options.fils > 1 && !fichier.en_place() && taille.symboles >= options.grain &&
+  // mémoire pour les blocs des morceaux.
+  if (lancement.fils > 1 && !fichier.en_place() && taille.symboles >= lancement.grain &&
       memoire_suffisante()) {
-    derive_partage({conf, g, r, habillage, options.fils, options.grain}, console, scene,
-                   progres.get(), boite);
+    derive_partage(p, lancement.fils, lancement.grain, console, scene, progres.get(), boite);
   } else {
-    Dessin tr{r, habillage, conf.qualite, console, scene, t, pile, boite};
-    if (progres) tr.controle = Progres::PAS;
-    if (r.nature)
-      conf.aspect.utilise ? derive<true, true>(conf, g, tr, progres.get())
-                          : derive<true, false>(conf, g, tr, progres.get());
-    else
-      conf.aspect.utilise ? derive<false, true>(conf, g, tr, progres.get())
-                          : derive<false, false>(conf, g, tr, progres.get());
+    Dessin d{p, console, scene, t, pile, boite};
+    derive_seul(p, d, progres.get());
   }
   progres.reset();
   console.texte("\nfin de la moulinette\n");

@@ -11,12 +11,13 @@
 #include "definition/regles.hpp"
 #include "tortue/tortue.hpp"
 
-// Ce que la course tient de la ligne de commande et de l'environnement.
-struct OptionsCourse {
+// Comment la course est lancée : ce qu'elle tient de la ligne de commande,
+// du terminal et de l'environnement, à côté des réglages du fichier.
+struct Lancement {
   const struct stat* entree = nullptr;  // le fichier de définition, à ne pas écraser
-  Flux* terminal = nullptr;      // reçoit la taille du modèle et l'avancement
-  unsigned fils = 1;             // fils qui tracent ; 1 : la course d'un seul fil
-  std::uint64_t grain = 1;       // symboles au moins d'un groupe donné à un autre fil
+  Flux* terminal = nullptr;             // reçoit la taille du modèle et l'avancement
+  unsigned fils = 1;                    // fils qui tracent ; 1 : la course d'un seul fil
+  std::uint64_t grain = 1;              // symboles au moins d'un groupe donné à un autre fil
 };
 
 // La course : tortue à l'origine, fichier scène ouvert, dérivation de
@@ -26,4 +27,4 @@ struct OptionsCourse {
 // grain, la dérivation est partagée entre les fils, les octets écrits les
 // mêmes. Arrêt sur toute erreur ; l'ancien fichier scène reste alors.
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, Flux& console, const OptionsCourse& options = {});
+                        Pile& pile, Flux& console, const Lancement& lancement = {});

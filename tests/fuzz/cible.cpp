@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       vers_scene = (taille & 1) == 0;
       // Une entrée sur deux : la dérivation partagée entre trois fils,
       // coupée à chaque groupe indépendant.
-      OptionsCourse options;
+      Lancement options;
       if ((taille & 2) == 0) {
         options.fils = 3;
         options.grain = 1;
