@@ -5,13 +5,12 @@
 #include <random>
 #include <string>
 
-#include "definition/symboles.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/independance.hpp"
 #include "derivation/moulinette.hpp"
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
-#include "definition/coherence.hpp"
+#include "tortue/tortue.hpp"
 
 namespace {
 
@@ -28,13 +27,18 @@ struct Grammaire {
   }
 };
 
-// Ce que compte la dérivation elle-même.
+// Ce que compte la dérivation elle-même, les tiges comptées par la tortue :
+// une autre source que la table des symboles dont se sert le compte.
 std::pair<std::uint64_t, std::uint64_t> compte_naif(const Productions& g, const char* axiome,
                                                     unsigned niveau) {
   std::uint64_t s = 0, t = 0;
+  const ReglagesTortue r = prepare_reglages(Config{});
   moulinette<false>(g, niveau, axiome, 0, [&](char c, std::uint64_t) {
     ++s;
-    t += symbole(c).tige;
+    // Chaque symbole sur une tortue neuve, sans pile : "]" ne peut rien tracer.
+    Tortue tortue{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}, 0.2};
+    Pile pile;
+    if (c != ']') t += dessine_caract(r, c, tortue, pile).has_value();
   });
   return {s, t};
 }

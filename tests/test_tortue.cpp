@@ -3,9 +3,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <string>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
+#include "definition/symboles.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue.hpp"
 
@@ -130,6 +134,29 @@ TEST(Tortue, AxeNulArrete) {
   }
 }
 
+TEST(Tortue, TableDesSymboles) {
+  // Écrite à la main, indépendante de la table : qui trace, qui a sa règle
+  // standard, qui peut être habillé, qui est un crochet ; et la tortue elle-même
+  // doit dire la même chose que la table.
+  const std::string sans_tige = "+-*/()&~$^[]GT";
+  const std::string standard = "+-[]()*/&~^$";
+  const ReglagesTortue r = prepare_reglages(reglages_essai());
+  for (int i = 0; i < 256; ++i) {
+    const char c = static_cast<char>(i);
+    const Symbole& s = symbole(c);
+    const bool trace = sans_tige.find(c) == std::string::npos;
+    EXPECT_EQ(s.tige, trace) << i;
+    EXPECT_EQ(s.standard, standard.find(c) != std::string::npos) << i;
+    EXPECT_EQ(s.habillable, c >= 'A' && c <= 'Z' && c != 'G' && c != 'T') << i;
+    EXPECT_EQ(s.crochet, c == '[' ? Crochet::ouvre : c == ']' ? Crochet::ferme : Crochet::aucun)
+        << i;
+    Tortue t{{1, 2, 3}, {0.3, 1.1, -0.2}, {0.1, 0.2, 1.4}, 0.2};
+    Pile p;
+    p.etats.push_back(t);
+    EXPECT_EQ(dessine_caract(r, c, t, p).has_value(), trace) << i;
+  }
+}
+
 TEST(Tortue, Boite) {
   // vectMax garde la dernière des valeurs égales, vectMin la première :
   // -0 puis 0 ne donnent pas la même boîte que 0 puis -0.
@@ -139,4 +166,32 @@ TEST(Tortue, Boite) {
   EXPECT_FALSE(std::signbit(b.coin_min.x));
   EXPECT_EQ(b.coin_max.y, 2);
   EXPECT_EQ(b.coin_min.z, -1);
+}
+
+TEST(Tortue, BoiteFondueCommeElargie) {
+  // Les positions pliées une à une dans la boîte de la course, ou coupées en
+  // tronçons pliés à part puis fondus dans l'ordre : les mêmes bits, avec des
+  // zéros signés, des infinis et des NaN (après lesquels vectMax oublie tout).
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double valeurs[] = {0.0, -0.0, 1, -1, 2, inf, -inf, nan};
+  std::mt19937 hasard(3);
+  auto v = [&] { return valeurs[hasard() % 8]; };
+  for (int essai = 0; essai < 3000; ++essai) {
+    std::vector<Pos> positions(hasard() % 12);
+    for (Pos& p : positions) p = {v(), v(), v()};
+    Boite seul{{v(), v(), v()}, {v(), v(), v()}};
+    Boite partage = seul;
+    for (const Pos& p : positions) elargit(seul, p);
+    BoiteTroncon t;
+    for (const Pos& p : positions) {
+      elargit(t, p);
+      if (hasard() % 3 == 0) {
+        fond(partage, t);
+        t = BoiteTroncon{};
+      }
+    }
+    fond(partage, t);
+    ASSERT_EQ(std::memcmp(&seul, &partage, sizeof seul), 0) << "essai " << essai;
+  }
 }

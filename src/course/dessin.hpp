@@ -13,22 +13,23 @@
 #include "tortue/tortue.hpp"
 
 // Ce que tient le chemin d'un symbole : la préparation, les sorties, la
-// tortue, la boîte.
+// tortue, la boîte (Boite, celle de la course, ou BoiteTroncon, celle d'un
+// morceau).
+template <class B>
 struct Dessin {
   const Preparation& prep;
   Flux& echo;
   Flux& scene;
   Tortue& t;
   Pile& pile;
-  Boite& boite;
+  B& boite;
   MemoTiges memo{};
   std::uint64_t tiges = 0;              // tiges tracées
   std::uint64_t controle = UINT64_MAX;  // à ce compte, appel de controle_tiges
-  bool boite_vide = false;              // la première position fera la boîte
 
   // Nature : variations et tropisme (dessine_nature) ; Aspect : textures et
-  // objets des lettres ; Premier : la boîte commence vide (un morceau).
-  template <bool Nature, bool Aspect, bool Premier, class C>
+  // objets des lettres.
+  template <bool Nature, bool Aspect, class C>
   void symbole(char c, std::uint64_t lieu, C&& controle_tiges) {
     echo.deux(c, ' ');
     const std::optional<Tige> tige = Nature ? dessine_nature(prep.reglages, c, t, pile, lieu)
@@ -39,13 +40,6 @@ struct Dessin {
       else
         trace_tige(scene, memo, prep.conf.qualite, *tige);
       if (++tiges == controle) controle_tiges(*this);
-    }
-    if constexpr (Premier) {
-      if (boite_vide) {
-        boite = {t.position, t.position};
-        boite_vide = false;
-        return;
-      }
     }
     elargit(boite, t.position);
   }

@@ -17,7 +17,7 @@ void Ecrivain::ecrit(const std::deque<Bloc>& echo, const std::deque<Bloc>& scene
 
 void Ecrivain::acheve(const Morceau& tete) {
   // Dans l'ordre du flux, comme le pli d'un seul fil (fond).
-  if (!tete.vide) fond(boite_, tete.boite);
+  fond(boite_, tete.boite);
   tiges_achevees_ += tete.tiges;
   tiges_tete_ = 0;
 }

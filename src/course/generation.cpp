@@ -25,9 +25,9 @@ bool memoire_suffisante() {
 }
 
 // La course d'un seul fil : la moulinette passe chaque symbole au dessin.
-void derive_seul(const Preparation& p, Dessin& d, Progres* progres) {
+void derive_seul(const Preparation& p, Dessin<Boite>& d, Progres* progres) {
   if (progres) d.controle = Progres::PAS;
-  auto controle = [progres](Dessin& t) {
+  auto controle = [progres](Dessin<Boite>& t) {
     progres->montre(t.tiges, t.scene.octets());
     t.controle += Progres::PAS;
   };
@@ -35,7 +35,7 @@ void derive_seul(const Preparation& p, Dessin& d, Progres* progres) {
   selon_genre(p, [&]<bool Nature, bool Aspect>() {
     moulinette<Nature>(p.productions, c.niveau, c.axiome, lieu_racine(c.nature.graine),
                        [&](char s, std::uint64_t lieu) {
-                         d.symbole<Nature, Aspect, false>(s, lieu, controle);
+                         d.symbole<Nature, Aspect>(s, lieu, controle);
                        });
   });
 }
@@ -62,7 +62,7 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
       memoire_suffisante()) {
     derive_partage(p, lancement.fils, lancement.grain, console, scene, progres.get(), boite);
   } else {
-    Dessin d{p, console, scene, t, pile, boite};
+    Dessin<Boite> d{p, console, scene, t, pile, boite};
     derive_seul(p, d, progres.get());
   }
   progres.reset();

@@ -52,8 +52,7 @@ struct Morceau {
   std::unique_ptr<Reprise> reprise;  // tant qu'il attend
   std::deque<Bloc> echo, scene;      // à écrire, dans l'ordre
   std::size_t tenu = 0;              // octets de blocs en file
-  Boite boite{};
-  bool vide = true;  // aucune position : rien à fondre dans la boîte
+  BoiteTroncon boite;  // ses positions, à fondre dans la boîte de la course
   std::uint64_t tiges = 0;
   std::exception_ptr faute;
 };

@@ -183,20 +183,18 @@ bool Atelier::coupe_ici(Morceau* m, Reprise& r, std::vector<Cadre<Lieux>>& cadre
 template <bool Nature, bool Aspect>
 void Atelier::dessine_morceau(Morceau* m, Reprise& r, bool ecrivain) {
   Relais_morceau re(*this, m, true, ecrivain), rs(*this, m, false, ecrivain);
-  Boite boite{};
+  BoiteTroncon boite;
   std::exception_ptr faute;
-  bool vide = true;
   std::uint64_t tiges = 0;
   {
     Flux echo(re, Tampons::TAILLE), scene(rs, Tampons::TAILLE);
-    Dessin d{p_, echo, scene, r.tortue, r.pile, boite};
-    d.boite_vide = true;
+    Dessin<BoiteTroncon> d{p_, echo, scene, r.tortue, r.pile, boite};
     rs.tiges = &d.tiges;
     try {
-      auto rien = [](Dessin&) {};
+      auto rien = [](Dessin<BoiteTroncon>&) {};
       moulinette<Nature>(
           p_.productions, p_.conf.niveau, r.cadres<Nature>(),
-          [&](char c, std::uint64_t lieu) { d.symbole<Nature, Aspect, true>(c, lieu, rien); },
+          [&](char c, std::uint64_t lieu) { d.symbole<Nature, Aspect>(c, lieu, rien); },
           [&](std::vector<Cadre<Nature>>& c) { return coupe_ici<Nature>(m, r, c); });
       echo.vide();
       scene.vide();
@@ -211,12 +209,10 @@ void Atelier::dessine_morceau(Morceau* m, Reprise& r, bool ecrivain) {
         return;
       }
     }
-    vide = d.boite_vide;
     tiges = d.tiges;
   }
   std::lock_guard<std::mutex> v(verrou_);
   m->boite = boite;
-  m->vide = vide;
   m->tiges = tiges;
   m->faute = faute;
   m->etat = faute ? Morceau::en_faute : Morceau::fini;

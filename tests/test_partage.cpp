@@ -1,0 +1,102 @@
+// Les parties de la course partagée qui se testent seules : l'ordre des
+// morceaux et leur budget de mémoire, la réserve de blocs, les fils.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <memory>
+
+#include "course/equipe.hpp"
+#include "course/morceaux.hpp"
+#include "course/tampons.hpp"
+
+namespace {
+
+std::unique_ptr<Reprise> reprise(std::uint32_t marque) {
+  auto r = std::make_unique<Reprise>();
+  r->exacts.push_back({"", marque, 0, 0});
+  return r;
+}
+
+std::uint32_t marque(const Morceau* m) { return m->reprise->exacts[0].profondeur; }
+
+}  // namespace
+
+TEST(Morceaux, OrdreDuFlux) {
+  // Une suite coupée se range juste après le morceau qui l'a coupée : celle
+  // coupée en dernier passe devant les suites plus anciennes du même morceau.
+  Tampons t;
+  Morceaux l(reprise(0), t);
+  Morceau* racine = l.tete();
+  EXPECT_EQ(l.premier_en_attente(), racine);
+  std::unique_ptr<Reprise> r = l.prend(racine);
+  EXPECT_EQ(l.premier_en_attente(), nullptr);
+  l.insere_apres(racine, reprise(1));
+  l.insere_apres(racine, reprise(2));
+  l.insere_apres(racine->suivant->suivant, reprise(3));
+  const std::uint32_t ordre[] = {2, 1, 3};
+  const Morceau* m = racine->suivant;
+  for (std::uint32_t attendu : ordre) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(marque(m), attendu);
+    m = m->suivant;
+  }
+  EXPECT_EQ(m, nullptr);
+  EXPECT_EQ(l.en_attente(), 3u);
+  EXPECT_EQ(marque(l.premier_en_attente()), 2u);
+  l.retire_tete();
+  EXPECT_EQ(marque(l.tete()), 2u);
+}
+
+TEST(Morceaux, BudgetDeMemoire) {
+  // La tête range toujours ; un autre morceau s'arrête à son plafond, et
+  // tous hors tête à la limite commune ; sortir les blocs de la tête rend
+  // la place.
+  Tampons t;
+  Morceaux l(reprise(0), t);
+  Morceau* tete = l.tete();
+  l.insere_apres(tete, reprise(1));
+  Morceau* autre = tete->suivant;
+  const std::size_t plafond = Morceaux::PLAFOND_MORCEAU / Tampons::TAILLE;
+  for (std::size_t i = 0; i < plafond; ++i) {
+    EXPECT_TRUE(l.peut_ranger(autre)) << i;
+    l.range(autre, i % 2 == 0, {t.prend(), 1, 0});
+  }
+  EXPECT_FALSE(l.peut_ranger(autre));
+  EXPECT_TRUE(l.peut_demarrer(autre));
+  while (l.tenu() < Morceaux::LIMITE) l.range(tete, false, {t.prend(), 1, 0});
+  EXPECT_TRUE(l.peut_ranger(tete));
+  EXPECT_TRUE(l.peut_demarrer(tete));
+  EXPECT_FALSE(l.peut_demarrer(autre));
+  std::deque<Bloc> echo, scene;
+  l.sort_tete(echo, scene);
+  EXPECT_EQ(l.tenu(), Morceaux::PLAFOND_MORCEAU);
+  EXPECT_TRUE(l.peut_demarrer(autre));
+  for (const Bloc& b : scene) t.rend(b.octets);
+}
+
+TEST(Equipe, FilsSourdsAuxSignauxDArret) {
+  // Seul le fil principal reçoit SIGINT, SIGTERM et SIGHUP : son
+  // gestionnaire est le seul à lire l'état des signaux. Le masque du fil qui
+  // crée est rendu tel qu'il était.
+  sigset_t avant;
+  pthread_sigmask(SIG_SETMASK, nullptr, &avant);
+  std::atomic<int> sourds{0};
+  Equipe e;
+  const unsigned nes = e.lance(
+      3,
+      [](void* a) -> void* {
+        sigset_t m;
+        pthread_sigmask(SIG_SETMASK, nullptr, &m);
+        if (sigismember(&m, SIGINT) && sigismember(&m, SIGTERM) && sigismember(&m, SIGHUP))
+          ++*static_cast<std::atomic<int>*>(a);
+        return nullptr;
+      },
+      &sourds);
+  e.rejoint();
+  EXPECT_EQ(nes, 3u);
+  EXPECT_EQ(sourds.load(), 3);
+  sigset_t apres;
+  pthread_sigmask(SIG_SETMASK, nullptr, &apres);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(sigismember(&apres, s), sigismember(&avant, s));
+}
