@@ -13,9 +13,15 @@
 
 namespace {
 
+// Une tige seule, d'un mémo neuf.
+void trace_seule(Flux& f, unsigned qualite, Pos a, Pos b, double r) {
+  MemoTiges memo;
+  trace_tige(f, memo, qualite, {a, b, r, {0, 0, 1}, 'F'});
+}
+
 std::string tige(unsigned qualite, Pos a, Pos b, double r) {
   Flux f;
-  trace_tige(f, qualite, a, b, r);
+  trace_seule(f, qualite, a, b, r);
   return f.contenu();
 }
 
@@ -50,7 +56,7 @@ TEST(Scene, NombresRefuses) {
   for (auto [a, r] : {std::pair{Pos{inf, 0, 0}, 0.2}, std::pair{Pos{0, std::nan(""), 0}, 0.2},
                       std::pair{Pos{0, 0, 0}, inf}, std::pair{Pos{0, 0, 0}, 1e300}}) {
     Flux f;
-    EXPECT_THROW(trace_tige(f, 0, a, {1, 1, 1}, r), Echec);
+    EXPECT_THROW(trace_seule(f, 0, a, {1, 1, 1}, r), Echec);
   }
 }
 
@@ -68,7 +74,7 @@ TEST(Scene, LeMemoNeChangeRienAuTexte) {
       Pos e = points[hasard() % 5];
       double r = rayons[hasard() % 4];
       trace_tige(avec, memo, q, {p, e, r, {0, 0, 1}, 'F'});
-      trace_tige(sans, q, p, e, r);
+      trace_seule(sans, q, p, e, r);
       p = hasard() % 3 ? e : points[hasard() % 5];
     }
     ASSERT_EQ(avec.contenu(), sans.contenu()) << "qualite " << q;

@@ -38,42 +38,39 @@ void affiche_Dir(Flux& out, Dir d) { affiche_Pos(out, {d.x, d.y, d.z}); }
   echec("Impossible de normaliser le vecteur nul!\n");
 }
 
-static inline Dir unitaire(Dir v) {
+Dir normalize(Dir v) {
   if (compVect(v, vectNul)) [[unlikely]]
     vecteur_nul();
   double l = std::sqrt(prodScal(v, v));
   return scale(v, static_cast<float>(1 / l));
 }
 
-static inline Dir projection(Dir v, Dir d) {
-  Dir n = unitaire(d);
+Dir projette(Dir v, Dir d) {
+  Dir n = normalize(d);
   double p = prodScal(n, v);
   return scale(n, static_cast<float>(p));
 }
-
-Dir normalize(Dir v) { return unitaire(v); }
-
-Dir projette(Dir v, Dir d) { return projection(v, d); }
 
 SinCos sin_cos_degres(double angle) {
   double theta = angle * 3.141592653589793 / 180;
   return {std::sin(theta), std::cos(theta)};
 }
 
-Axe prepare_axe(Dir axis) {
-  Dir a = unitaire(axis);
-  return {a, unitaire(a)};
+// Les rotations de la tortue, à chaque symbole : normalize et projette en ligne.
+[[gnu::flatten]] Axe prepare_axe(Dir axis) {
+  Dir a = normalize(axis);
+  return {a, normalize(a)};
 }
 
-Dir rotate_axe(Dir v, const Axe& axe, double s, double c) {
+[[gnu::flatten]] Dir rotate_axe(Dir v, const Axe& axe, double s, double c) {
   const Dir a = axe.a;
   Dir w = prodVect(a, v);
   if (compVect(w, vectNul)) return v;
-  Dir u = unitaire(w);
-  Dir t = unitaire(prodVect(u, a));
+  Dir u = normalize(w);
+  Dir t = normalize(prodVect(u, a));
   // projette (v, a) : a renormalisé, déjà calculé dans axe.
   Dir p = scale(axe.a2, static_cast<float>(prodScal(axe.a2, v)));
-  Dir q = projection(v, t);
+  Dir q = projette(v, t);
   double r = std::sqrt(prodScal(q, q));
   return addDirDir(addDirDir(scale(u, static_cast<float>(r * s)),
                              scale(t, static_cast<float>(r * c))),

@@ -44,11 +44,11 @@ inline Dir addDirDir(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 // 1 si chaque composante diffère strictement de moins de 1e-10, sinon 0.
 int compVect(Dir a, Dir b);
 
-// Longueur de v. Le programme ne s'en sert pas ; elle complète le module.
+// Longueur de v. Le programme ne s'en sert pas : elle complète le module,
+// comme initDir.
 double norme(Dir v);
 
-// Construction d'un point, d'une direction (initDir : inutilisée, pour la
-// même raison que norme).
+// Construction d'un point, d'une direction.
 inline Pos initPos(double x, double y, double z) { return {x, y, z}; }
 inline Dir initDir(double x, double y, double z) { return {x, y, z}; }
 
@@ -71,9 +71,8 @@ void affiche_Dir(Flux& out, Dir d);
 // Vecteur unitaire (facteur 1/L en simple précision) ; arrêt si v est nul.
 Dir normalize(Dir v);
 
-// Composante de v sur la droite de d ; arrêt si d est nul. Les rotations
-// font ces deux calculs en ligne (rotate_axe) ; ces formes servent à qui
-// en a besoin seules.
+// Composante de v sur la droite de d (sa longueur en simple précision) ;
+// arrêt si d est nul.
 Dir projette(Dir v, Dir d);
 
 // v tourné de angle degrés autour de axis (règle de la main droite) ; arrêt

@@ -25,7 +25,7 @@ bool memoire_suffisante() {
 }
 
 // La course d'un seul fil : la moulinette passe chaque symbole au dessin.
-void derive_seul(const Preparation& p, Dessin<Boite>& d, Progres* progres) {
+void moulinette_seule(const Preparation& p, Dessin<Boite>& d, Progres* progres) {
   if (progres) d.controle = Progres::PAS;
   auto controle = [progres](Dessin<Boite>& t) {
     progres->montre(t.tiges, t.scene.octets());
@@ -60,10 +60,10 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   // mémoire pour les blocs des morceaux.
   if (lancement.fils > 1 && !fichier.en_place() && taille.symboles >= lancement.grain &&
       memoire_suffisante()) {
-    derive_partage(p, lancement.fils, lancement.grain, console, scene, progres.get(), boite);
+    moulinette_partagee(p, lancement.fils, lancement.grain, console, scene, progres.get(), boite);
   } else {
     Dessin<Boite> d{p, console, scene, t, pile, boite};
-    derive_seul(p, d, progres.get());
+    moulinette_seule(p, d, progres.get());
   }
   progres.reset();
   console.texte("\nfin de la moulinette\n");

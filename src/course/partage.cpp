@@ -296,7 +296,7 @@ void Atelier::lance() {
 
 }  // namespace
 
-void derive_partage(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
+void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
                     Flux& scene, Progres* progres, Boite& boite) {
   Atelier a(p, fils, grain, console, scene, progres, boite);
   a.lance();

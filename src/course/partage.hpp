@@ -22,5 +22,5 @@
 // pas. progres (ou nullptr) montre l'avancement. La première erreur dans
 // l'ordre du flux est relancée ici, l'écho arrêté exactement où l'aurait
 // arrêté un seul fil.
-void derive_partage(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
+void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
                     Flux& scene, Progres* progres, Boite& boite);

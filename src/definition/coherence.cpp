@@ -8,8 +8,6 @@ void ajoute_lettres_regle(const Regle* list, int* lettres) {
       if (*p >= 'A' && *p <= 'Z') lettres[*p - 'A'] = 1;
 }
 
-int incoherence(Flux& out, const Regle* list) { return incoherence(out, list, {}); }
-
 int incoherence(Flux& out, const Regle* list, const std::vector<Variante>& variantes) {
   int lettres[26] = {};
   ajoute_lettres_regle(list, lettres);

@@ -11,9 +11,7 @@ class Flux;
 // Marque dans lettres (26 drapeaux) chaque majuscule d'une production.
 void ajoute_lettres_regle(const Regle* list, int* lettres);
 
-// Écrit une ligne par lettre employée sans règle ; 1 s'il en manque une.
-int incoherence(Flux& out, const Regle* list);
-
-// Même vérification, les productions des variantes comprises ; de plus une
-// ligne par lettre qui a une variante mais pas de règle.
-int incoherence(Flux& out, const Regle* list, const std::vector<Variante>& variantes);
+// Écrit une ligne par lettre employée sans règle, dans les productions des
+// règles et des variantes, puis une ligne par lettre qui a une variante mais
+// pas de règle ; rend 1 s'il manque quelque chose, sinon 0.
+int incoherence(Flux& out, const Regle* list, const std::vector<Variante>& variantes = {});

@@ -211,11 +211,6 @@ void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habilla
   }
 }
 
-void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon) {
-  MemoTiges memo;
-  trace_tige(out, memo, qualite, {debut, fin, rayon, {0, 0, 1}, 'F'});
-}
-
 void resize(Flux& out, Pos coin_max, Pos coin_min) {
   float ex = static_cast<float>(coin_max.x - coin_min.x);
   float ey = static_cast<float>(coin_max.y - coin_min.y);

@@ -59,10 +59,6 @@ Habillage prepare_habillage(const Aspect& a);
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,
                 const Tige& tige);
 
-// La même tige sans mémo. La course passe par la forme à mémo ; celle-ci
-// sert à qui trace une tige isolée.
-void trace_tige(Flux& out, std::uint32_t qualite, Pos debut, Pos fin, double rayon);
-
 // "\tscale 1/%f\n" avec la plus grande étendue, en simple précision ; arrêt
 // si elle n'est pas finie.
 void resize(Flux& out, Pos coin_max, Pos coin_min);
