@@ -62,7 +62,7 @@ void reglage_graine(const char* ligne, Nature& n, Flux& out) {
   n.graine_lue = true;
 }
 
-void reglage_pourcentage(const char* ligne, const char* echo, double& champ, bool& lu,
+void reglage_pourcentage(const char* ligne, const char* echo, std::optional<double>& champ,
                          Flux& out) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
@@ -73,7 +73,6 @@ void reglage_pourcentage(const char* ligne, const char* echo, double& champ, boo
   out.nombre(v);
   out.texte(" %\n");
   champ = v;
-  lu = true;
 }
 
 void reglage_tropisme(const char* ligne, Nature& n, Flux& out) {
@@ -84,7 +83,6 @@ void reglage_tropisme(const char* ligne, Nature& n, Flux& out) {
   affiche_Dir(out, d);
   out.car('\n');
   n.tropisme = d;
-  n.tropisme_lu = true;
 }
 
 // LETTRE:PRODUCTION, ou LETTRE suivie de son poids : F:F[-F]F, F3:F[-F]F.
@@ -225,11 +223,11 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
       break;
     case 15:
       reglage_pourcentage(ligne, "Variation des angles d\xE9" "finie \xE0 ",
-                          conf.nature.hasard_angle, conf.nature.hasard_angle_lu, out);
+                          conf.nature.hasard_angle, out);
       break;
     case 16:
       reglage_pourcentage(ligne, "Variation des pas d\xE9" "finie \xE0 ",
-                          conf.nature.hasard_pas, conf.nature.hasard_pas_lu, out);
+                          conf.nature.hasard_pas, out);
       break;
     case 17:
       reglage_variante(ligne, conf.nature, out);
@@ -284,19 +282,19 @@ void resume_conf(Flux& out, const Config& c) {
     out.entier(n.graine);
     out.car('\n');
   }
-  if (n.hasard_angle_lu) {
+  if (n.hasard_angle) {
     out.texte("Variation des angles : ");
-    out.nombre(n.hasard_angle);
+    out.nombre(*n.hasard_angle);
     out.texte(" %\n");
   }
-  if (n.hasard_pas_lu) {
+  if (n.hasard_pas) {
     out.texte("Variation des pas : ");
-    out.nombre(n.hasard_pas);
+    out.nombre(*n.hasard_pas);
     out.texte(" %\n");
   }
-  if (n.tropisme_lu) {
+  if (n.tropisme) {
     out.texte("Tropisme ");
-    affiche_Dir(out, n.tropisme);
+    affiche_Dir(out, *n.tropisme);
     out.car('\n');
   }
   for (const Variante& v : n.variantes) {
