@@ -127,7 +127,8 @@ void resume_reglage(const Directive& d, const Config& c, Flux& out) {
 template <auto Lecture, class Acces, class Lu = SansDrapeau>
 constexpr Directive reglage(const char* mot, int code, const char* echo, const char* resume,
                             const char* unite) {
-  return {mot,   code,    echo, resume, unite, nullptr, false, &lis_reglage<Lecture, Acces, Lu>,
+  return {mot,   code, echo, resume, unite, nullptr,
+          false, &lis_reglage<Lecture, Acces, Lu>,
           resume ? &resume_reglage<Acces, Lu> : nullptr};
 }
 
@@ -210,8 +211,8 @@ void resume_variantes(const Directive& d, const Config& c, Flux& out) {
 template <class Acces>
 constexpr Directive variante(const char* mot, int code, const char* echo, const char* resume,
                              Acces) {
-  return {mot, code, echo, resume, "", nullptr, false, &lis_variante<Acces>,
-          &resume_variantes<Acces>};
+  return {mot,   code, echo, resume, "", nullptr,
+          false, &lis_variante<Acces>, &resume_variantes<Acces>};
 }
 
 // Un identifiant POV-Ray sûr : lettres, chiffres et soulignés, une lettre
@@ -265,8 +266,8 @@ void resume_aspect(const Directive& d, const Config& c, Flux& out) {
 template <class Acces>
 constexpr Directive aspect(const char* mot, int code, const char* echo, const char* refus,
                            Acces, const char* resume = nullptr) {
-  return {mot,  code, echo, resume, "", refus, true, &lis_aspect<Acces>,
-          resume ? &resume_aspect : nullptr};
+  return {mot,  code, echo, resume, "", refus,
+          true, &lis_aspect<Acces>, resume ? &resume_aspect : nullptr};
 }
 
 // ---- La table ----
