@@ -122,3 +122,31 @@ TEST(Config, ResumeParDefaut) {
             "Coefficient de dilatation : 1.500000\n"
             "Diametre d'origine : 0.200000\n\n");
 }
+
+TEST(Config, ResumeDesReglagesLus) {
+  // Après les lignes de base : graine, variations, tropisme, variantes, puis
+  // l'aspect lettre par lettre (la texture d'une lettre, puis son objet).
+  Config c;
+  c.nature.graine_lue = true;
+  c.nature.hasard_angle = 0;
+  c.nature.hasard_pas = 12.5;
+  c.nature.tropisme = {0, -1, 0};
+  c.nature.variantes = {{'F', 2, "FF"}, {'A', 1, "F"}};
+  c.aspect.objet['A' - 'A'] = "Feuille";
+  c.aspect.texture['F' - 'A'] = "Ecorce";
+  c.aspect.objet['F' - 'A'] = "Tronc";
+  Flux f;
+  resume_conf(f, c);
+  const std::string fin = "Diametre d'origine : 0.200000\n";
+  const std::string r = f.contenu();
+  EXPECT_EQ(r.substr(r.find(fin) + fin.size()),
+            "Graine du hasard : 1\n"
+            "Variation des angles : 0.000000 %\n"
+            "Variation des pas : 12.500000 %\n"
+            "Tropisme <0.000000,-1.000000,0.000000>\n"
+            "Variante de F (poids 2) : FF\n"
+            "Variante de A (poids 1) : F\n"
+            "Objet de A : Feuille\n"
+            "Texture de F : Ecorce\n"
+            "Objet de F : Tronc\n\n");
+}

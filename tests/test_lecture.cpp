@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <string>
 
 #include "base/erreur.hpp"
@@ -11,6 +13,7 @@
 #include "definition/chargement.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecteurs.hpp"
+#include "definition/regles.hpp"
 
 namespace {
 
@@ -24,6 +27,45 @@ double nombre(const char* ligne) {
   double v;
   lis_param_float(ligne, v);
   return v;
+}
+
+// Une ligne de directive, comme la lit le chargement ; rend l'écho.
+std::string directive(const std::string& brut, Config& c) {
+  const std::string p = propre(brut.c_str());
+  char mot[80];
+  lis_mot(p.c_str(), mot);
+  Flux echo;
+  modif_config(brut.c_str(), mot, p.c_str(), analyze_clef(mot), c, echo);
+  return echo.contenu();
+}
+
+std::string resume(const Config& c) {
+  Flux f;
+  resume_conf(f, c);
+  return f.contenu();
+}
+
+// Le texte sans ses lignes qui commencent par debut.
+std::string sans_lignes(const std::string& t, const std::string& debut) {
+  std::string r;
+  for (std::size_t i = 0; i < t.size();) {
+    std::size_t fin = t.find('\n', i);
+    fin = fin == std::string::npos ? t.size() : fin + 1;
+    if (t.compare(i, debut.size(), debut) != 0) r.append(t, i, fin - i);
+    i = fin;
+  }
+  return r;
+}
+
+// L'écho du chargement d'un texte entier.
+std::string charge_texte(std::string texte) {
+  std::FILE* f = fmemopen(texte.data(), texte.size(), "r");
+  Config c;
+  ListeRegles l;
+  Flux echo;
+  charge_flux(f, c, l.tete, echo);
+  std::fclose(f);
+  return echo.contenu();
 }
 
 }  // namespace
@@ -164,4 +206,100 @@ TEST(Directives, MotsInconnus) {
   // Le mot entier, en majuscules : ni préfixe, ni extension, ni minuscules.
   for (const char* mot : {"ANGLE", "NIVEAUX", "niveau", "A", "ANGLE12", ""})
     EXPECT_EQ(analyze_clef(mot), 255) << mot;
+}
+
+TEST(Directives, CodesHorsTable) {
+  Config c;
+  Flux echo;
+  try {
+    modif_config("angle 3\n", "ANGLE", "ANGLE 3", 255, c, echo);
+    ADD_FAILURE();
+  } catch (const Echec& e) {
+    EXPECT_EQ(e.lignes, "Ligne : angle 3\nMotif ANGLE non reconnu\n");
+  }
+  try {
+    modif_config("angle 3\n", "ANGLE", "ANGLE 3", 0, c, echo);
+    ADD_FAILURE();
+  } catch (const Echec& e) {
+    EXPECT_EQ(e.lignes,
+              "Cas normalement inaccessible - defaillance du code\nCode de mot : 0\n"
+              "Ligne ||angle 3\nmotif : ANGLE\n");
+  }
+}
+
+TEST(Directives, ChaqueLigneDeLaTableSuffit) {
+  // Une ligne d'exemple par mot, et la valeur telle que l'écho et le résumé
+  // l'écrivent. Les facultatives prennent leur valeur par défaut : lues,
+  // elles sont résumées quand même.
+  struct Exemple {
+    const char* mot;
+    const char* ligne;
+    const char* echo;
+    const char* resume;
+  };
+  const std::string xyz = "<1.000000,2.000000,3.000000>";
+  const Exemple exemples[] = {
+      {"ORIGINE", "origine <1,2,3>", xyz.c_str(), xyz.c_str()},
+      {"DIRECTION", "direction <1,2,3>", xyz.c_str(), xyz.c_str()},
+      {"NORMALE", "normale <1,2,3>", xyz.c_str(), xyz.c_str()},
+      {"QUALITE", "qualite 3", "3", "3"},
+      {"NIVEAU", "niveau 7", "7", "7"},
+      {"ITERATIONS", "iterations 7", "7", ""},
+      {"AXIOME", "axiome f+f", "F+F", "F+F"},
+      {"ANGLE1", "angle1 25", "25.000000", "25.000000"},
+      {"ANGLE2", "angle2 25", "25.000000", "25.000000"},
+      {"ANGLE3", "angle3 25", "25.000000", "25.000000"},
+      {"FACTEUR_ALLONGEMENT", "facteur_allongement 2", "2.000000", "2.000000"},
+      {"FACTEUR_DILATATION", "facteur_dilatation 2", "2.000000", "2.000000"},
+      {"DIAMETRE", "diametre 0.5", "0.500000", "0.500000"},
+      {"GRAINE", "graine 1", "1", "1"},
+      {"HASARD_ANGLE", "hasard_angle 0", "0.000000", "0.000000"},
+      {"HASARD_PAS", "hasard_pas 12.5", "12.500000", "12.500000"},
+      {"TROPISME", "tropisme <0,0,0>", "<0.000000,0.000000,0.000000>",
+       "<0.000000,0.000000,0.000000>"},
+      {"VARIANTE", "variante f2:ff", "F (poids 2) => FF", "F (poids 2) : FF"},
+      {"TEXTURE", "texture f:Ecorce", "F : Ecorce", "F : Ecorce"},
+      {"OBJET", "objet l:Feuille", "L : Feuille", ""},
+  };
+  const std::string defaut = resume(Config{});
+  std::set<std::string> mots;
+  std::set<int> codes;
+  for (const Directive& d : directives()) {
+    SCOPED_TRACE(d.mot);
+    for (const char* p = d.mot; *p; ++p)
+      EXPECT_TRUE((*p >= 'A' && *p <= 'Z') || est_chiffre(*p) || *p == '_');
+    EXPECT_TRUE(mots.insert(d.mot).second);
+    EXPECT_TRUE(codes.insert(d.code).second);
+    EXPECT_NE(d.code, 255);
+    EXPECT_EQ(analyze_clef(d.mot), d.code);
+    const Exemple* ex = nullptr;
+    for (const Exemple& e : exemples)
+      if (std::string(e.mot) == d.mot) ex = &e;
+    if (!ex) {
+      ADD_FAILURE() << "pas d'exemple";
+      continue;
+    }
+    Config c;
+    const std::string echo = directive(ex->ligne, c);
+    EXPECT_EQ(echo, std::string(d.echo) + ex->echo + d.unite + "\n");
+    // Toute directive se voit dans le résumé ; si elle y a sa ligne, rien
+    // d'autre n'y change.
+    const std::string r = resume(c);
+    EXPECT_NE(r, defaut);
+    if (d.resume_ligne) {
+      EXPECT_NE(r.find(std::string("\n") + d.resume + ex->resume + d.unite + "\n"),
+                std::string::npos)
+          << r;
+      EXPECT_EQ(sans_lignes(r, d.resume), sans_lignes(defaut, d.resume));
+    }
+    // Répétée en majuscules, la ligne n'est relue que si la directive garde
+    // la casse écrite.
+    std::string majuscules = ex->ligne;
+    for (char& ch : majuscules)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    Config c2;
+    const std::string echo2 = directive(majuscules, c2);
+    EXPECT_EQ(charge_texte(std::string(ex->ligne) + "\n" + majuscules + "\n"),
+              d.casse_ecrite ? echo + echo2 : echo);
+  }
 }

@@ -49,11 +49,14 @@ void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flu
 namespace {
 
 // Ce qui fait d'une ligne la répétition de la précédente : la ligne
-// nettoyée, et pour texture et objet l'identifiant dans sa casse (Ecorce et
-// ECORCE sont deux textures).
+// nettoyée, et pour une directive qui garde la casse écrite (texture,
+// objet) le paramètre dans sa casse (Ecorce et ECORCE sont deux textures).
 void cle_de_repetition(const char* brut, const std::string& propre, std::string& cle) {
   cle = propre;
-  if (propre.compare(0, 8, "TEXTURE ") == 0 || propre.compare(0, 6, "OBJET ") == 0) {
+  char mot[LONGUEUR_MAX + 1];
+  lis_mot(propre.c_str(), mot);
+  const Directive* d = trouve_directive(mot);
+  if (d && d->casse_ecrite) {
     cle += '\0';
     cle += parametre_brut(brut);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,14 +25,13 @@ struct Variante {
 // tropisme. Chacun n'apparaît dans le résumé que si le fichier l'emploie ;
 // sans eux, tout est exact, comme avant.
 struct Nature {
-  bool graine_lue = false;
+  // La course lit la graine telle quelle (1 par défaut) : elle reste un
+  // entier, et graine_lue dit si le fichier l'a donnée.
   std::uint32_t graine = 1;
-  bool hasard_angle_lu = false;
-  double hasard_angle = 0;  // pour cent
-  bool hasard_pas_lu = false;
-  double hasard_pas = 0;  // pour cent
-  bool tropisme_lu = false;
-  Dir tropisme{0, 0, 0};
+  bool graine_lue = false;
+  std::optional<double> hasard_angle;  // pour cent ; absent : 0
+  std::optional<double> hasard_pas;    // pour cent ; absent : 0
+  std::optional<Dir> tropisme;         // absent : aucun
   std::vector<Variante> variantes;
 };
 

@@ -1,94 +1,188 @@
 #include "definition/directives.hpp"
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "definition/lecteurs.hpp"
 #include "definition/symboles.hpp"
 
-int analyze_clef(const char* mot) {
-  static const struct {
-    const char* mot;
-    int code;
-  } table[] = {
-      {"NIVEAU", 1},       {"ORIGINE", 2},
-      {"DIRECTION", 3},    {"NORMALE", 4},
-      {"QUALITE", 5},      {"AXIOME", 6},
-      {"ANGLE1", 8},       {"ANGLE2", 9},
-      {"ANGLE3", 10},      {"FACTEUR_ALLONGEMENT", 11},
-      {"FACTEUR_DILATATION", 12}, {"DIAMETRE", 13},
-      {"ITERATIONS", 7},
-      // Les arbres naturels.
-      {"GRAINE", 14},      {"HASARD_ANGLE", 15},
-      {"HASARD_PAS", 16},  {"VARIANTE", 17},
-      {"TROPISME", 18},
-      // L'aspect des lettres.
-      {"TEXTURE", 19},     {"OBJET", 20},
-  };
-  for (const auto& e : table)
-    if (std::strcmp(mot, e.mot) == 0) return e.code;
-  return 255;
-}
-
 namespace {
-
-// Réglage numérique : lecture, écho "%f", puis rangement.
-void reglage_nombre(const char* ligne, const char* echo, double& champ, Flux& out) {
-  double v;
-  lis_param_float(ligne, v);
-  out.texte(echo);
-  out.nombre(v);
-  out.car('\n');
-  champ = v;
-}
 
 [[noreturn]] void valeur_refusee(const char* quoi, const char* ligne) {
   echec(std::string(quoi) + "\nzone fautive : " + ligne + "\n");
 }
 
+// ---- Les valeurs : lecture, rangement, écriture ----
 
-void reglage_graine(const char* ligne, Nature& n, Flux& out) {
+std::uint32_t lis_entier(const char* ligne) {
+  std::int32_t n;
+  lis_param_nb(ligne, n);
+  return static_cast<std::uint32_t>(n);
+}
+
+double lis_nombre(const char* ligne) {
+  double v;
+  lis_param_float(ligne, v);
+  return v;
+}
+
+Pos lis_point(const char* ligne) {
+  Pos p;
+  lis_param_pos(ligne, p);
+  return p;
+}
+
+Dir lis_vecteur(const char* ligne) {
+  Dir d;
+  // 77 chiffres au plus par composante : toujours fini.
+  lis_param_dir(ligne, d);
+  return d;
+}
+
+std::string lis_texte(const char* ligne) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  return t;
+}
+
+std::uint32_t lis_graine(const char* ligne) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
   std::uint64_t v;
   if (!lis_entier_borne(t, 4294967295u, v))
     valeur_refusee("Graine incorrecte : un entier de 0 \xE0 4294967295 est attendu", ligne);
-  out.texte("Graine du hasard d\xE9" "finie \xE0 ");
-  out.entier(static_cast<std::uint32_t>(v));
-  out.car('\n');
-  n.graine = static_cast<std::uint32_t>(v);
-  n.graine_lue = true;
+  return static_cast<std::uint32_t>(v);
 }
 
-void reglage_pourcentage(const char* ligne, const char* echo, double& champ, bool& lu,
-                         Flux& out) {
+double lis_pourcentage(const char* ligne) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
   double v = static_cast<float>(conversion_decimale(t));
   if (!est_nombre(t) || !(v >= 0 && v <= 100))
     valeur_refusee("Pourcentage incorrect : un nombre de 0 \xE0 100 est attendu", ligne);
-  out.texte(echo);
-  out.nombre(v);
-  out.texte(" %\n");
+  return v;
+}
+
+template <class T, class V>
+void range(T& champ, const V& v) {
   champ = v;
-  lu = true;
 }
 
-void reglage_tropisme(const char* ligne, Nature& n, Flux& out) {
-  Dir d;
-  // 77 chiffres au plus par composante : toujours fini.
-  lis_param_dir(ligne, d);
-  out.texte("Nouveau tropisme : ");
-  affiche_Dir(out, d);
+// Le texte lu tient toujours dans le champ : lis_param_chaine le borne.
+void range(char (&champ)[LONGUEUR_MAX + 1], const std::string& v) {
+  std::memcpy(champ, v.c_str(), v.size() + 1);
+}
+
+void ecris_valeur(Flux& out, std::uint32_t v) { out.entier(v); }
+void ecris_valeur(Flux& out, double v) { out.nombre(v); }
+void ecris_valeur(Flux& out, Pos p) { affiche_Pos(out, p); }
+void ecris_valeur(Flux& out, Dir d) { affiche_Dir(out, d); }
+void ecris_valeur(Flux& out, std::string_view t) { out.texte(t); }
+
+// Une ligne d'écho ou de résumé : texte, valeur, unité, fin de ligne.
+template <class T>
+void ecris_ligne(Flux& out, const char* texte, const T& v, const char* unite) {
+  out.texte(texte);
+  ecris_valeur(out, v);
+  out.texte(unite);
   out.car('\n');
-  n.tropisme = d;
-  n.tropisme_lu = true;
 }
 
-// LETTRE:PRODUCTION, ou LETTRE suivie de son poids : F:F[-F]F, F3:F[-F]F.
-void reglage_variante(const char* ligne, Nature& n, Flux& out) {
+// La valeur à résumer ; nullptr pour une directive facultative absente.
+template <class T>
+const T* valeur_lue(const T& v) {
+  return &v;
+}
+template <class T>
+const T* valeur_lue(const std::optional<T>& v) {
+  return v ? &*v : nullptr;
+}
+
+// Pas de drapeau « lu » : le champ a une valeur par défaut, ou est optional.
+struct SansDrapeau {};
+
+// ---- Les sortes de directives ----
+
+// Une valeur seule : lue, écrite en écho, rangée ; résumée par sa ligne.
+template <auto Lecture, class Acces, class Lu>
+void lis_reglage(const Directive& d, const char*, const char* ligne, Config& c, Flux& out) {
+  const auto v = Lecture(ligne);
+  ecris_ligne(out, d.echo, v, d.unite);
+  range(Acces{}(c), v);
+  if constexpr (!std::is_same_v<Lu, SansDrapeau>) Lu{}(c) = true;
+}
+
+template <class Acces, class Lu>
+void resume_reglage(const Directive& d, const Config& c, Flux& out) {
+  if constexpr (!std::is_same_v<Lu, SansDrapeau>)
+    if (!Lu{}(c)) return;
+  if (const auto* v = valeur_lue(Acces{}(c))) ecris_ligne(out, d.resume, *v, d.unite);
+}
+
+template <auto Lecture, class Acces, class Lu = SansDrapeau>
+constexpr Directive reglage(const char* mot, int code, const char* echo, const char* resume,
+                            const char* unite) {
+  return {mot,   code, echo, resume, unite, nullptr,
+          false, &lis_reglage<Lecture, Acces, Lu>,
+          resume ? &resume_reglage<Acces, Lu> : nullptr};
+}
+
+template <class Acces>
+constexpr Directive entier(const char* mot, int code, const char* echo, const char* resume,
+                           Acces) {
+  return reglage<lis_entier, Acces>(mot, code, echo, resume, "");
+}
+template <class Acces>
+constexpr Directive nombre(const char* mot, int code, const char* echo, const char* resume,
+                           Acces) {
+  return reglage<lis_nombre, Acces>(mot, code, echo, resume, "");
+}
+template <class Acces>
+constexpr Directive point(const char* mot, int code, const char* echo, const char* resume,
+                          Acces) {
+  return reglage<lis_point, Acces>(mot, code, echo, resume, "");
+}
+template <class Acces>
+constexpr Directive vecteur(const char* mot, int code, const char* echo, const char* resume,
+                            Acces) {
+  return reglage<lis_vecteur, Acces>(mot, code, echo, resume, "");
+}
+template <class Acces>
+constexpr Directive texte(const char* mot, int code, const char* echo, const char* resume,
+                          Acces) {
+  return reglage<lis_texte, Acces>(mot, code, echo, resume, "");
+}
+template <class Acces>
+constexpr Directive pourcentage(const char* mot, int code, const char* echo,
+                                const char* resume, Acces) {
+  return reglage<lis_pourcentage, Acces>(mot, code, echo, resume, " %");
+}
+// Lu : le drapeau qui dit que le fichier a donné la graine.
+template <class Acces, class Lu>
+constexpr Directive graine(const char* mot, int code, const char* echo, const char* resume,
+                           Acces, Lu) {
+  return reglage<lis_graine, Acces, Lu>(mot, code, echo, resume, "");
+}
+
+// Une variante : LETTRE:PRODUCTION, ou LETTRE suivie de son poids :
+// F:F[-F]F, F3:F[-F]F ; chacune s'ajoute aux précédentes.
+void ecris_variante(Flux& out, const char* texte, const Variante& v, const char* fleche) {
+  out.texte(texte);
+  out.car(v.motif);
+  out.texte(" (poids ");
+  out.entier(v.poids);
+  out.texte(fleche);
+  out.texte(v.production);
+  out.car('\n');
+}
+
+template <class Acces>
+void lis_variante(const Directive& d, const char*, const char* ligne, Config& c, Flux& out) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
   const char* deux_points = std::strchr(t, ':');
@@ -105,14 +199,20 @@ void reglage_variante(const char* ligne, Nature& n, Flux& out) {
   if (deux_points[1] == 0) valeur_refusee("Variante sans production", ligne);
   v.poids = static_cast<std::uint32_t>(p);
   std::memcpy(v.production, deux_points + 1, std::strlen(deux_points + 1) + 1);
-  n.variantes.push_back(v);
-  out.texte("Variante de ");
-  out.car(v.motif);
-  out.texte(" (poids ");
-  out.entier(v.poids);
-  out.texte(") => ");
-  out.texte(v.production);
-  out.car('\n');
+  Acces{}(c).push_back(v);
+  ecris_variante(out, d.echo, v, ") => ");
+}
+
+template <class Acces>
+void resume_variantes(const Directive& d, const Config& c, Flux& out) {
+  for (const Variante& v : Acces{}(c)) ecris_variante(out, d.resume, v, ") : ");
+}
+
+template <class Acces>
+constexpr Directive variante(const char* mot, int code, const char* echo, const char* resume,
+                             Acces) {
+  return {mot,   code, echo, resume, "", nullptr,
+          false, &lis_variante<Acces>, &resume_variantes<Acces>};
 }
 
 // Un identifiant POV-Ray sûr : lettres, chiffres et soulignés, une lettre
@@ -128,202 +228,133 @@ bool identifiant_valide(const std::string& s) {
   return majuscule;
 }
 
-// LETTRE:Identifiant, la casse de l'identifiant gardée telle qu'écrite.
-void reglage_aspect(const char* brut, const char* ligne, bool objet, Aspect& a, Flux& out) {
-  char t[LONGUEUR_MAX + 1];
-  lis_param_chaine(ligne, t);
-  if (!symbole(t[0]).habillable || t[1] != ':')
-    valeur_refusee(objet ? "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), "
-                           "pour une lettre de A \xE0 Z qui trace (ni G ni T)"
-                         : "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), "
-                           "pour une lettre de A \xE0 Z qui trace (ni G ni T)",
-                   ligne);
-  const std::string nom = parametre_brut(brut).substr(2);
-  if (!identifiant_valide(nom))
-    valeur_refusee("Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre "
-                   "d'abord, au moins une majuscule, 40 caract\xE8res au plus",
-                   ligne);
-  const int i = t[0] - 'A';
-  (objet ? a.objet[i] : a.texture[i]) = nom;
-  a.utilise = true;
-  out.texte(objet ? "Objet d\xE9" "fini pour " : "Texture d\xE9" "finie pour ");
-  out.car(t[0]);
+void ecris_aspect(Flux& out, const char* texte, char lettre, const std::string& nom) {
+  out.texte(texte);
+  out.car(lettre);
   out.texte(" : ");
   out.texte(nom);
   out.car('\n');
 }
 
-}  // namespace
+// L'aspect d'une lettre, LETTRE:Identifiant, l'identifiant dans la casse
+// écrite (Acces : les 26 identifiants, texture ou objet).
+template <class Acces>
+void lis_aspect(const Directive& d, const char* brut, const char* ligne, Config& c, Flux& out) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  if (!symbole(t[0]).habillable || t[1] != ':') valeur_refusee(d.refus, ligne);
+  const std::string nom = parametre_brut(brut).substr(2);
+  if (!identifiant_valide(nom))
+    valeur_refusee("Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre "
+                   "d'abord, au moins une majuscule, 40 caract\xE8res au plus",
+                   ligne);
+  Acces{}(c)[t[0] - 'A'] = nom;
+  c.aspect.utilise = true;
+  ecris_aspect(out, d.echo, t[0], nom);
+}
 
-void modif_config(const char* brut, const char* mot, const char* ligne, int code,
-                  Config& conf, Flux& out) {
-  std::int32_t n;
-  switch (code) {
-    case 1:
-    case 7:
-      lis_param_nb(ligne, n);
-      out.texte("Niveau de recurrence defini \xE0 ");
-      out.entier(static_cast<std::uint32_t>(n));
-      out.car('\n');
-      conf.niveau = static_cast<std::uint32_t>(n);
-      break;
-    case 2: {
-      Pos p;
-      lis_param_pos(ligne, p);
-      out.texte("Nouvelle origine : ");
-      affiche_Pos(out, p);
-      out.car('\n');
-      conf.origine = p;
-      break;
-    }
-    case 3:
-    case 4: {
-      Dir d;
-      lis_param_dir(ligne, d);
-      out.texte(code == 3 ? "Nouvelle direction : " : "Nouvelle normale : ");
-      affiche_Dir(out, d);
-      out.car('\n');
-      (code == 3 ? conf.direction : conf.normale) = d;
-      break;
-    }
-    case 5:
-      lis_param_qual(ligne, n);
-      out.texte("Niveau de qualit\xE9 defini \xE0 ");
-      out.entier(static_cast<std::uint32_t>(n));
-      out.car('\n');
-      conf.qualite = static_cast<std::uint32_t>(n);
-      break;
-    case 6: {
-      char t[LONGUEUR_MAX + 1];
-      lis_param_chaine(ligne, t);
-      out.texte("inscription de l'axiome ");
-      out.texte(t);
-      out.car('\n');
-      std::memcpy(conf.axiome, t, std::strlen(t) + 1);
-      break;
-    }
-    case 8:
-      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle1, out);
-      break;
-    case 9:
-      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle2, out);
-      break;
-    case 10:
-      reglage_nombre(ligne, "Angle de rotation d\xE9" "fini \xE0 ", conf.angle3, out);
-      break;
-    case 11:
-      reglage_nombre(ligne, "Facteur d'allongement d\xE9" "fini \xE0 ", conf.allongement, out);
-      break;
-    case 12:
-      reglage_nombre(ligne, "Facteur de dilatation d\xE9" "fini ", conf.dilatation, out);
-      break;
-    case 13:
-      reglage_nombre(ligne, "diametre d\xE9" "fini ", conf.diametre, out);
-      break;
-    case 14:
-      reglage_graine(ligne, conf.nature, out);
-      break;
-    case 15:
-      reglage_pourcentage(ligne, "Variation des angles d\xE9" "finie \xE0 ",
-                          conf.nature.hasard_angle, conf.nature.hasard_angle_lu, out);
-      break;
-    case 16:
-      reglage_pourcentage(ligne, "Variation des pas d\xE9" "finie \xE0 ",
-                          conf.nature.hasard_pas, conf.nature.hasard_pas_lu, out);
-      break;
-    case 17:
-      reglage_variante(ligne, conf.nature, out);
-      break;
-    case 18:
-      reglage_tropisme(ligne, conf.nature, out);
-      break;
-    case 19:
-    case 20:
-      reglage_aspect(brut, ligne, code == 20, conf.aspect, out);
-      break;
-    case 255:
-      echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");
-    default:
-      echec(std::string("Cas normalement inaccessible - defaillance du code\n") +
-            "Code de mot : " + std::to_string(code) + "\nLigne ||" + brut + "motif : " +
-            mot + "\n");
+// Le résumé de l'aspect va lettre par lettre, la texture puis l'objet : il
+// tient tout entier dans la ligne des textures.
+void resume_aspect(const Directive& d, const Config& c, Flux& out) {
+  for (int i = 0; i < 26; ++i) {
+    const char lettre = static_cast<char>('A' + i);
+    if (!c.aspect.texture[i].empty()) ecris_aspect(out, d.resume, lettre, c.aspect.texture[i]);
+    if (!c.aspect.objet[i].empty()) ecris_aspect(out, "Objet de ", lettre, c.aspect.objet[i]);
   }
 }
 
+template <class Acces>
+constexpr Directive aspect(const char* mot, int code, const char* echo, const char* refus,
+                           Acces, const char* resume = nullptr) {
+  return {mot,  code, echo, resume, "", refus,
+          true, &lis_aspect<Acces>, resume ? &resume_aspect : nullptr};
+}
+
+// ---- La table ----
+
+// Dans l'ordre du résumé.
+constexpr Directive TABLE[] = {
+    point("ORIGINE", 2, "Nouvelle origine : ", "Position de depart ",
+          [](auto& c) -> auto& { return c.origine; }),
+    vecteur("DIRECTION", 3, "Nouvelle direction : ", "Direction principale ",
+            [](auto& c) -> auto& { return c.direction; }),
+    vecteur("NORMALE", 4, "Nouvelle normale : ", "Direction normale ",
+            [](auto& c) -> auto& { return c.normale; }),
+    entier("QUALITE", 5, "Niveau de qualit\xE9 defini \xE0 ", "Qualite ",
+           [](auto& c) -> auto& { return c.qualite; }),
+    entier("NIVEAU", 1, "Niveau de recurrence defini \xE0 ", "Nombre d'iterations : ",
+           [](auto& c) -> auto& { return c.niveau; }),
+    // Un autre nom du niveau : son résumé est celui de NIVEAU.
+    entier("ITERATIONS", 7, "Niveau de recurrence defini \xE0 ", nullptr,
+           [](auto& c) -> auto& { return c.niveau; }),
+    texte("AXIOME", 6, "inscription de l'axiome ", "Axiome de depart : ",
+          [](auto& c) -> auto& { return c.axiome; }),
+    nombre("ANGLE1", 8, "Angle de rotation d\xE9" "fini \xE0 ", "Angle de rotation alpha1 : ",
+           [](auto& c) -> auto& { return c.angle1; }),
+    nombre("ANGLE2", 9, "Angle de rotation d\xE9" "fini \xE0 ", "Angle de rotation alpha2 : ",
+           [](auto& c) -> auto& { return c.angle2; }),
+    nombre("ANGLE3", 10, "Angle de rotation d\xE9" "fini \xE0 ", "Angle de rotation alpha3 : ",
+           [](auto& c) -> auto& { return c.angle3; }),
+    nombre("FACTEUR_ALLONGEMENT", 11, "Facteur d'allongement d\xE9" "fini \xE0 ",
+           "Coefficient d'allongement : ", [](auto& c) -> auto& { return c.allongement; }),
+    nombre("FACTEUR_DILATATION", 12, "Facteur de dilatation d\xE9" "fini ",
+           "Coefficient de dilatation : ", [](auto& c) -> auto& { return c.dilatation; }),
+    nombre("DIAMETRE", 13, "diametre d\xE9" "fini ", "Diametre d'origine : ",
+           [](auto& c) -> auto& { return c.diametre; }),
+    // Les arbres naturels : résumés seulement s'ils sont lus.
+    graine("GRAINE", 14, "Graine du hasard d\xE9" "finie \xE0 ", "Graine du hasard : ",
+           [](auto& c) -> auto& { return c.nature.graine; },
+           [](auto& c) -> auto& { return c.nature.graine_lue; }),
+    pourcentage("HASARD_ANGLE", 15, "Variation des angles d\xE9" "finie \xE0 ",
+                "Variation des angles : ", [](auto& c) -> auto& { return c.nature.hasard_angle; }),
+    pourcentage("HASARD_PAS", 16, "Variation des pas d\xE9" "finie \xE0 ", "Variation des pas : ",
+                [](auto& c) -> auto& { return c.nature.hasard_pas; }),
+    vecteur("TROPISME", 18, "Nouveau tropisme : ", "Tropisme ",
+            [](auto& c) -> auto& { return c.nature.tropisme; }),
+    variante("VARIANTE", 17, "Variante de ", "Variante de ",
+             [](auto& c) -> auto& { return c.nature.variantes; }),
+    // L'aspect des lettres ; la ligne des textures résume aussi les objets.
+    aspect("TEXTURE", 19, "Texture d\xE9" "finie pour ",
+           "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), pour une lettre de "
+           "A \xE0 Z qui trace (ni G ni T)",
+           [](auto& c) -> auto& { return c.aspect.texture; }, "Texture de "),
+    aspect("OBJET", 20, "Objet d\xE9" "fini pour ",
+           "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), pour une lettre de "
+           "A \xE0 Z qui trace (ni G ni T)",
+           [](auto& c) -> auto& { return c.aspect.objet; }),
+};
+
+}  // namespace
+
+std::span<const Directive> directives() { return TABLE; }
+
+const Directive* trouve_directive(const char* mot) {
+  for (const Directive& d : TABLE)
+    if (std::strcmp(mot, d.mot) == 0) return &d;
+  return nullptr;
+}
+
+int analyze_clef(const char* mot) {
+  const Directive* d = trouve_directive(mot);
+  return d ? d->code : 255;
+}
+
+void modif_config(const char* brut, const char* mot, const char* ligne, int code,
+                  Config& conf, Flux& out) {
+  for (const Directive& d : TABLE)
+    if (d.code == code) {
+      d.lis(d, brut, ligne, conf, out);
+      return;
+    }
+  if (code == 255) echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");
+  echec(std::string("Cas normalement inaccessible - defaillance du code\n") +
+        "Code de mot : " + std::to_string(code) + "\nLigne ||" + brut + "motif : " + mot +
+        "\n");
+}
 
 void resume_conf(Flux& out, const Config& c) {
   out.texte("\n\nResume de la config\n\n");
-  out.texte("Position de depart ");
-  affiche_Pos(out, c.origine);
-  out.texte("\nDirection principale ");
-  affiche_Dir(out, c.direction);
-  out.texte("\nDirection normale ");
-  affiche_Dir(out, c.normale);
-  out.texte("\nQualite ");
-  out.entier(c.qualite);
-  out.texte("\nNombre d'iterations : ");
-  out.entier(c.niveau);
-  out.texte("\nAxiome de depart : ");
-  out.texte(c.axiome);
-  out.texte("\nAngle de rotation alpha1 : ");
-  out.nombre(c.angle1);
-  out.texte("\nAngle de rotation alpha2 : ");
-  out.nombre(c.angle2);
-  out.texte("\nAngle de rotation alpha3 : ");
-  out.nombre(c.angle3);
-  out.texte("\nCoefficient d'allongement : ");
-  out.nombre(c.allongement);
-  out.texte("\nCoefficient de dilatation : ");
-  out.nombre(c.dilatation);
-  out.texte("\nDiametre d'origine : ");
-  out.nombre(c.diametre);
-  out.car('\n');
-  const Nature& n = c.nature;
-  if (n.graine_lue) {
-    out.texte("Graine du hasard : ");
-    out.entier(n.graine);
-    out.car('\n');
-  }
-  if (n.hasard_angle_lu) {
-    out.texte("Variation des angles : ");
-    out.nombre(n.hasard_angle);
-    out.texte(" %\n");
-  }
-  if (n.hasard_pas_lu) {
-    out.texte("Variation des pas : ");
-    out.nombre(n.hasard_pas);
-    out.texte(" %\n");
-  }
-  if (n.tropisme_lu) {
-    out.texte("Tropisme ");
-    affiche_Dir(out, n.tropisme);
-    out.car('\n');
-  }
-  for (const Variante& v : n.variantes) {
-    out.texte("Variante de ");
-    out.car(v.motif);
-    out.texte(" (poids ");
-    out.entier(v.poids);
-    out.texte(") : ");
-    out.texte(v.production);
-    out.car('\n');
-  }
-  for (int i = 0; i < 26; ++i) {
-    const char lettre = static_cast<char>('A' + i);
-    if (!c.aspect.texture[i].empty()) {
-      out.texte("Texture de ");
-      out.car(lettre);
-      out.texte(" : ");
-      out.texte(c.aspect.texture[i]);
-      out.car('\n');
-    }
-    if (!c.aspect.objet[i].empty()) {
-      out.texte("Objet de ");
-      out.car(lettre);
-      out.texte(" : ");
-      out.texte(c.aspect.objet[i]);
-      out.car('\n');
-    }
-  }
+  for (const Directive& d : TABLE)
+    if (d.resume_ligne) d.resume_ligne(d, c, out);
   out.car('\n');
 }

@@ -251,6 +251,3 @@ std::string parametre_brut(const char* brut) {
   }
   return mots[1];
 }
-
-// Un identifiant POV-Ray sûr : lettres, chiffres et soulignés, une lettre
-// d'abord, 40 caractères au plus, et au moins une majuscule (les mots de

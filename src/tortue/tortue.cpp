@@ -38,10 +38,10 @@ ReglagesTortue prepare_reglages(const Config& c) {
   r.angle2 = c.angle2;
   r.angle3 = c.angle3;
   const Nature& n = c.nature;
-  r.variation_angle = n.hasard_angle / 100;
-  r.variation_pas = n.hasard_pas / 100;
-  r.tropisme = n.tropisme;
-  r.tropisme_actif = !compVect(n.tropisme, vectNul);
+  r.variation_angle = n.hasard_angle.value_or(0) / 100;
+  r.variation_pas = n.hasard_pas.value_or(0) / 100;
+  r.tropisme = n.tropisme.value_or(vectNul);
+  r.tropisme_actif = !compVect(r.tropisme, vectNul);
   r.nature = r.variation_angle > 0 || r.variation_pas > 0 || r.tropisme_actif ||
              !n.variantes.empty();
   return r;
