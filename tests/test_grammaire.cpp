@@ -127,7 +127,7 @@ TEST(Config, ResumeDesReglagesLus) {
   // Après les lignes de base : graine, variations, tropisme, variantes, puis
   // l'aspect lettre par lettre (la texture d'une lettre, puis son objet).
   Config c;
-  c.nature.graine_lue = true;
+  c.nature.graine = 1;
   c.nature.hasard_angle = 0;
   c.nature.hasard_pas = 12.5;
   c.nature.tropisme = {0, -1, 0};

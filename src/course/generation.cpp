@@ -33,7 +33,7 @@ void moulinette_seule(const Preparation& p, Dessin<Boite>& d, Progres* progres) 
   };
   const Config& c = p.conf;
   selon_genre(p, [&]<bool Nature, bool Aspect>() {
-    moulinette<Nature>(p.productions, c.niveau, c.axiome, lieu_racine(c.nature.graine),
+    moulinette<Nature>(p.productions, c.niveau, c.axiome, p.racine,
                        [&](char s, std::uint64_t lieu) {
                          d.symbole<Nature, Aspect>(s, lieu, controle);
                        });

@@ -88,11 +88,10 @@ class Atelier::Relais_morceau final : public Relais {
 std::unique_ptr<Reprise> racine(const Preparation& p) {
   const Config& c = p.conf;
   auto r = std::make_unique<Reprise>();
-  const std::uint64_t lieu = lieu_racine(c.nature.graine);
   if (p.reglages.nature)
-    r->lieux.push_back(cadre_de<true>(c.axiome, 0, lieu));
+    r->lieux.push_back(cadre_de<true>(c.axiome, 0, p.racine));
   else
-    r->exacts.push_back(cadre_de<false>(c.axiome, 0, lieu));
+    r->exacts.push_back(cadre_de<false>(c.axiome, 0, p.racine));
   r->tortue = {initPos(0, 0, 0), c.direction, c.normale, c.diametre};
   return r;
 }

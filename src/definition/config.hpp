@@ -25,10 +25,7 @@ struct Variante {
 // tropisme. Chacun n'apparaît dans le résumé que si le fichier l'emploie ;
 // sans eux, tout est exact, comme avant.
 struct Nature {
-  // La course lit la graine telle quelle (1 par défaut) : elle reste un
-  // entier, et graine_lue dit si le fichier l'a donnée.
-  std::uint32_t graine = 1;
-  bool graine_lue = false;
+  std::optional<std::uint32_t> graine;  // absente : 1
   std::optional<double> hasard_angle;  // pour cent ; absent : 0
   std::optional<double> hasard_pas;    // pour cent ; absent : 0
   std::optional<Dir> tropisme;         // absent : aucun

@@ -103,33 +103,27 @@ const T* valeur_lue(const std::optional<T>& v) {
   return v ? &*v : nullptr;
 }
 
-// Pas de drapeau « lu » : le champ a une valeur par défaut, ou est optional.
-struct SansDrapeau {};
-
 // ---- Les sortes de directives ----
 
 // Une valeur seule : lue, écrite en écho, rangée ; résumée par sa ligne.
-template <auto Lecture, class Acces, class Lu>
+template <auto Lecture, class Acces>
 void lis_reglage(const Directive& d, const char*, const char* ligne, Config& c, Flux& out) {
   const auto v = Lecture(ligne);
   ecris_ligne(out, d.echo, v, d.unite);
   range(Acces{}(c), v);
-  if constexpr (!std::is_same_v<Lu, SansDrapeau>) Lu{}(c) = true;
 }
 
-template <class Acces, class Lu>
+template <class Acces>
 void resume_reglage(const Directive& d, const Config& c, Flux& out) {
-  if constexpr (!std::is_same_v<Lu, SansDrapeau>)
-    if (!Lu{}(c)) return;
   if (const auto* v = valeur_lue(Acces{}(c))) ecris_ligne(out, d.resume, *v, d.unite);
 }
 
-template <auto Lecture, class Acces, class Lu = SansDrapeau>
+template <auto Lecture, class Acces>
 constexpr Directive reglage(const char* mot, int code, const char* echo, const char* resume,
                             const char* unite) {
   return {mot,   code, echo, resume, unite, nullptr,
-          false, &lis_reglage<Lecture, Acces, Lu>,
-          resume ? &resume_reglage<Acces, Lu> : nullptr};
+          false, &lis_reglage<Lecture, Acces>,
+          resume ? &resume_reglage<Acces> : nullptr};
 }
 
 template <class Acces>
@@ -162,11 +156,10 @@ constexpr Directive pourcentage(const char* mot, int code, const char* echo,
                                 const char* resume, Acces) {
   return reglage<lis_pourcentage, Acces>(mot, code, echo, resume, " %");
 }
-// Lu : le drapeau qui dit que le fichier a donné la graine.
-template <class Acces, class Lu>
+template <class Acces>
 constexpr Directive graine(const char* mot, int code, const char* echo, const char* resume,
-                           Acces, Lu) {
-  return reglage<lis_graine, Acces, Lu>(mot, code, echo, resume, "");
+                           Acces) {
+  return reglage<lis_graine, Acces>(mot, code, echo, resume, "");
 }
 
 // Une variante : LETTRE:PRODUCTION, ou LETTRE suivie de son poids :
@@ -303,8 +296,7 @@ constexpr Directive TABLE[] = {
            [](auto& c) -> auto& { return c.diametre; }),
     // Les arbres naturels : résumés seulement s'ils sont lus.
     graine("GRAINE", 14, "Graine du hasard d\xE9" "finie \xE0 ", "Graine du hasard : ",
-           [](auto& c) -> auto& { return c.nature.graine; },
-           [](auto& c) -> auto& { return c.nature.graine_lue; }),
+           [](auto& c) -> auto& { return c.nature.graine; }),
     pourcentage("HASARD_ANGLE", 15, "Variation des angles d\xE9" "finie \xE0 ",
                 "Variation des angles : ", [](auto& c) -> auto& { return c.nature.hasard_angle; }),
     pourcentage("HASARD_PAS", 16, "Variation des pas d\xE9" "finie \xE0 ", "Variation des pas : ",
