@@ -19,9 +19,12 @@ namespace {
 
 // ---- Les valeurs : lecture, rangement, écriture ----
 
+// Un entier lu par le lecteur du mot-clé (lis_param_nb, lis_param_qual),
+// rangé tel quel en non signé : -1 devient 4294967295.
+template <void (*Lecteur)(const char*, std::int32_t&)>
 std::uint32_t lis_entier(const char* ligne) {
   std::int32_t n;
-  lis_param_nb(ligne, n);
+  Lecteur(ligne, n);
   return static_cast<std::uint32_t>(n);
 }
 
@@ -126,10 +129,10 @@ constexpr Directive reglage(const char* mot, int code, const char* echo, const c
           resume ? &resume_reglage<Acces> : nullptr};
 }
 
-template <class Acces>
+template <void (*Lecteur)(const char*, std::int32_t&) = lis_param_nb, class Acces>
 constexpr Directive entier(const char* mot, int code, const char* echo, const char* resume,
                            Acces) {
-  return reglage<lis_entier, Acces>(mot, code, echo, resume, "");
+  return reglage<lis_entier<Lecteur>, Acces>(mot, code, echo, resume, "");
 }
 template <class Acces>
 constexpr Directive nombre(const char* mot, int code, const char* echo, const char* resume,
@@ -273,7 +276,7 @@ constexpr Directive TABLE[] = {
             [](auto& c) -> auto& { return c.direction; }),
     vecteur("NORMALE", 4, "Nouvelle normale : ", "Direction normale ",
             [](auto& c) -> auto& { return c.normale; }),
-    entier("QUALITE", 5, "Niveau de qualit\xE9 defini \xE0 ", "Qualite ",
+    entier<lis_param_qual>("QUALITE", 5, "Niveau de qualit\xE9 defini \xE0 ", "Qualite ",
            [](auto& c) -> auto& { return c.qualite; }),
     entier("NIVEAU", 1, "Niveau de recurrence defini \xE0 ", "Nombre d'iterations : ",
            [](auto& c) -> auto& { return c.niveau; }),
