@@ -95,7 +95,8 @@ bool recopie(Systeme& sys, const LieuxRecopie& lieux, int source, std::string& g
       ok = false;
     } else {
       ok = copie(sys, source, f, n) && sys.ftruncate(f, n) == 0 && sys.fsync(f) == 0;
-      if (!ok && !(copie(sys, g, f, ancien) && sys.ftruncate(f, ancien) == 0 && sys.fsync(f) == 0)) {
+      if (!ok &&
+          !(copie(sys, g, f, ancien) && sys.ftruncate(f, ancien) == 0 && sys.fsync(f) == 0)) {
         // La remise a échoué aussi : l'ancien contenu reste dans garde.
         sys.close(g);
         sys.close(f);

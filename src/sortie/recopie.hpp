@@ -12,10 +12,10 @@
 
 // Où recopier, et où mettre l'ancien contenu de côté.
 struct LieuxRecopie {
-  const char* nom;                       // la cible, par le nom donné
-  const struct stat* entree = nullptr;   // le fichier de définition, jamais écrasé
-  std::string ailleurs;                  // répertoire du temporaire, s'il est hors de la cible
-  std::string rep_cible;                 // répertoire de la cible, s'il peut garder la sauvegarde
+  const char* nom;                      // la cible, par le nom donné
+  const struct stat* entree = nullptr;  // le fichier de définition, jamais écrasé
+  std::string ailleurs;                 // répertoire du temporaire, s'il est hors de la cible
+  std::string rep_cible;                // répertoire de la cible, s'il peut garder la sauvegarde
 };
 
 // Recopie tout source dans la cible, qui n'est touchée qu'ici : sous verrou

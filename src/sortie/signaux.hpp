@@ -3,9 +3,10 @@
 // Le gestionnaire efface le temporaire nommé noté (s'il y en a un), écrit
 // le message annoncé sur la sortie d'erreur et finit par _exit(1).
 //
-// Son état (le nom du temporaire, le message) est la seule exception du
-// programme à « aucun module ne garde d'état global modifiable » : un
-// gestionnaire n'a rien d'autre pour savoir quoi faire. Invariant :
+// Son état (le nom du temporaire, le message, les actions d'avant et le
+// compte des installations) est la seule exception du programme à « aucun
+// module ne garde d'état global modifiable » : un gestionnaire n'a rien
+// d'autre pour savoir quoi faire. Invariant :
 // - l'état ne change que sur le fil principal, dans une portée BloqueTout
 //   (tout signal qu'on peut retenir est retenu dans ce fil) ;
 // - aucun autre fil n'existe pendant qu'il change, et les fils d'une course
