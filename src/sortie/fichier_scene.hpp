@@ -11,7 +11,8 @@
 //   ou qui est le fichier de la sortie standard ou d'erreur.
 // Sans temporaire possible nulle part, la cible n'est pas touchée : arrêt.
 // SIGINT, SIGTERM et SIGHUP arrêtent la course avec un message et le statut
-// 1, sans laisser de temporaire.
+// 1, sans laisser de temporaire (signaux.hpp). Tout appel système hors du
+// texte lui-même passe par un Systeme (systeme.hpp).
 #pragma once
 
 #include <sys/stat.h>
@@ -20,14 +21,15 @@
 #include <string>
 
 #include "base/flux.hpp"
+#include "sortie/systeme.hpp"
 
 // Fichier scène en cours d'écriture.
 class FichierScene {
  public:
   // Ouvre nom ; entree (ou nullptr) est l'identité du fichier de définition
   // ouvert, qu'on refuse d'écraser. Arrêt si rien ne peut être créé sans
-  // risque pour un fichier existant.
-  FichierScene(const char* nom, const struct stat* entree);
+  // risque pour un fichier existant. sys doit vivre plus longtemps.
+  FichierScene(const char* nom, const struct stat* entree, Systeme& sys = systeme_reel());
   // Sans ferme() réussi : le temporaire disparaît, la cible reste intacte.
   ~FichierScene();
   FichierScene(const FichierScene&) = delete;
@@ -48,9 +50,10 @@ class FichierScene {
   bool garde_droits(int fd);
   bool renomme(int fd);
   bool recopie(int source);
-  int sauvegarde();
   void abandonne();
+  void efface_temporaire();
 
+  Systeme& sys_;
   Flux flux_;
   std::string nom_;         // nom donné (liens suivis par open)
   std::string cible_;       // chemin final, liens suivis à la main
