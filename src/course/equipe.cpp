@@ -2,7 +2,7 @@
 
 #include <malloc.h>
 
-#include <csignal>
+#include "sortie/signaux.hpp"
 
 unsigned Equipe::lance(unsigned n, void* (*corps)(void*), void* arg) {
   // La place d'abord : un fil né doit pouvoir être noté, sinon il ne serait
@@ -14,19 +14,17 @@ unsigned Equipe::lance(unsigned n, void* (*corps)(void*), void* arg) {
   pthread_attr_t attributs;
   const bool attr = ::pthread_attr_init(&attributs) == 0;
   if (attr) ::pthread_attr_setstacksize(&attributs, 2 << 20);
-  // Les fils héritent du masque du fil qui les crée : les signaux d'arrêt
-  // bloqués le temps de les créer ne les atteindront jamais.
-  sigset_t arret, avant;
-  sigemptyset(&arret);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&arret, s);
-  ::pthread_sigmask(SIG_BLOCK, &arret, &avant);
   unsigned nes = 0;
-  for (; nes < n; ++nes) {
-    pthread_t f;
-    if (::pthread_create(&f, attr ? &attributs : nullptr, corps, arg) != 0) break;
-    fils_.push_back(f);
+  {
+    // Les fils héritent du masque du fil qui les crée : les signaux d'arrêt
+    // bloqués le temps de les créer ne les atteindront jamais.
+    BloqueArret b;
+    for (; nes < n; ++nes) {
+      pthread_t f;
+      if (::pthread_create(&f, attr ? &attributs : nullptr, corps, arg) != 0) break;
+      fils_.push_back(f);
+    }
   }
-  ::pthread_sigmask(SIG_SETMASK, &avant, nullptr);
   if (attr) ::pthread_attr_destroy(&attributs);
   return nes;
 }
