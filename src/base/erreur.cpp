@@ -2,6 +2,7 @@
 
 #include <new>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/flux.hpp"
 
@@ -9,11 +10,16 @@ const char* const MESSAGE_ALLOCATION = "defaut d'allocation de memoire - arret\n
 
 void echec(std::string lignes) { throw Echec(std::move(lignes)); }
 
+namespace {
+
+// Vide la console, puis écrit les lignes sur la sortie d'erreur erreurs.
 void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes) {
   console.vide();
   erreurs.texte(lignes);
   erreurs.vide();
 }
+
+}  // namespace
 
 void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
   try {

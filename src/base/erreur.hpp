@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <string>
-#include <string_view>
 
 class Flux;
 
@@ -23,9 +22,6 @@ struct Echec : std::exception {
 
 // Message de manque de mémoire, commun à tout le programme.
 extern const char* const MESSAGE_ALLOCATION;
-
-// Vide la console, puis écrit les lignes sur la sortie d'erreur erreurs.
-void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes);
 
 // Écrit sur la sortie d'erreur les lignes d'arrêt de l'exception e : celles
 // d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
