@@ -5,27 +5,13 @@
 #include <random>
 #include <string>
 
-#include "derivation/compte.hpp"
-#include "derivation/independance.hpp"
-#include "derivation/moulinette.hpp"
 #include "definition/config.hpp"
-#include "definition/regles.hpp"
+#include "derivation/compte.hpp"
+#include "derivation/moulinette.hpp"
+#include "grammaire_essai.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
-
-struct Grammaire {
-  ListeRegles l;
-  std::vector<Variante> variantes;
-  Productions g;
-  Grammaire(std::initializer_list<std::pair<char, const char*>> regles,
-            std::vector<Variante> v = {})
-      : variantes(std::move(v)) {
-    add_regles_standards(l.tete);
-    for (auto& [c, p] : regles) l.tete = ajoute(c, p, l.tete);
-    g = prepare_productions(l.tete, variantes);
-  }
-};
 
 // Ce que compte la dérivation elle-même, les tiges comptées par la tortue :
 // une autre source que la table des symboles dont se sert le compte.

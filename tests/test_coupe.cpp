@@ -11,32 +11,9 @@
 #include "derivation/coupe.hpp"
 #include "derivation/independance.hpp"
 #include "derivation/moulinette.hpp"
+#include "grammaire_essai.hpp"
 
 namespace {
-
-struct Grammaire {
-  ListeRegles l;
-  Productions g;
-  explicit Grammaire(std::initializer_list<std::pair<char, const char*>> regles) {
-    add_regles_standards(l.tete);
-    for (auto& [c, p] : regles) l.tete = ajoute(c, p, l.tete);
-    g = prepare_productions(l.tete);
-  }
-};
-
-// La chaîne de c réécrite r fois, ou "?" si un symbole n'a pas de règle.
-std::string reecrite(const Regle* l, std::string s, unsigned r) {
-  for (unsigned n = 0; n < r; ++n) {
-    std::string t;
-    for (char c : s) {
-      const Regle* regle = trouve(l, c);
-      if (!regle) return "?";
-      t += regle->production;
-    }
-    s = t;
-  }
-  return s;
-}
 
 // Équilibrée : jamais plus de "]" que de "[" dans un préfixe, autant en tout.
 bool equilibree(const std::string& s) {
@@ -71,7 +48,7 @@ TEST(Independance, CommeLesChainesReecrites) {
         const std::string s = reecrite(gr.l.tete, std::string(1, c), r);
         if (s.size() > 100000) continue;
         if (!ind.equilibre(static_cast<unsigned char>(c), r)) continue;
-        ASSERT_TRUE(s != "?" && equilibree(s))
+        ASSERT_TRUE(!s.empty() && equilibree(s))
             << c << " r " << r << " : " << p[0] << " " << p[1] << " " << p[2] << " " << p[3];
         ++equilibrees;
         if (c >= 'A' && c <= 'Z') {

@@ -5,37 +5,12 @@
 #include <random>
 #include <string>
 
-#include "derivation/moulinette.hpp"
 #include "base/erreur.hpp"
-#include "base/flux.hpp"
-#include "definition/config.hpp"
 #include "definition/regles.hpp"
-#include "definition/coherence.hpp"
+#include "derivation/moulinette.hpp"
+#include "grammaire_essai.hpp"
 
 namespace {
-
-struct Grammaire {
-  ListeRegles l;
-  explicit Grammaire(std::initializer_list<std::pair<char, const char*>> regles) {
-    add_regles_standards(l.tete);
-    for (auto& [c, p] : regles) l.tete = ajoute(c, p, l.tete);
-  }
-};
-
-// La chaîne du dernier niveau : chaque symbole remplacé par sa production,
-// tous à la fois, niveau fois. Vide si un symbole n'a pas de règle.
-std::string reecrite(const Regle* l, std::string s, unsigned niveau) {
-  for (unsigned n = 0; n < niveau; ++n) {
-    std::string t;
-    for (char c : s) {
-      const Regle* r = trouve(l, c);
-      if (!r) return "";
-      t += r->production;
-    }
-    s = t;
-  }
-  return s;
-}
 
 // Ce que livre moulinette, jusqu'à l'arrêt éventuel (noté "!").
 std::string livre(const Regle* l, const char* axiome, unsigned niveau) {
