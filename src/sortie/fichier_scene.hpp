@@ -1,4 +1,4 @@
-// fichier : le fichier scène, mis en place seulement quand la course a réussi.
+// fichier_scene : le fichier scène, mis en place seulement quand la course a réussi.
 //
 // Trois façons d'écrire, de la plus sûre à la moins sûre :
 // - par renommage : le texte va dans un temporaire du répertoire de la cible
