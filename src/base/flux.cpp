@@ -1,5 +1,7 @@
 #include "base/flux.hpp"
 
+#include "base/erreur.hpp"
+
 #include <langinfo.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -84,7 +86,7 @@ void Flux::ecris(const char* p, std::size_t n) {
   // Après une erreur on n'insiste pas : la sortie est perdue, on le sait.
   if (erreur_) return;
   if (!utf8_) {
-    if (!ecris_tout(fd_, p, n)) erreur_ = true;
+    if (!ecris_tout(fd_, p, n)) faute();
     return;
   }
   // Vers un terminal UTF-8 : chaque octet de 128 à 255 devient deux octets ;
@@ -94,7 +96,7 @@ void Flux::ecris(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const unsigned char c = static_cast<unsigned char>(p[i]);
     if (k + 2 > sizeof t) {
-      if (!ecris_tout(fd_, t, k)) erreur_ = true;
+      if (!ecris_tout(fd_, t, k)) faute();
       k = 0;
     }
     if (c < 0x80) {
@@ -104,7 +106,7 @@ void Flux::ecris(const char* p, std::size_t n) {
       t[k++] = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
-  if (!erreur_ && !ecris_tout(fd_, t, k)) erreur_ = true;
+  if (!erreur_ && !ecris_tout(fd_, t, k)) faute();
 }
 
 void Flux::direct(const std::string_view* textes, std::size_t n) {
@@ -119,7 +121,12 @@ void Flux::direct(const std::string_view* textes, std::size_t n) {
     ecrits_ += textes[i].size();
     v.push_back({const_cast<char*>(textes[i].data()), textes[i].size()});
   }
-  if (!erreur_ && !ecris_tranches(fd_, v.data(), v.size())) erreur_ = true;
+  if (!erreur_ && !ecris_tranches(fd_, v.data(), v.size())) faute();
+}
+
+void Flux::faute() {
+  erreur_ = true;
+  if (arret_) echec(arret_);
 }
 
 bool terminal_utf8(int fd) {

@@ -84,10 +84,15 @@ class Flux {
   // d'abord), en aussi peu d'appels système que possible.
   void direct(const std::string_view* textes, std::size_t n);
 
-  // Écrit le tampon ; les erreurs sont notées, pas signalées.
+  // Écrit le tampon ; les erreurs sont notées, et signalées seulement si
+  // arrete_sur_erreur l'a demandé.
   void vide();
   // Vrai si une écriture a échoué depuis la création.
   bool en_erreur() const { return erreur_; }
+  // Dès qu'une écriture échoue, lever Echec avec ce message (nullptr : ne
+  // rien lever, noter seulement). Un fichier scène qui ne peut plus rien
+  // recevoir arrête la dérivation tout de suite.
+  void arrete_sur_erreur(const char* message) { arret_ = message; }
   // Le descripteur (négatif en mode mémoire).
   int fd() const { return fd_; }
   // Change de descripteur sans vider le tampon.
@@ -104,6 +109,7 @@ class Flux {
  private:
   void vide_tampon();
   void ecris(const char* p, std::size_t n);
+  void faute();
 
   char* tampon_;
   std::size_t pos_ = 0;
@@ -111,6 +117,7 @@ class Flux {
   int fd_;
   Relais* relais_ = nullptr;
   bool erreur_ = false;
+  const char* arret_ = nullptr;
   bool utf8_ = false;
   std::uint64_t ecrits_ = 0;
   std::string memoire_;

@@ -90,6 +90,7 @@ FichierScene::FichierScene(const char* nom, const struct stat* entree, Systeme& 
     impossible(nom_);
   }
   flux_.change_fd(fd);
+  flux_.arrete_sur_erreur(MESSAGE_CLOTURE);
   annonce(existe_ ? Interruption::conserve : Interruption::aucune_scene);
   installe_signaux();
 }
@@ -103,6 +104,7 @@ void FichierScene::ouvre_en_place(int meme_que) {
   if (fd < 0) impossible(nom_);
   mode_ = Mode::en_place;
   flux_.change_fd(fd);
+  flux_.arrete_sur_erreur(MESSAGE_CLOTURE);
   BloqueTout b;
   annonce(Interruption::incomplete);
   installe_signaux();
@@ -223,6 +225,8 @@ void FichierScene::efface_temporaire() {
 }
 
 void FichierScene::abandonne() {
+  // Appelé d'un destructeur : ne rien lever.
+  flux_.arrete_sur_erreur(nullptr);
   int fd = flux_.fd();
   if (mode_ == Mode::en_place) flux_.vide();
   flux_.jette();
@@ -240,6 +244,8 @@ FichierScene::~FichierScene() {
 }
 
 void FichierScene::ferme() {
+  // L'erreur d'écriture qui reste se dit ici, avec les autres.
+  flux_.arrete_sur_erreur(nullptr);
   flux_.vide();
   bool ok = !flux_.en_erreur();
   int fd = flux_.fd();
