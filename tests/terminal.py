@@ -12,6 +12,7 @@ import os
 import pty
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -42,6 +43,34 @@ def sous_terminal(commande, cwd, env, stdout_fichier=None):
         if not bloc:
             break
         recu += bloc
+    os.close(maitre)
+    return p.wait(), recu
+
+
+def interrompu(commande, cwd, env, stdout_fichier):
+    """Lance la commande, sortie d'erreur sur un pseudo-terminal, et lui
+    envoie SIGINT dès que la ligne d'avancement paraît ; rend (statut,
+    octets du terminal)."""
+    maitre, esclave = pty.openpty()
+    with open(stdout_fichier, "wb") as sortie:
+        p = subprocess.Popen(commande, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                             stdout=sortie, stderr=esclave)
+    os.close(esclave)
+    recu, envoye = b"", False
+    while True:
+        r, _, _ = select.select([maitre], [], [], 60)
+        if not r:
+            break
+        try:
+            bloc = os.read(maitre, 65536)
+        except OSError:
+            break
+        if not bloc:
+            break
+        recu += bloc
+        if not envoye and "Mo écrits".encode() in recu:
+            p.send_signal(signal.SIGINT)
+            envoye = True
     os.close(maitre)
     return p.wait(), recu
 
@@ -101,6 +130,17 @@ def main():
             verifie(f"niveau {niveau} : écho inchangé", avec == sans)
             with open(os.path.join(travail, "s.inc"), "rb") as f:
                 verifie(f"niveau {niveau} : scène inchangée", f.read() == scene)
+        # Interrompue pendant l'avancement : la ligne est effacée avant le
+        # message, qui ne s'y colle pas.
+        # (Qualité 3 et deux fils : la course dure assez pour montrer
+        # l'avancement.)
+        shutil.copy(os.path.join(BANC, "buisson-18-q3.l"), travail)
+        for fils in ("1", "2"):
+            st, t = interrompu([brolix, "-I:buisson-18-q3.l", "-O:s.inc"], travail,
+                               dict(utf8, BROLIX_FILS=fils), os.path.join(travail, "echo.txt"))
+            verifie(f"interrompue ({fils} fils)",
+                    st == 1 and t.endswith(b"\r\x1b[KCourse interrompue : le fichier scene "
+                                           b"precedent est conserve\r\n"), repr(t[-160:]))
         # Écho au terminal : ni taille ni avancement.
         st, t = sous_terminal([brolix, "-I:buisson-16-q0.l", "-O:s.inc"], travail, utf8)
         verifie("écho au terminal", st == 0 and "Modèle".encode() not in t)

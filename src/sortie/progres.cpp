@@ -1,5 +1,7 @@
 #include "sortie/progres.hpp"
 
+#include "sortie/signaux.hpp"
+
 #include <ctime>
 
 namespace {
@@ -66,6 +68,7 @@ Progres::~Progres() {
   if (affichee_) {
     terminal_.texte("\r\x1b[K");
     terminal_.vide();
+    ligne_a_effacer(-1);
   }
 }
 
@@ -74,6 +77,7 @@ void Progres::montre(std::uint64_t tiges, std::uint64_t octets) {
   const double ecoule = t - debut_;
   if (ecoule < 0.5 || t - derniere_ < 0.1) return;
   derniere_ = t;
+  if (!affichee_) ligne_a_effacer(terminal_.fd());
   affichee_ = true;
   terminal_.car('\r');
   ecris_groupe(terminal_, tiges);

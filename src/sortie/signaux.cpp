@@ -23,12 +23,19 @@ const char* const INTERROMPU_FINI =
 static_assert(std::atomic<const char*>::is_always_lock_free);
 char temporaire_signal[TAILLE_TEMPORAIRE_SIGNAL];  // vide : rien à effacer
 std::atomic<const char*> message_signal{INTERROMPU_AUCUN};
+std::atomic<int> ligne_affichee{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction anciens_signaux[NOMBRE_SIGNAUX];
 int installations = 0;
 
 // Appels sûrs dans un gestionnaire seulement : unlink, write, _exit.
 extern "C" void sur_signal(int) {
   if (temporaire_signal[0]) ::unlink(temporaire_signal);
+  const int ligne = ligne_affichee.load();
+  if (ligne >= 0) {
+    ssize_t e = ::write(ligne, "\r\x1b[K", 4);
+    (void)e;
+  }
   const char* m = message_signal.load();
   std::size_t n = 0;
   while (m[n]) ++n;
@@ -63,6 +70,8 @@ bool note_temporaire(const std::string& t) {
 }
 
 void oublie_temporaire() { temporaire_signal[0] = 0; }
+
+void ligne_a_effacer(int fd) { ligne_affichee.store(fd); }
 
 void annonce(Interruption quoi) {
   const char* m = INTERROMPU_AUCUN;

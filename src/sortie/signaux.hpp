@@ -43,6 +43,11 @@ void annonce(Interruption quoi);
 
 inline constexpr std::size_t TAILLE_TEMPORAIRE_SIGNAL = PATH_MAX;
 
+// Une ligne d'avancement est affichée sur fd (-1 : aucune) : le
+// gestionnaire l'efface avant d'écrire son message. Atomique : se dit sans
+// bloquer les signaux.
+void ligne_a_effacer(int fd);
+
 // Retient, le temps d'une portée et dans le fil appelant, tous les signaux
 // qu'on peut retenir : création d'un temporaire nommé, mise en place,
 // recopie. Les fautes du programme (SIGSEGV...) restent fatales.
