@@ -17,6 +17,7 @@
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
+#include "course/equipe.hpp"
 #include "course/generation.hpp"
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
@@ -148,14 +149,6 @@ std::uint64_t variable(const char* nom, std::uint64_t minimum, std::uint64_t max
   return n;
 }
 
-// Les cœurs que le processus peut employer.
-unsigned coeurs() {
-  cpu_set_t s;
-  if (::sched_getaffinity(0, sizeof s, &s) != 0) return 1;
-  const int n = CPU_COUNT(&s);
-  return n > 0 ? static_cast<unsigned>(n) : 1;
-}
-
 // Un descripteur standard fermé serait repris par le fichier scène, et
 // l'écho s'y écrirait : on le remplace par /dev/null.
 void garde_descripteurs() {
@@ -181,7 +174,7 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     // défaut ; 1, un seul fil) ; BROLIX_GRAIN, les symboles au moins d'un
     // groupe donné à un autre fil.
     Lancement options;
-    options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs()));
+    options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs_disponibles()));
     options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
     add_regles_standards(list.tete);
     struct stat lu;  // le fichier lu, que la scène ne doit pas écraser

@@ -68,11 +68,31 @@ TEST(Morceaux, BudgetDeMemoire) {
   EXPECT_TRUE(l.peut_ranger(tete));
   EXPECT_TRUE(l.peut_demarrer(tete));
   EXPECT_FALSE(l.peut_demarrer(autre));
+  // Sortis pour être écrits, les blocs comptent jusqu'à ce qu'ils le soient.
   std::deque<Bloc> echo, scene;
   l.sort_tete(echo, scene);
+  EXPECT_FALSE(l.peut_demarrer(autre));
+  for (const Bloc& b : scene) t.rend(b.octets);
+  l.rend_place(scene.size() * Tampons::TAILLE);
   EXPECT_EQ(l.tenu(), Morceaux::PLAFOND_MORCEAU);
   EXPECT_TRUE(l.peut_demarrer(autre));
-  for (const Bloc& b : scene) t.rend(b.octets);
+}
+
+TEST(Morceaux, ReprisesBornees) {
+  // Les reprises en attente comptent : au-delà de leur limite, plus de coupe
+  // (une pile profonde n'est pas copiée sans fin).
+  Tampons t;
+  Morceaux l(reprise(0), t);
+  l.prend(l.tete());
+  auto grosse = std::make_unique<Reprise>();
+  grosse->pile.etats.resize(Morceaux::LIMITE_REPRISES / sizeof(Tortue) / 2);
+  const std::size_t octets = grosse->octets();
+  EXPECT_TRUE(l.peut_couper(octets));
+  l.insere_apres(l.tete(), std::move(grosse));
+  EXPECT_TRUE(l.peut_couper(octets / 2));
+  EXPECT_FALSE(l.peut_couper(octets));
+  l.prend(l.tete()->suivant);
+  EXPECT_TRUE(l.peut_couper(octets));
 }
 
 TEST(Equipe, FilsSourdsAuxSignauxDArret) {

@@ -1,8 +1,53 @@
 #include "course/equipe.hpp"
 
 #include <malloc.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "sortie/signaux.hpp"
+
+unsigned coeurs_disponibles() {
+  cpu_set_t s;
+  if (::sched_getaffinity(0, sizeof s, &s) != 0) return 1;
+  const int n = CPU_COUNT(&s);
+  return n > 0 ? static_cast<unsigned>(n) : 1;
+}
+
+namespace {
+
+// La mémoire virtuelle que le processus tient déjà ; sans /proc, une
+// estimation large.
+std::size_t espace_pris() {
+  std::size_t pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (pages == 0 || page <= 0) return std::size_t{256} << 20;
+  return pages * static_cast<std::size_t>(page);
+}
+
+// Ce que la course partagée tient hors des piles : les blocs en file, les
+// reprises, la réserve de blocs, de la marge.
+constexpr std::size_t RESERVE_COURSE = std::size_t{128} << 20;
+
+}  // namespace
+
+unsigned fils_utiles(unsigned demandes) {
+  unsigned n = demandes < coeurs_disponibles() ? demandes : coeurs_disponibles();
+  rlimit l{};
+  if (::getrlimit(RLIMIT_AS, &l) != 0 || l.rlim_cur == RLIM_INFINITY) return n;
+  const std::size_t limite = static_cast<std::size_t>(l.rlim_cur);
+  const std::size_t pris = espace_pris() + RESERVE_COURSE;
+  if (limite <= pris) return 0;
+  // Chaque fil : sa pile, sa page de garde et de quoi la loger.
+  const std::size_t permis = (limite - pris) / (PILE_FIL + (64 << 10));
+  return permis < n ? static_cast<unsigned>(permis) : n;
+}
 
 unsigned Equipe::lance(unsigned n, void* (*corps)(void*), void* arg) {
   // La place d'abord : un fil né doit pouvoir être noté, sinon il ne serait
@@ -13,7 +58,7 @@ unsigned Equipe::lance(unsigned n, void* (*corps)(void*), void* arg) {
 #endif
   pthread_attr_t attributs;
   const bool attr = ::pthread_attr_init(&attributs) == 0;
-  if (attr) ::pthread_attr_setstacksize(&attributs, 2 << 20);
+  if (attr) ::pthread_attr_setstacksize(&attributs, PILE_FIL);
   unsigned nes = 0;
   {
     // Les fils héritent du masque du fil qui les crée : les signaux d'arrêt

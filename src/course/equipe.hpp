@@ -8,7 +8,20 @@
 
 #include <pthread.h>
 
+#include <cstddef>
 #include <vector>
+
+// La pile d'un fil de l'équipe.
+inline constexpr std::size_t PILE_FIL = 2 << 20;
+
+// Les cœurs que le processus peut employer (au moins 1).
+unsigned coeurs_disponibles();
+
+// Combien de fils tracent vraiment quand demandes en sont voulus : pas plus
+// que de cœurs (un de plus ne trace rien de plus vite, et tient des blocs en
+// mémoire), ni que n'en laisse la limite de mémoire virtuelle (ulimit -v),
+// une fois gardée la place des blocs de la course. 0 : pas même un.
+unsigned fils_utiles(unsigned demandes);
 
 class Equipe {
  public:

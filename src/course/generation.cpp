@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "course/dessin.hpp"
+#include "course/equipe.hpp"
 #include "course/partage.hpp"
 #include "course/preparation.hpp"
 #include "derivation/compte.hpp"
@@ -22,6 +23,16 @@ bool memoire_suffisante() {
   rlimit l{};
   return ::getrlimit(RLIMIT_AS, &l) != 0 || l.rlim_cur == RLIM_INFINITY ||
          l.rlim_cur >= (static_cast<rlim_t>(512) << 20);
+}
+
+// Un morceau coûte quelques microsecondes à couper, à passer d'un fil à
+// l'autre et à écrire : plus petit qu'un 64e de la part d'un fil, il coûterait
+// plus qu'il ne rapporte. Le grain demandé vaut au moins cela ; un petit
+// modèle reste coupé à chaque groupe si on le demande.
+std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils) {
+  const Nombre128 plancher = symboles / (Nombre128{64} * fils);
+  return plancher > grain ? (plancher > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(plancher))
+                          : grain;
 }
 
 // La course d'un seul fil : la moulinette passe chaque symbole au dessin.
@@ -58,9 +69,10 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
   // même recevraient l'écho et la scène mêlés), assez de symboles, et la
   // mémoire pour les blocs des morceaux.
-  if (lancement.fils > 1 && !fichier.en_place() && taille.symboles >= lancement.grain &&
-      memoire_suffisante()) {
-    moulinette_partagee(p, lancement.fils, lancement.grain, console, scene, progres.get(), boite);
+  const unsigned fils = lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
+  if (fils > 0 && !fichier.en_place() && taille.symboles >= lancement.grain) {
+    moulinette_partagee(p, fils, grain_utile(lancement.grain, taille.symboles, fils), console,
+                        scene, progres.get(), boite);
   } else {
     Dessin<Boite> d{p, console, scene, t, pile, boite};
     moulinette_seule(p, d, progres.get());

@@ -2,6 +2,7 @@
 
 Morceaux::Morceaux(std::unique_ptr<Reprise> racine, Tampons& tampons)
     : tampons_(tampons), tete_(new Morceau) {
+  reprises_ = racine->octets();
   tete_->reprise = std::move(racine);
 }
 
@@ -25,11 +26,13 @@ Morceau* Morceaux::premier_en_attente() const {
 std::unique_ptr<Reprise> Morceaux::prend(Morceau* m) {
   m->etat = Morceau::en_cours;
   --en_attente_;
+  reprises_ -= m->reprise->octets();
   return std::move(m->reprise);
 }
 
 void Morceaux::insere_apres(Morceau* m, std::unique_ptr<Reprise> suite) {
   Morceau* n = new Morceau;
+  reprises_ += suite->octets();
   n->reprise = std::move(suite);
   n->suivant = m->suivant;
   m->suivant = n;
@@ -52,7 +55,5 @@ void Morceaux::sort_tete(std::deque<Bloc>& echo, std::deque<Bloc>& scene) {
   Morceau* h = tete_;
   echo.swap(h->echo);
   scene.swap(h->scene);
-  const std::size_t k = (echo.size() + scene.size()) * Tampons::TAILLE;
-  h->tenu -= k;
-  tenu_ -= k;
+  h->tenu -= (echo.size() + scene.size()) * Tampons::TAILLE;
 }

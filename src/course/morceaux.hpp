@@ -43,6 +43,14 @@ struct Reprise {
     else
       return exacts;
   }
+  // La mémoire d'une reprise de tant d'octets de cadres et d'états de pile.
+  static std::size_t octets_de(std::size_t cadres, std::size_t etats) {
+    return sizeof(Reprise) + cadres + etats * sizeof(Tortue);
+  }
+  std::size_t octets() const {
+    return octets_de(exacts.size() * sizeof(CadreExact) + lieux.size() * sizeof(CadreLieu),
+                     pile.etats.size());
+  }
 };
 
 struct Morceau {
@@ -61,9 +69,12 @@ class Morceaux {
  public:
   // Un morceau qui n'est pas en tête attend au-delà de ce qu'il tient en file.
   static constexpr std::size_t PLAFOND_MORCEAU = 4 << 20;
-  // Au-delà de ces octets de blocs tenus en tout, aucun morceau hors tête ne
-  // démarre ni ne range un bloc de plus.
+  // Au-delà de ces octets de blocs tenus en tout (en file ou en écriture),
+  // aucun morceau hors tête ne démarre ni ne range un bloc de plus.
   static constexpr std::size_t LIMITE = 40 << 20;
+  // Au-delà de ces octets de reprises en attente, plus de coupe : une pile
+  // profonde copiée pour chaque morceau ne déborde pas.
+  static constexpr std::size_t LIMITE_REPRISES = 8 << 20;
 
   // La liste d'un seul morceau en attente, la racine du flux ; les blocs
   // restants reviennent à tampons.
@@ -79,6 +90,10 @@ class Morceaux {
   Morceau* premier_en_attente() const;
   // Le morceau passe en cours ; sa reprise revient à qui le prend.
   std::unique_ptr<Reprise> prend(Morceau* m);
+  // Une reprise de cette taille peut-elle encore attendre ?
+  bool peut_couper(std::size_t octets) const {
+    return reprises_ + octets <= LIMITE_REPRISES;
+  }
   // Un nouveau morceau en attente, juste après m dans le flux.
   void insere_apres(Morceau* m, std::unique_ptr<Reprise> suite);
   // La tête, finie et écrite, quitte la liste.
@@ -87,8 +102,10 @@ class Morceaux {
   // Range un bloc plein dans la file d'écho ou de scène de m ; en cas
   // d'échec (mémoire), rien n'a changé.
   void range(Morceau* m, bool echo, Bloc b);
-  // Sort de la tête ses blocs en file, à écrire puis à rendre.
+  // Sort de la tête ses blocs en file, à écrire puis à rendre : ils comptent
+  // dans la mémoire tenue jusqu'à rend_place.
   void sort_tete(std::deque<Bloc>& echo, std::deque<Bloc>& scene);
+  void rend_place(std::size_t octets) { tenu_ -= octets; }
 
   // Le budget : m peut-il ranger un bloc de plus, ou démarrer ?
   bool peut_ranger(const Morceau* m) const {
@@ -100,5 +117,6 @@ class Morceaux {
   Tampons& tampons_;
   Morceau* tete_;
   std::size_t en_attente_ = 1;
-  std::size_t tenu_ = 0;  // octets de blocs en file, tous morceaux
+  std::size_t tenu_ = 0;      // octets de blocs en file ou en écriture, tous morceaux
+  std::size_t reprises_ = 0;  // octets des reprises en attente
 };

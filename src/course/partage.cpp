@@ -19,9 +19,6 @@ namespace {
 // La course s'arrête (erreur plus tôt dans le flux) : le morceau se défait.
 struct Abandon {};
 
-// Copier beaucoup de cadres ou d'états pour chaque coupe ne paierait pas.
-constexpr std::size_t CADRES_MAX_COUPE = 4096;
-
 // L'atelier : qui prend quel morceau, qui attend quoi, sous un seul verrou.
 class Atelier {
  public:
@@ -144,30 +141,34 @@ char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::u
   return b;
 }
 
-// Écrit les blocs en file de la tête, verrou rendu le temps d'écrire.
+// Écrit les blocs en file de la tête, verrou rendu le temps d'écrire ; ils
+// comptent dans la mémoire tenue jusqu'à ce qu'ils soient écrits.
 void Atelier::ecrit_tete(std::unique_lock<std::mutex>& v) {
   std::deque<Bloc> echo, scene;
-  const bool au_plafond = morceaux_.tenu() >= Morceaux::LIMITE;
   morceaux_.sort_tete(echo, scene);
   v.unlock();
   ecrivain_.ecrit(echo, scene);
   for (const Bloc& b : echo) tampons_.rend(b.octets);
   for (const Bloc& b : scene) tampons_.rend(b.octets);
   v.lock();
+  const bool au_plafond = morceaux_.tenu() >= Morceaux::LIMITE;
+  morceaux_.rend_place((echo.size() + scene.size()) * Tampons::TAILLE);
   // De la mémoire rendue : ceux qu'arrêtait la limite peuvent repartir.
   if (au_plafond && morceaux_.tenu() < Morceaux::LIMITE) reveille();
 }
 
 template <bool Lieux>
 bool Atelier::coupe_ici(Morceau* m, Reprise& r, std::vector<Cadre<Lieux>>& cadres) {
-  if (cadres.size() > CADRES_MAX_COUPE || r.pile.etats.size() > CADRES_MAX_COUPE) return false;
   const std::uint32_t longueur =
       groupe_coupable(independance_, p_.conf.niveau, grain_, cadres.back());
   if (longueur == 0) return false;
+  // La suite copie les cadres et la pile : assez de morceaux attendent déjà,
+  // ou leurs reprises tiennent assez de mémoire, et ce fil garde la suite.
+  const std::size_t octets = Reprise::octets_de(cadres.size() * sizeof(Cadre<Lieux>),
+                                                r.pile.etats.size());
   {
-    // Assez de morceaux attendent déjà : ce fil garde la suite.
     std::lock_guard<std::mutex> v(verrou_);
-    if (morceaux_.en_attente() >= 4 * fils_ + 4) return false;
+    if (morceaux_.en_attente() >= 4 * fils_ + 4 || !morceaux_.peut_couper(octets)) return false;
   }
   auto suite = std::make_unique<Reprise>();
   suite->cadres<Lieux>() = coupe<Lieux>(cadres, longueur);
@@ -270,7 +271,10 @@ void Atelier::lance() {
     } else if (h->etat == Morceau::fini) {
       ecrivain_.acheve(*h);
       morceaux_.retire_tete();
-      reveille();
+      // La nouvelle tête range et démarre sans compter : ceux qui
+      // l'attendent, et un fil pour elle si elle attend.
+      if (en_tour_) tour_.notify_all();
+      if (oisifs_ && morceaux_.en_attente() > 0) travail_.notify_one();
     } else if (h->etat == Morceau::en_faute) {
       faute = h->faute;
       break;
