@@ -5,7 +5,9 @@
 #   3. acceptation par POV-Ray de grammaires tirées au hasard, avec un fil et
 #      partagées entre quatre ;
 #   4. la dérivation partagée contre celle d'un seul fil (differentiel.py) ;
-#   5. les cas de bout en bout et le différentiel sous ThreadSanitizer.
+#   5. les cas de bout en bout et le différentiel sous ThreadSanitizer ;
+#   6. la course partagée face aux réglages hostiles (fils_hostiles.py) :
+#      temps rapportés à un seul fil, mémoire, ulimit -v, disque plein.
 # Une étape dont l'outil manque est sautée avec un message, sauf en CI
 # (CI=true), où l'outil doit être là.
 #
@@ -190,8 +192,22 @@ etape_fils() {
   fi
 }
 
+# --- 6. Réglages hostiles -----------------------------------------------------
+etape_hostiles() {
+  echo "== hostiles : tout petit grain, mille fils, pile profonde, ulimit -v, disque plein"
+  if [ ! -x /usr/bin/time ]; then
+    manque "hostiles" "/usr/bin/time introuvable (paquet time)"
+    return
+  fi
+  if python3 "$racine/tests/fils_hostiles.py" "$build/Brolix"; then
+    reussi "hostiles : jamais plus de 2 fois un seul fil ni plus de 64 Mo, arrêt au disque plein"
+  else
+    rate "hostiles : des réglages mettent la course partagée en défaut"
+  fi
+}
+
 [ -x "$build/Brolix" ] || { echo "pas de programme $build/Brolix : make build d'abord" >&2; exit 2; }
-for etape in sanitizers fuzzing acceptation differentiel fils; do
+for etape in sanitizers fuzzing acceptation differentiel fils hostiles; do
   t0=$SECONDS
   "etape_$etape"
   echo "fiabilite : $etape en $((SECONDS - t0)) s"
