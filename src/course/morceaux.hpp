@@ -8,6 +8,7 @@
 // liste sous le sien.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -61,6 +62,8 @@ struct Morceau {
   std::deque<Bloc> echo, scene;      // à écrire, dans l'ordre
   std::size_t tenu = 0;              // octets de blocs en file
   BoiteTroncon boite;  // ses positions, à fondre dans la boîte de la course
+  bool attend = false;           // son fil attend de la place pour un bloc
+  std::condition_variable tour;  // où il l'attend
   std::uint64_t tiges = 0;
   std::exception_ptr faute;
 };

@@ -19,6 +19,11 @@ namespace {
 // La course s'arrête (erreur plus tôt dans le flux) : le morceau se défait.
 struct Abandon {};
 
+// Le fil principal n'est réveillé pour écrire la tête qu'une fois ces blocs
+// en file (ou la tête finie) : un réveil par bloc coûterait plus que
+// l'écriture elle-même.
+constexpr std::size_t BLOCS_PAR_REVEIL = 16;
+
 // L'atelier : qui prend quel morceau, qui attend quoi, sous un seul verrou.
 class Atelier {
  public:
@@ -43,7 +48,8 @@ class Atelier {
   char* echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
                 bool ecrivain);
   void ecrit_tete(std::unique_lock<std::mutex>& verrou);
-  void reveille();
+  void reveille_places();
+  void libere_memoire();
 
   const Preparation& p_;
   const unsigned fils_;
@@ -54,10 +60,10 @@ class Atelier {
 
   std::mutex verrou_;
   std::condition_variable travail_;  // les fils sans morceau
-  std::condition_variable tour_;     // les fils dont le morceau attend la tête
   std::condition_variable principal_;  // le fil principal
   unsigned oisifs_ = 0;              // fils qui attendent sur travail_
-  unsigned en_tour_ = 0;             // fils qui attendent sur tour_
+  unsigned en_tour_ = 0;             // morceaux qui attendent de la place
+  bool memoire_pleine_ = false;      // quelqu'un attend que la mémoire tenue baisse
   Morceaux morceaux_;
   bool abandon_ = false;
   bool fini_ = false;
@@ -102,15 +108,27 @@ Atelier::~Atelier() {
   {
     std::lock_guard<std::mutex> v(verrou_);
     abandon_ = true;
+    reveille_places();
   }
   travail_.notify_all();
-  tour_.notify_all();
   equipe_.rejoint();
 }
 
-void Atelier::reveille() {
+// Chaque morceau qui attend de la place et peut maintenant en prendre :
+// son seul fil, pas tous ceux qui attendent.
+void Atelier::reveille_places() {
+  if (!en_tour_) return;
+  for (Morceau* m = morceaux_.tete(); m; m = m->suivant)
+    if (m->attend && (abandon_ || morceaux_.peut_ranger(m))) m->tour.notify_one();
+}
+
+// La mémoire tenue vient de baisser : ceux qu'arrêtait la limite commune
+// repartent, une fois assez de place rendue pour plusieurs blocs chacun.
+void Atelier::libere_memoire() {
+  if (!memoire_pleine_ || morceaux_.tenu() >= Morceaux::LIMITE / 4 * 3) return;
+  memoire_pleine_ = false;
+  reveille_places();
   if (oisifs_) travail_.notify_all();
-  if (en_tour_) tour_.notify_all();
 }
 
 char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
@@ -120,7 +138,10 @@ char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::u
   auto libre = [&] { return abandon_ || morceaux_.peut_ranger(m); };
   if (!ecrivain && !libre()) {
     ++en_tour_;
-    tour_.wait(v, libre);
+    m->attend = true;
+    if (morceaux_.tenu() >= Morceaux::LIMITE) memoire_pleine_ = true;
+    m->tour.wait(v, libre);
+    m->attend = false;
     --en_tour_;
   }
   if (abandon_) throw Abandon{};
@@ -135,7 +156,7 @@ char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::u
   if (m == morceaux_.tete()) {
     if (ecrivain)
       ecrit_tete(v);
-    else
+    else if (m->tenu >= BLOCS_PAR_REVEIL * Tampons::TAILLE)
       principal_.notify_one();
   }
   return b;
@@ -151,10 +172,8 @@ void Atelier::ecrit_tete(std::unique_lock<std::mutex>& v) {
   for (const Bloc& b : echo) tampons_.rend(b.octets);
   for (const Bloc& b : scene) tampons_.rend(b.octets);
   v.lock();
-  const bool au_plafond = morceaux_.tenu() >= Morceaux::LIMITE;
   morceaux_.rend_place((echo.size() + scene.size()) * Tampons::TAILLE);
-  // De la mémoire rendue : ceux qu'arrêtait la limite peuvent repartir.
-  if (au_plafond && morceaux_.tenu() < Morceaux::LIMITE) reveille();
+  libere_memoire();
 }
 
 template <bool Lieux>
@@ -247,6 +266,8 @@ void Atelier::travaille() {
       v.lock();
       continue;
     }
+    // Un morceau attend, que la mémoire tenue empêche de démarrer.
+    if (e) memoire_pleine_ = true;
     ++oisifs_;
     travail_.wait(v);
     --oisifs_;
@@ -271,9 +292,9 @@ void Atelier::lance() {
     } else if (h->etat == Morceau::fini) {
       ecrivain_.acheve(*h);
       morceaux_.retire_tete();
-      // La nouvelle tête range et démarre sans compter : ceux qui
-      // l'attendent, et un fil pour elle si elle attend.
-      if (en_tour_) tour_.notify_all();
+      // La nouvelle tête range et démarre sans compter : son fil s'il
+      // l'attend, et un fil pour elle si elle attend.
+      if (Morceau* t = morceaux_.tete(); t && t->attend) t->tour.notify_one();
       if (oisifs_ && morceaux_.en_attente() > 0) travail_.notify_one();
     } else if (h->etat == Morceau::en_faute) {
       faute = h->faute;
@@ -290,9 +311,9 @@ void Atelier::lance() {
   }
   fini_ = true;
   abandon_ = faute != nullptr;
+  reveille_places();
   v.unlock();
   travail_.notify_all();
-  tour_.notify_all();
   equipe_.rejoint();
   if (faute) std::rethrow_exception(faute);
 }
