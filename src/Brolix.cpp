@@ -28,10 +28,6 @@
 
 namespace {
 
-// Symboles d'un groupe au-dessous desquels le partage ne paie pas (mesuré
-// sur le buisson du banc).
-constexpr std::uint64_t GRAIN_PAR_DEFAUT = 20000;
-
 // Les deux noms de fichier de la course.
 struct Fichiers {
   char entree[LONGUEUR_MAX + 1] = "arbre.l";

@@ -27,12 +27,15 @@ bool memoire_suffisante() {
 
 // Un morceau coûte quelques microsecondes à couper, à passer d'un fil à
 // l'autre et à écrire : plus petit qu'un 64e de la part d'un fil, il coûterait
-// plus qu'il ne rapporte. Le grain demandé vaut au moins cela ; un petit
-// modèle reste coupé à chaque groupe si on le demande.
+// plus qu'il ne rapporte. Le grain demandé vaut au moins cela, sans dépasser
+// le grain par défaut (un morceau plus gros ne finirait plus dans la mémoire
+// qui lui est permise) ; un petit modèle reste coupé à chaque groupe si on le
+// demande.
 std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils) {
   const Nombre128 plancher = symboles / (Nombre128{64} * fils);
-  return plancher > grain ? (plancher > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(plancher))
-                          : grain;
+  const std::uint64_t p = plancher < GRAIN_PAR_DEFAUT ? static_cast<std::uint64_t>(plancher)
+                                                      : GRAIN_PAR_DEFAUT;
+  return p > grain ? p : grain;
 }
 
 // La course d'un seul fil : la moulinette passe chaque symbole au dessin.

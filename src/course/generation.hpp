@@ -11,6 +11,10 @@
 #include "definition/regles.hpp"
 #include "tortue/tortue.hpp"
 
+// Symboles d'un groupe au-dessous desquels le partage ne paie pas (mesuré
+// sur le buisson du banc).
+inline constexpr std::uint64_t GRAIN_PAR_DEFAUT = 20000;
+
 // Comment la course est lancée : ce qu'elle tient de la ligne de commande,
 // du terminal et de l'environnement, à côté des réglages du fichier.
 struct Lancement {

@@ -21,7 +21,8 @@ struct Abandon {};
 
 // Le fil principal n'est réveillé pour écrire la tête qu'une fois ces blocs
 // en file (ou la tête finie) : un réveil par bloc coûterait plus que
-// l'écriture elle-même.
+// l'écriture elle-même. Si d'autres attendent la place que cette écriture
+// rendra, il l'est à chaque bloc.
 constexpr std::size_t BLOCS_PAR_REVEIL = 16;
 
 // L'atelier : qui prend quel morceau, qui attend quoi, sous un seul verrou.
@@ -123,7 +124,7 @@ void Atelier::reveille_places() {
 }
 
 // La mémoire tenue vient de baisser : ceux qu'arrêtait la limite commune
-// repartent, une fois assez de place rendue pour plusieurs blocs chacun.
+// repartent.
 void Atelier::libere_memoire() {
   if (!memoire_pleine_ || morceaux_.tenu() >= Morceaux::LIMITE / 4 * 3) return;
   memoire_pleine_ = false;
@@ -156,7 +157,7 @@ char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::u
   if (m == morceaux_.tete()) {
     if (ecrivain)
       ecrit_tete(v);
-    else if (m->tenu >= BLOCS_PAR_REVEIL * Tampons::TAILLE)
+    else if (m->tenu >= BLOCS_PAR_REVEIL * Tampons::TAILLE || en_tour_ > 0 || memoire_pleine_)
       principal_.notify_one();
   }
   return b;
