@@ -124,7 +124,8 @@ void Atelier::reveille_places() {
 }
 
 // La mémoire tenue vient de baisser : ceux qu'arrêtait la limite commune
-// repartent.
+// repartent, une fois un quart de la limite rendu (sinon chaque bloc écrit
+// en réveillerait autant qu'il en attend, pour un seul qui range).
 void Atelier::libere_memoire() {
   if (!memoire_pleine_ || morceaux_.tenu() >= Morceaux::LIMITE / 4 * 3) return;
   memoire_pleine_ = false;
@@ -169,9 +170,19 @@ void Atelier::ecrit_tete(std::unique_lock<std::mutex>& v) {
   std::deque<Bloc> echo, scene;
   morceaux_.sort_tete(echo, scene);
   v.unlock();
-  ecrivain_.ecrit(echo, scene);
-  for (const Bloc& b : echo) tampons_.rend(b.octets);
-  for (const Bloc& b : scene) tampons_.rend(b.octets);
+  auto rend = [&] {
+    for (const Bloc& b : echo) tampons_.rend(b.octets);
+    for (const Bloc& b : scene) tampons_.rend(b.octets);
+  };
+  try {
+    ecrivain_.ecrit(echo, scene);
+  } catch (...) {
+    // Le fichier scène n'écrit plus : la course s'arrête, les blocs reviennent.
+    rend();
+    v.lock();
+    throw;
+  }
+  rend();
   v.lock();
   morceaux_.rend_place((echo.size() + scene.size()) * Tampons::TAILLE);
   libere_memoire();
