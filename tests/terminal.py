@@ -21,9 +21,11 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 BANC = os.path.join(ICI, "..", "bench")
 
 
-def sous_terminal(commande, cwd, env, stdout_fichier=None):
+def sous_terminal(commande, cwd, env, stdout_fichier=None, pendant=None):
     """Lance la commande, sortie d'erreur (et sortie standard, sauf fichier
-    donné) sur un pseudo-terminal ; rend (statut, octets du terminal)."""
+    donné) sur un pseudo-terminal ; pendant (processus, octets reçus), si
+    donné, est appelé après chaque lecture ; rend (statut, octets du
+    terminal)."""
     maitre, esclave = pty.openpty()
     sortie = open(stdout_fichier, "wb") if stdout_fichier else esclave
     p = subprocess.Popen(commande, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
@@ -43,36 +45,23 @@ def sous_terminal(commande, cwd, env, stdout_fichier=None):
         if not bloc:
             break
         recu += bloc
+        if pendant:
+            pendant(p, recu)
     os.close(maitre)
     return p.wait(), recu
 
 
 def interrompu(commande, cwd, env, stdout_fichier):
-    """Lance la commande, sortie d'erreur sur un pseudo-terminal, et lui
-    envoie SIGINT dès que la ligne d'avancement paraît ; rend (statut,
-    octets du terminal)."""
-    maitre, esclave = pty.openpty()
-    with open(stdout_fichier, "wb") as sortie:
-        p = subprocess.Popen(commande, cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                             stdout=sortie, stderr=esclave)
-    os.close(esclave)
-    recu, envoye = b"", False
-    while True:
-        r, _, _ = select.select([maitre], [], [], 60)
-        if not r:
-            break
-        try:
-            bloc = os.read(maitre, 65536)
-        except OSError:
-            break
-        if not bloc:
-            break
-        recu += bloc
+    """La même course, qui reçoit SIGINT dès que la ligne d'avancement
+    paraît."""
+    envoye = []
+
+    def pendant(p, recu):
         if not envoye and "Mo écrits".encode() in recu:
             p.send_signal(signal.SIGINT)
-            envoye = True
-    os.close(maitre)
-    return p.wait(), recu
+            envoye.append(True)
+
+    return sous_terminal(commande, cwd, env, stdout_fichier, pendant)
 
 
 def main():
