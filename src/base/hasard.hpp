@@ -31,6 +31,8 @@ inline std::uint64_t lieu_enfant(std::uint64_t parent, std::uint64_t i) {
 inline constexpr std::uint64_t SEL_VARIANTE = 0x56415249414e5445ull;
 inline constexpr std::uint64_t SEL_ANGLE = 0x414e474c45000000ull;
 inline constexpr std::uint64_t SEL_PAS = 0x5041530000000000ull;
+// Les tirages ran et nran des expressions, un par rang.
+inline constexpr std::uint64_t SEL_TIRAGE = 0x5449524147450000ull;
 
 // Un réel uniforme dans [-1, 1), de 53 bits.
 inline double uniforme(std::uint64_t lieu, std::uint64_t sel) {

@@ -1,0 +1,366 @@
+#include "definition/expression.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "base/hasard.hpp"
+
+namespace {
+
+enum Op : std::uint8_t {
+  NOMBRE, PARAM, NEG, NON, VRAI,  // VRAI : 0 ou 1 selon que la valeur est nulle
+  ADD, SUB, MUL, DIV, MOD, POW, LT, LE, GT, GE, EQ, NE,
+  SAUT, SAUT_SI_FAUX, SAUT_SI_VRAI,
+  SIN, COS, TAN, ASIN, ACOS, ATAN, ATAN2, SQRT, EXP, LOG, FABS, FLOOR, CEIL, TRUNC, SIGN,
+  MIN, MAX, RAN, NRAN,
+};
+
+struct Fonction {
+  const char* nom;
+  Op op;
+  unsigned arite;
+};
+
+constexpr Fonction FONCTIONS[] = {
+    {"sin", SIN, 1},     {"cos", COS, 1},     {"tan", TAN, 1},   {"asin", ASIN, 1},
+    {"acos", ACOS, 1},   {"atan", ATAN, 1},   {"atan2", ATAN2, 2}, {"sqrt", SQRT, 1},
+    {"exp", EXP, 1},     {"log", LOG, 1},     {"fabs", FABS, 1}, {"floor", FLOOR, 1},
+    {"ceil", CEIL, 1},   {"trunc", TRUNC, 1}, {"sign", SIGN, 1}, {"min", MIN, 2},
+    {"max", MAX, 2},     {"ran", RAN, 1},     {"nran", NRAN, 2},
+};
+
+constexpr std::size_t PILE_MAX = 64;
+constexpr double DEGRE = 3.141592653589793 / 180;
+
+// Un réel uniforme dans [0, 1), le tirage de ce rang pour ce lieu.
+double tirage01(std::uint64_t lieu, std::uint32_t rang) {
+  const std::uint64_t r = melange(lieu ^ melange(SEL_TIRAGE + rang));
+  return static_cast<double>(r >> 11) * 0x1p-53;
+}
+
+bool lettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool chiffre(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// Le lecteur récursif : une fonction par niveau de priorité, du plus lâche
+// (?:) au plus serré (les primaires).
+class Compilateur {
+ public:
+  Compilateur(std::string_view t, std::size_t i, const Portee& p, Expression& e)
+      : t_(t), i_(i), portee_(p), e_(e) {}
+
+  std::size_t lis() {
+    condition();
+    return i_;
+  }
+
+ private:
+  [[noreturn]] void faute(std::size_t col, std::string m) { throw FauteSyntaxe{col, std::move(m)}; }
+
+  void blancs() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
+  }
+  bool voit(std::string_view s) {
+    blancs();
+    return t_.substr(i_, s.size()) == s;
+  }
+  bool prend(std::string_view s) {
+    if (!voit(s)) return false;
+    i_ += s.size();
+    return true;
+  }
+
+  std::size_t emet(Op op, double v = 0, std::uint32_t n = 0, int pile = 0) {
+    e_.code_.push_back({op, n, v});
+    profondeur_ += pile;
+    if (profondeur_ > static_cast<int>(e_.pile_)) e_.pile_ = static_cast<std::size_t>(profondeur_);
+    if (e_.pile_ > PILE_MAX) faute(i_, "expression trop imbriqu\xE9" "e");
+    return e_.code_.size() - 1;
+  }
+  void cible(std::size_t saut) { e_.code_[saut].n = static_cast<std::uint32_t>(e_.code_.size()); }
+
+  void condition() {
+    ou();
+    if (!prend("?")) return;
+    const std::size_t si_faux = emet(SAUT_SI_FAUX, 0, 0, -1);
+    condition();
+    if (!prend(":")) faute(i_, "':' attendu apr\xE8s '?'");
+    const std::size_t fin = emet(SAUT, 0, 0, -1);
+    cible(si_faux);
+    condition();
+    cible(fin);
+  }
+  // a || b, a && b : b n'est évalué que s'il décide.
+  void ou() {
+    et();
+    while (prend("||")) {
+      const std::size_t si_vrai = emet(SAUT_SI_VRAI, 0, 0, -1);
+      et();
+      emet(VRAI);
+      const std::size_t fin = emet(SAUT, 0, 0, -1);
+      cible(si_vrai);
+      emet(NOMBRE, 1, 0, 1);
+      cible(fin);
+    }
+  }
+  void et() {
+    egalite();
+    while (prend("&&")) {
+      const std::size_t si_faux = emet(SAUT_SI_FAUX, 0, 0, -1);
+      egalite();
+      emet(VRAI);
+      const std::size_t fin = emet(SAUT, 0, 0, -1);
+      cible(si_faux);
+      emet(NOMBRE, 0, 0, 1);
+      cible(fin);
+    }
+  }
+  void egalite() {
+    comparaison();
+    for (;;) {
+      if (prend("==")) {
+        comparaison();
+        emet(EQ, 0, 0, -1);
+      } else if (prend("!=")) {
+        comparaison();
+        emet(NE, 0, 0, -1);
+      } else {
+        return;
+      }
+    }
+  }
+  void comparaison() {
+    somme();
+    for (;;) {
+      Op op;
+      if (prend("<="))
+        op = LE;
+      else if (prend(">="))
+        op = GE;
+      else if (prend("<"))
+        op = LT;
+      else if (prend(">"))
+        op = GT;
+      else
+        return;
+      somme();
+      emet(op, 0, 0, -1);
+    }
+  }
+  void somme() {
+    produit();
+    for (;;) {
+      blancs();
+      // "->" et "-->" finissent une production, pas une soustraction.
+      if (voit("->") || voit("-->")) return;
+      if (prend("+")) {
+        produit();
+        emet(ADD, 0, 0, -1);
+      } else if (prend("-")) {
+        produit();
+        emet(SUB, 0, 0, -1);
+      } else {
+        return;
+      }
+    }
+  }
+  void produit() {
+    unaire();
+    for (;;) {
+      Op op;
+      if (prend("*"))
+        op = MUL;
+      else if (prend("/"))
+        op = DIV;
+      else if (prend("%"))
+        op = MOD;
+      else
+        return;
+      unaire();
+      emet(op, 0, 0, -1);
+    }
+  }
+  void unaire() {
+    blancs();
+    if (!voit("!=") && prend("!")) {
+      unaire();
+      emet(NON);
+    } else if (prend("-")) {
+      unaire();
+      emet(NEG);
+    } else if (prend("+")) {
+      unaire();
+    } else {
+      puissance();
+    }
+  }
+  void puissance() {
+    primaire();
+    if (prend("^")) {
+      unaire();
+      emet(POW, 0, 0, -1);
+    }
+  }
+  void primaire() {
+    blancs();
+    const std::size_t debut = i_;
+    if (i_ >= t_.size()) faute(i_, "expression attendue");
+    const char c = t_[i_];
+    if (chiffre(c) || (c == '.' && i_ + 1 < t_.size() && chiffre(t_[i_ + 1]))) {
+      nombre();
+    } else if (lettre(c)) {
+      while (i_ < t_.size() && (lettre(t_[i_]) || chiffre(t_[i_]))) ++i_;
+      const std::string_view nom = t_.substr(debut, i_ - debut);
+      blancs();
+      if (i_ < t_.size() && t_[i_] == '(') {
+        appel(nom, debut);
+      } else {
+        variable(nom, debut);
+      }
+    } else if (c == '(') {
+      ++i_;
+      condition();
+      if (!prend(")")) faute(i_, "')' attendue");
+    } else {
+      faute(i_, "expression attendue");
+    }
+  }
+  void nombre() {
+    const std::size_t debut = i_;
+    while (i_ < t_.size() && (chiffre(t_[i_]) || t_[i_] == '.')) ++i_;
+    if (i_ < t_.size() && (t_[i_] == 'e' || t_[i_] == 'E')) {
+      std::size_t j = i_ + 1;
+      if (j < t_.size() && (t_[j] == '+' || t_[j] == '-')) ++j;
+      if (j < t_.size() && chiffre(t_[j])) {
+        while (j < t_.size() && chiffre(t_[j])) ++j;
+        i_ = j;
+      }
+    }
+    double v = 0;
+    const auto r = std::from_chars(t_.data() + debut, t_.data() + i_, v);
+    if (r.ec != std::errc() || r.ptr != t_.data() + i_) faute(debut, "nombre mal form\xE9");
+    emet(NOMBRE, v, 0, 1);
+  }
+  void variable(std::string_view nom, std::size_t debut) {
+    for (std::size_t k = 0; k < portee_.formels.size(); ++k)
+      if (portee_.formels[k] == nom) {
+        emet(PARAM, 0, static_cast<std::uint32_t>(k), 1);
+        e_.lit_ = true;
+        return;
+      }
+    if (portee_.constantes)
+      for (const auto& [n, v] : *portee_.constantes)
+        if (n == nom) {
+          emet(NOMBRE, v, 0, 1);
+          return;
+        }
+    faute(debut, "nom inconnu : " + std::string(nom));
+  }
+  void appel(std::string_view nom, std::size_t debut) {
+    const Fonction* f = nullptr;
+    for (const Fonction& g : FONCTIONS)
+      if (nom == g.nom) f = &g;
+    if (!f) faute(debut, "fonction inconnue : " + std::string(nom));
+    ++i_;  // '('
+    unsigned n = 0;
+    if (!prend(")")) {
+      for (;;) {
+        condition();
+        ++n;
+        if (prend(")")) break;
+        if (!prend(",")) faute(i_, "',' ou ')' attendue");
+      }
+    }
+    if (n != f->arite)
+      faute(debut, std::string(f->nom) + " prend " + std::to_string(f->arite) + " argument" +
+                       (f->arite > 1 ? "s" : ""));
+    if (f->op == RAN || f->op == NRAN) e_.tire_ = true;
+    emet(f->op, 0, n, 1 - static_cast<int>(n));
+  }
+
+  std::string_view t_;
+  std::size_t i_;
+  const Portee& portee_;
+  Expression& e_;
+  int profondeur_ = 0;
+};
+
+std::size_t Expression::lis(std::string_view texte, std::size_t debut, const Portee& portee) {
+  code_.clear();
+  pile_ = 0;
+  tire_ = lit_ = false;
+  return Compilateur(texte, debut, portee, *this).lis();
+}
+
+bool Expression::constante() const { return !tire_ && !lit_; }
+
+double Expression::evalue(Contexte& c) const {
+  double pile[PILE_MAX];
+  std::size_t h = 0;
+  const std::size_t n = code_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Instruction& k = code_[i];
+    switch (k.op) {
+      case NOMBRE: pile[h++] = k.valeur; break;
+      case PARAM: pile[h++] = c.parametres[k.n]; break;
+      case NEG: pile[h - 1] = -pile[h - 1]; break;
+      case NON: pile[h - 1] = pile[h - 1] == 0 ? 1 : 0; break;
+      case VRAI: pile[h - 1] = pile[h - 1] != 0 ? 1 : 0; break;
+      case SAUT: i = k.n - 1; break;
+      case SAUT_SI_FAUX:
+        if (pile[--h] == 0) i = k.n - 1;
+        break;
+      case SAUT_SI_VRAI:
+        if (pile[--h] != 0) i = k.n - 1;
+        break;
+      case RAN: pile[h - 1] *= tirage01(c.lieu, c.rang++); break;
+      case NRAN: {
+        // Box-Muller : deux tirages de rangs qui se suivent.
+        const double u = 1 - tirage01(c.lieu, c.rang++);
+        const double v = tirage01(c.lieu, c.rang++);
+        const double s = pile[--h];
+        pile[h - 1] += s * std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793 * v);
+        break;
+      }
+      case SIN: pile[h - 1] = std::sin(pile[h - 1] * DEGRE); break;
+      case COS: pile[h - 1] = std::cos(pile[h - 1] * DEGRE); break;
+      case TAN: pile[h - 1] = std::tan(pile[h - 1] * DEGRE); break;
+      case ASIN: pile[h - 1] = std::asin(pile[h - 1]) / DEGRE; break;
+      case ACOS: pile[h - 1] = std::acos(pile[h - 1]) / DEGRE; break;
+      case ATAN: pile[h - 1] = std::atan(pile[h - 1]) / DEGRE; break;
+      case SQRT: pile[h - 1] = std::sqrt(pile[h - 1]); break;
+      case EXP: pile[h - 1] = std::exp(pile[h - 1]); break;
+      case LOG: pile[h - 1] = std::log(pile[h - 1]); break;
+      case FABS: pile[h - 1] = std::fabs(pile[h - 1]); break;
+      case FLOOR: pile[h - 1] = std::floor(pile[h - 1]); break;
+      case CEIL: pile[h - 1] = std::ceil(pile[h - 1]); break;
+      case TRUNC: pile[h - 1] = std::trunc(pile[h - 1]); break;
+      case SIGN: pile[h - 1] = pile[h - 1] > 0 ? 1 : pile[h - 1] < 0 ? -1 : 0; break;
+      default: {
+        const double b = pile[--h];
+        double& a = pile[h - 1];
+        switch (k.op) {
+          case ADD: a = a + b; break;
+          case SUB: a = a - b; break;
+          case MUL: a = a * b; break;
+          case DIV: a = a / b; break;
+          case MOD: a = std::fmod(a, b); break;
+          case POW: a = std::pow(a, b); break;
+          case LT: a = a < b; break;
+          case LE: a = a <= b; break;
+          case GT: a = a > b; break;
+          case GE: a = a >= b; break;
+          case EQ: a = a == b; break;
+          case NE: a = a != b; break;
+          case ATAN2: a = std::atan2(a, b) / DEGRE; break;
+          case MIN: a = b < a ? b : a; break;
+          case MAX: a = b > a ? b : a; break;
+          default: break;
+        }
+      }
+    }
+  }
+  return h ? pile[h - 1] : 0;
+}
