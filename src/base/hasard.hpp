@@ -40,6 +40,13 @@ inline double uniforme(std::uint64_t lieu, std::uint64_t sel) {
   return static_cast<double>(r >> 11) * 0x1p-52 - 1.0;
 }
 
+// Un réel uniforme dans [0, 1), le tirage de ce rang pour ce lieu (les
+// tirages d'une production de la notation paramétrique).
+inline double tirage01(std::uint64_t lieu, std::uint32_t rang) {
+  const std::uint64_t r = melange(lieu ^ melange(SEL_TIRAGE + rang));
+  return static_cast<double>(r >> 11) * 0x1p-53;
+}
+
 // Un entier uniforme dans [0, total), total > 0.
 inline std::uint64_t tirage(std::uint64_t lieu, std::uint64_t sel, std::uint64_t total) {
   const unsigned __int128 r = melange(lieu ^ sel);

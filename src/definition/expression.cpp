@@ -33,12 +33,6 @@ constexpr Fonction FONCTIONS[] = {
 constexpr std::size_t PILE_MAX = 64;
 constexpr double DEGRE = 3.141592653589793 / 180;
 
-// Un réel uniforme dans [0, 1), le tirage de ce rang pour ce lieu.
-double tirage01(std::uint64_t lieu, std::uint32_t rang) {
-  const std::uint64_t r = melange(lieu ^ melange(SEL_TIRAGE + rang));
-  return static_cast<double>(r >> 11) * 0x1p-53;
-}
-
 bool lettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 

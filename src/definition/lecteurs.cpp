@@ -251,3 +251,12 @@ std::string parametre_brut(const char* brut) {
   }
   return mots[1];
 }
+
+void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                 const std::string& message, const std::string& suite) {
+  std::string repere;
+  for (std::size_t i = 0; i < colonne && i < brute.size(); ++i)
+    repere += brute[i] == '\t' ? '\t' : ' ';
+  echec("Ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : " +
+        message + "\n" + brute + "\n" + repere + "^\n" + suite);
+}

@@ -50,6 +50,13 @@ bool est_nombre(const char* s);
 // Un entier non signé écrit en chiffres seuls, au plus maximum ; sinon faux.
 bool lis_entier_borne(const char* s, std::uint64_t maximum, std::uint64_t& v);
 
+// Arrêt sur la faute d'une ligne : « Ligne N, colonne C : message », la
+// ligne telle qu'écrite et un repère sous la colonne (à partir de 0, les
+// tabulations gardées), puis suite.
+[[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute,
+                              std::size_t colonne, const std::string& message,
+                              const std::string& suite = "");
+
 // Le deuxième mot de la ligne brute, dans la casse écrite : les blancs et
 // tabulations séparent, un commentaire ou la fin de ligne arrête.
 std::string parametre_brut(const char* brut);

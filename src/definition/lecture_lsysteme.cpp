@@ -1,0 +1,392 @@
+#include "definition/lecture_lsysteme.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/directives.hpp"
+#include "definition/lecteurs.hpp"
+#include "definition/vue_lsysteme.hpp"
+
+namespace {
+
+// Une ligne : telle qu'écrite (pour les messages) et sans commentaires (les
+// commentaires devenus blancs, les colonnes gardées).
+struct Ligne {
+  std::uint32_t numero;
+  std::string brute;
+  std::string texte;
+};
+
+std::string sans_fin(const std::string& s) {
+  std::size_t n = s.size();
+  while (n > 0 && (s[n - 1] == '\n' || s[n - 1] == '\r')) --n;
+  return s.substr(0, n);
+}
+
+bool blanc(char c) { return c == ' ' || c == '\t'; }
+
+// La faute : la ligne, la colonne (à partir de 1), la ligne écrite et un
+// repère dessous (les tabulations gardées, pour qu'il tombe juste).
+[[noreturn]] void faute(const Ligne& l, std::size_t colonne, const std::string& message) {
+  faute_ligne(l.numero, l.brute, colonne, message);
+}
+
+// Les commentaires /* */ (sur plusieurs lignes) et // (en début de ligne ou
+// après un blanc) deviennent des blancs.
+std::vector<Ligne> sans_commentaires(const std::vector<std::string>& lignes) {
+  std::vector<Ligne> r;
+  bool dedans = false;
+  std::size_t ouvert_ligne = 0, ouvert_col = 0;
+  for (std::size_t k = 0; k < lignes.size(); ++k) {
+    Ligne l{static_cast<std::uint32_t>(k + 1), sans_fin(lignes[k]), {}};
+    l.texte = l.brute;
+    std::string& t = l.texte;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (dedans) {
+        if (t.compare(i, 2, "*/") == 0) {
+          t[i] = t[i + 1] = ' ';
+          ++i;
+          dedans = false;
+        } else if (t[i] != '\t') {
+          t[i] = ' ';
+        }
+      } else if (t.compare(i, 2, "/*") == 0) {
+        dedans = true;
+        ouvert_ligne = r.size();
+        ouvert_col = i;
+        t[i] = t[i + 1] = ' ';
+        ++i;
+      } else if (t.compare(i, 2, "//") == 0 && (i == 0 || blanc(t[i - 1]))) {
+        for (std::size_t j = i; j < t.size(); ++j)
+          if (t[j] != '\t') t[j] = ' ';
+        break;
+      }
+    }
+    r.push_back(std::move(l));
+  }
+  if (dedans) faute(r[ouvert_ligne], ouvert_col, "commentaire /* jamais ferm\xE9");
+  return r;
+}
+
+std::size_t saute_blancs(const std::string& t, std::size_t i) {
+  while (i < t.size() && blanc(t[i])) ++i;
+  return i;
+}
+
+std::string sans_blancs_autour(std::string_view s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && blanc(s[a])) ++a;
+  while (b > a && blanc(s[b - 1])) --b;
+  return std::string(s.substr(a, b - a));
+}
+
+bool commence(const std::string& t, std::size_t i, std::string_view mot) {
+  return t.compare(i, mot.size(), mot) == 0;
+}
+
+bool lettre_nom(char c) { return est_lettre(c) || c == '_'; }
+
+// La valeur d'une expression de constantes, qui finit la ligne.
+double constante(const Ligne& l, std::size_t i, const LSysteme& ls) {
+  Portee p{{}, &ls.constantes};
+  Expression e;
+  std::size_t fin;
+  try {
+    fin = e.lis(l.texte, i, p);
+  } catch (const FauteSyntaxe& f) {
+    faute(l, f.colonne, f.message);
+  }
+  fin = saute_blancs(l.texte, fin);
+  if (fin < l.texte.size()) faute(l, fin, "fin de ligne attendue");
+  if (!e.constante()) faute(l, i, "une constante est attendue (ni param\xE8tre ni tirage)");
+  Contexte c;
+  return e.evalue(c);
+}
+
+// Un nombre entier de 0 à 4294967295 ; refus sinon.
+std::uint32_t entier(const Ligne& l, std::size_t i, const LSysteme& ls, const char* quoi) {
+  const double v = constante(l, i, ls);
+  if (!(v >= 0 && v <= 4294967295.0) || v != std::floor(v))
+    faute(l, i, std::string(quoi) + " : un entier de 0 \xE0 4294967295 est attendu");
+  return static_cast<std::uint32_t>(v);
+}
+
+// Le nom d'un module à la colonne i : un octet, ou "@" et un octet.
+NomModule nom_module(const Ligne& l, std::size_t& i) {
+  const std::string& t = l.texte;
+  const char c = t[i];
+  if (c == '(' || c == ')' || c == ':' || blanc(c)) faute(l, i, "nom de module attendu");
+  if (c == '@') {
+    if (i + 1 >= t.size() || blanc(t[i + 1]) || t[i + 1] == '(' || t[i + 1] == ')')
+      faute(l, i, "un caract\xE8re est attendu apr\xE8s @");
+    i += 2;
+    return arobase(static_cast<unsigned char>(t[i - 1]));
+  }
+  ++i;
+  return static_cast<unsigned char>(c);
+}
+
+// Les modules de i jusqu'à la fin de la ligne ou devant ":" : chacun son nom
+// et ses paramètres, expressions de la portée donnée.
+std::vector<ModuleEcrit> modules(const Ligne& l, std::size_t& i, const Portee& p) {
+  std::vector<ModuleEcrit> r;
+  const std::string& t = l.texte;
+  for (;;) {
+    i = saute_blancs(t, i);
+    if (i >= t.size() || t[i] == ':') return r;
+    ModuleEcrit m{nom_module(l, i), {}};
+    if (i < t.size() && t[i] == '(') {
+      const std::size_t ouverte = i++;
+      for (;;) {
+        Expression e;
+        try {
+          i = e.lis(t, i, p);
+        } catch (const FauteSyntaxe& f) {
+          if (f.colonne >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
+          faute(l, f.colonne, f.message);
+        }
+        m.parametres.push_back(std::move(e));
+        i = saute_blancs(t, i);
+        if (i >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
+        if (t[i] == ')') {
+          ++i;
+          break;
+        }
+        if (t[i] != ',') faute(l, i, "',' ou ')' attendue");
+        ++i;
+      }
+      if (m.parametres.size() > 255) faute(l, ouverte, "255 param\xE8tres au plus");
+    } else if (i < t.size() && t[i] == ')') {
+      faute(l, i, "')' sans '('");
+    }
+    r.push_back(std::move(m));
+  }
+}
+
+// L'axiome : des modules aux paramètres constants.
+void lis_axiome(const Ligne& l, std::size_t i, LSysteme& ls) {
+  Portee p{{}, &ls.constantes};
+  std::vector<ModuleEcrit> ms = modules(l, i, p);
+  if (i < l.texte.size()) faute(l, i, "':' inattendu dans l'axiome");
+  ls.axiome = {};
+  for (ModuleEcrit& m : ms) {
+    ls.axiome.noms.push_back(m.nom);
+    ls.axiome.nombres.push_back(static_cast<std::uint8_t>(m.parametres.size()));
+    for (Expression& e : m.parametres) {
+      if (!e.constante()) faute(l, i, "l'axiome ne tire pas au hasard");
+      Contexte c;
+      ls.axiome.valeurs.push_back(e.evalue(c));
+    }
+  }
+}
+
+void lis_production(const Ligne& l, std::size_t i, LSysteme& ls) {
+  const std::string& t = l.texte;
+  Production pr;
+  pr.ligne = l.numero;
+  pr.nom = nom_module(l, i);
+  Portee p{{}, &ls.constantes};
+  if (i < t.size() && t[i] == '(') {
+    const std::size_t ouverte = i++;
+    for (;;) {
+      i = saute_blancs(t, i);
+      const std::size_t debut = i;
+      while (i < t.size() && (lettre_nom(t[i]) || (i > debut && est_chiffre(t[i])))) ++i;
+      if (i == debut) faute(l, i, i >= t.size() ? "parenth\xE8se jamais ferm\xE9" "e"
+                                                 : "nom de param\xE8tre attendu");
+      p.formels.push_back(t.substr(debut, i - debut));
+      i = saute_blancs(t, i);
+      if (i >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
+      if (t[i] == ')') {
+        ++i;
+        break;
+      }
+      if (t[i] != ',') faute(l, i, "',' ou ')' attendue");
+      ++i;
+    }
+  }
+  pr.arite = static_cast<std::uint32_t>(p.formels.size());
+  i = saute_blancs(t, i);
+  if (i < t.size() && (t[i] == '<' || t[i] == '>'))
+    faute(l, i, "les contextes (< et >) ne sont pas encore lus par Brolix");
+  if (i < t.size() && t[i] == ':') {
+    i = saute_blancs(t, i + 1);
+    if (i < t.size() && t[i] == '*') {
+      ++i;
+    } else {
+      Expression c;
+      try {
+        i = c.lis(t, i, p);
+      } catch (const FauteSyntaxe& f) {
+        faute(l, f.colonne, f.message);
+      }
+      pr.condition = std::move(c);
+    }
+    i = saute_blancs(t, i);
+  }
+  if (commence(t, i, "-->"))
+    i += 3;
+  else if (commence(t, i, "->"))
+    i += 2;
+  else
+    faute(l, i, "'-->' attendue");
+  i = saute_blancs(t, i);
+  if (i < t.size() && t[i] == '*' && (i + 1 >= t.size() || blanc(t[i + 1]) || t[i + 1] == ':')) {
+    ++i;  // rien : le module disparaît
+  } else {
+    pr.successeur = modules(l, i, p);
+  }
+  i = saute_blancs(t, i);
+  if (i < t.size() && t[i] == ':') {
+    Expression q;
+    try {
+      i = q.lis(t, i + 1, p);
+    } catch (const FauteSyntaxe& f) {
+      faute(l, f.colonne, f.message);
+    }
+    pr.probabilite = std::move(q);
+    i = saute_blancs(t, i);
+  }
+  if (i < t.size()) faute(l, i, "fin de ligne attendue");
+  ls.productions.push_back(std::move(pr));
+}
+
+// Le nombre de paramètres de chaque module de l'axiome doit être celui
+// d'une de ses productions, s'il en a.
+void verifie_axiome(const Ligne& l, const LSysteme& ls) {
+  for (std::size_t k = 0; k < ls.axiome.noms.size(); ++k) {
+    bool a_production = false, meme = false;
+    for (const Production& p : ls.productions)
+      if (p.nom == ls.axiome.noms[k]) {
+        a_production = true;
+        meme = meme || p.arite == ls.axiome.nombres[k];
+      }
+    if (a_production && !meme)
+      faute(l, l.texte.find(':') + 1,
+            "le module " + texte_nom(ls.axiome.noms[k]) + " de l'axiome a " +
+                std::to_string(ls.axiome.nombres[k]) +
+                " param\xE8tre(s), aucune de ses productions ce nombre");
+  }
+}
+
+std::string resserre(std::string_view s) {
+  std::string r;
+  bool b = false;
+  for (char c : sans_blancs_autour(s)) {
+    if (blanc(c)) {
+      if (!b) r += ' ';
+      b = true;
+    } else {
+      r += c;
+      b = false;
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string texte_nom(NomModule n) {
+  if (n >= 256) return std::string("@") + static_cast<char>(n - 256);
+  return std::string(1, static_cast<char>(n));
+}
+
+Detecteur::Verdict Detecteur::voit(const std::string& ligne) {
+  const std::string t = sans_fin(ligne);
+  std::size_t i = 0;
+  for (;;) {
+    if (dans_commentaire_) {
+      const std::size_t f = t.find("*/", i);
+      if (f == std::string::npos) return inconnu;
+      dans_commentaire_ = false;
+      i = f + 2;
+    }
+    i = saute_blancs(t, i);
+    if (i >= t.size()) return inconnu;
+    if (commence(t, i, "/*")) {
+      dans_commentaire_ = true;
+      i += 2;
+      continue;
+    }
+    if (commence(t, i, "//") || t[i] == '#' || t[i] == '%') return inconnu;
+    return commence(t, i, "lsystem:") ? lsysteme : ancien;
+  }
+}
+
+void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo) {
+  const std::vector<Ligne> lignes = sans_commentaires(brutes);
+  enum { avant, dedans, apres } etat = avant;
+  ls.vue.angle1 = 45;
+  const Ligne* ligne_axiome = nullptr;
+  for (const Ligne& l : lignes) {
+    const std::string& t = l.texte;
+    const std::size_t i = saute_blancs(t, 0);
+    if (i >= t.size()) continue;
+    if (etat == apres) {
+      lis_vue(l.numero, l.brute, l.texte, ls, echo);
+      continue;
+    }
+    if (commence(t, i, "#define")) {
+      std::size_t j = saute_blancs(t, i + 7);
+      const std::size_t debut = j;
+      while (j < t.size() && (lettre_nom(t[j]) || (j > debut && est_chiffre(t[j])))) ++j;
+      if (j == debut || j == i + 7) faute(l, j, "nom de constante attendu");
+      const std::string nom = t.substr(debut, j - debut);
+      const double v = constante(l, j, ls);
+      ls.constantes.push_back({nom, v});
+      char g[32];
+      const auto r = std::to_chars(g, g + sizeof g, v, std::chars_format::general, 6);
+      echo.texte("Constante " + nom + " = " + std::string(g, r.ptr) + "\n");
+    } else if (commence(t, i, "#ignore:") || commence(t, i, "ignore:") ||
+               commence(t, i, "consider:")) {
+      faute(l, i, "ignore: et consider: (les contextes) ne sont pas encore lus par Brolix");
+    } else if (etat == avant) {
+      if (!commence(t, i, "lsystem:")) faute(l, i, "'lsystem:' attendu");
+      ls.etiquette = sans_blancs_autour(std::string_view(t).substr(i + 8));
+      echo.texte("L-syst\xE8me " + ls.etiquette + "\n");
+      etat = dedans;
+    } else if (commence(t, i, "seed:")) {
+      ls.vue.nature.graine = entier(l, i + 5, ls, "graine");
+      echo.texte("Graine du hasard d\xE9" "finie \xE0 ");
+      echo.entier(*ls.vue.nature.graine);
+      echo.car('\n');
+    } else if (commence(t, i, "derivation length:")) {
+      ls.longueur = entier(l, i + 18, ls, "longueur de d\xE9rivation");
+      echo.texte("Niveau de recurrence defini \xE0 ");
+      echo.entier(ls.longueur);
+      echo.car('\n');
+    } else if (commence(t, i, "axiom:")) {
+      lis_axiome(l, i + 6, ls);
+      ligne_axiome = &l;
+      echo.texte("inscription de l'axiome " + resserre(std::string_view(t).substr(i + 6)) + "\n");
+    } else if (commence(t, i, "endlsystem")) {
+      if (saute_blancs(t, i + 10) < t.size()) faute(l, saute_blancs(t, i + 10), "fin de ligne attendue");
+      etat = apres;
+    } else {
+      // Tout autre énoncé du bloc est une production ; sans flèche, la
+      // faute le dit là où elle manque.
+      lis_production(l, i, ls);
+      echo.texte("Production " + resserre(t) + "\n");
+    }
+  }
+  if (etat == avant) echec("Fichier sans 'lsystem:'\n");
+  if (etat == dedans) echec("Fichier sans 'endlsystem'\n");
+  if (ligne_axiome) verifie_axiome(*ligne_axiome, ls);
+}
+
+void resume_lsysteme(Flux& out, const LSysteme& l) {
+  out.texte("\n\nResume du L-systeme\n\nL-systeme : ");
+  out.texte(l.etiquette);
+  out.texte("\nLongueur de derivation : ");
+  out.entier(l.longueur);
+  out.texte("\nModules de l'axiome : ");
+  out.entier(static_cast<std::uint32_t>(l.axiome.noms.size()));
+  out.texte("\nProductions : ");
+  out.entier(static_cast<std::uint32_t>(l.productions.size()));
+  out.car('\n');
+  resume_vue(out, l);
+}

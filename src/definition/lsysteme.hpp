@@ -1,0 +1,67 @@
+// lsysteme : un L-système paramétrique, tel que le fichier de la notation
+// des livres le donne (lsystem: ... endlsystem), prêt à dériver.
+//
+// Un module est un nom, un octet ou "@" suivi d'un octet, avec des
+// paramètres réels. Une production remplace un module de ce nom et de ce
+// nombre de paramètres, si sa condition tient, par les modules de son
+// successeur, dont les paramètres sont des expressions des paramètres
+// formels et des constantes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "definition/config.hpp"
+#include "definition/expression.hpp"
+
+// Un nom de module : l'octet, ou 256 + l'octet qui suit "@".
+using NomModule = std::uint16_t;
+inline constexpr NomModule NOMS_MODULES = 512;
+inline constexpr NomModule arobase(unsigned char c) { return static_cast<NomModule>(256 + c); }
+
+// Un module du successeur : son nom et les expressions de ses paramètres.
+struct ModuleEcrit {
+  NomModule nom;
+  std::vector<Expression> parametres;
+};
+
+struct Production {
+  NomModule nom;                         // le prédécesseur
+  std::uint32_t arite = 0;               // ses paramètres formels
+  std::optional<Expression> condition;   // absente : toujours
+  std::vector<ModuleEcrit> successeur;   // vide : le module disparaît
+  std::optional<Expression> probabilite; // absente : pas tirée au sort
+  std::uint32_t ligne = 0;               // dans le fichier, pour les messages
+};
+
+// Une chaîne de modules aux paramètres connus, à plat : les noms, le nombre
+// de paramètres de chacun, et toutes les valeurs à la suite.
+struct ChaineModules {
+  std::vector<NomModule> noms;
+  std::vector<std::uint8_t> nombres;
+  std::vector<double> valeurs;
+};
+
+// L'aspect propre à la notation : la texture de chaque indice de couleur,
+// l'objet que pose chaque nom de module (identifiants POV-Ray, casse gardée).
+struct AspectLSysteme {
+  std::vector<std::pair<std::uint32_t, std::string>> textures;
+  std::vector<std::pair<NomModule, std::string>> objets;
+};
+
+struct LSysteme {
+  std::string etiquette;
+  std::vector<std::pair<std::string, double>> constantes;
+  std::uint32_t longueur = 0;  // derivation length
+  ChaineModules axiome;
+  std::vector<Production> productions;
+  // Les réglages de la vue (angle1 : 45 par défaut ici) et l'aspect.
+  Config vue;
+  AspectLSysteme aspect;
+};
+
+// Le texte d'un nom de module : "F", "@O".
+std::string texte_nom(NomModule n);

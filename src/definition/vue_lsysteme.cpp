@@ -1,0 +1,136 @@
+#include "definition/vue_lsysteme.hpp"
+
+#include <string_view>
+
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/directives.hpp"
+#include "definition/lecteurs.hpp"
+
+namespace {
+
+// Les directives d'aujourd'hui qui ont un sens pour la vue.
+constexpr const char* MOTS_VUE[] = {"ANGLE1",   "DIAMETRE",     "QUALITE",    "DIRECTION",
+                                    "NORMALE",  "ORIGINE",      "TROPISME",   "GRAINE",
+                                    "HASARD_ANGLE", "HASARD_PAS", "FACTEUR_DILATATION"};
+
+bool mot_de_vue(const char* mot) {
+  for (const char* m : MOTS_VUE)
+    if (std::string_view(m) == mot) return true;
+  return false;
+}
+
+// Un identifiant POV-Ray sûr, comme pour texture et objet d'aujourd'hui.
+bool identifiant(const std::string& s) {
+  if (s.empty() || s.size() > 40 || !est_lettre(s[0])) return false;
+  bool majuscule = false;
+  for (char c : s) {
+    if (!est_lettre(c) && !est_chiffre(c) && c != '_') return false;
+    if (c >= 'A' && c <= 'Z') majuscule = true;
+  }
+  return majuscule;
+}
+
+const char* const IDENTIFIANT_INCORRECT =
+    "Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre d'abord, au moins une "
+    "majuscule, 40 caract\xE8res au plus";
+
+}  // namespace
+
+void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte,
+             LSysteme& l, Flux& echo) {
+  std::string propre;
+  nettoie(texte.c_str(), propre);
+  if (propre.empty()) return;
+  char mot[LONGUEUR_MAX + 1];
+  lis_mot(propre.c_str(), mot);
+  const std::size_t debut = texte.find_first_not_of(" \t");
+  const std::size_t valeur = texte.find_first_not_of(" \t", texte.find_first_of(" \t", debut));
+  const std::size_t colonne = valeur == std::string::npos ? debut : valeur;
+  const std::string param = parametre_brut(texte.c_str());
+  if (std::string_view(mot) == "TEXTURE") {
+    // N:Nom : la texture des tiges tracées à l'indice de couleur N.
+    const std::size_t d = param.find(':');
+    std::uint64_t n = 0;
+    if (d == std::string::npos || !lis_entier_borne(param.substr(0, d).c_str(), 255, n))
+      faute_ligne(numero, brute, colonne,
+                  "texture : la forme est INDICE:Identifiant (2:Ecorce), pour un indice de "
+                  "couleur de 0 \xE0 255");
+    const std::string nom = param.substr(d + 1);
+    if (!identifiant(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
+    l.aspect.textures.push_back({static_cast<std::uint32_t>(n), nom});
+    echo.texte("Texture d\xE9" "finie pour la couleur " + std::to_string(n) + " : " + nom + "\n");
+    return;
+  }
+  if (std::string_view(mot) == "OBJET") {
+    // X:Nom : le module X pose l'objet Nom là où est la tortue.
+    const std::size_t d = param.find(':', param.size() > 1 && param[0] == '@' ? 2 : 1);
+    const bool arob = param.size() > 1 && param[0] == '@';
+    if (param.empty() || d != (arob ? 2u : 1u) || param[0] == ':' || param[0] == '(')
+      faute_ligne(numero, brute, colonne,
+                  "objet : la forme est MODULE:Identifiant (L:Feuille), le module d'un "
+                  "caract\xE8re ou @ et un caract\xE8re");
+    const NomModule m = arob ? arobase(static_cast<unsigned char>(param[1]))
+                             : static_cast<unsigned char>(param[0]);
+    const std::string nom = param.substr(d + 1);
+    if (!identifiant(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
+    l.aspect.objets.push_back({m, nom});
+    echo.texte("Objet d\xE9" "fini pour " + texte_nom(m) + " : " + nom + "\n");
+    return;
+  }
+  if (!mot_de_vue(mot))
+    faute_ligne(numero, brute, debut,
+                std::string("directive inconnue apr\xE8s endlsystem : ") + mot +
+                    " (angle1, diametre, qualite, direction, normale, origine, tropisme, "
+                    "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)");
+  try {
+    modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, echo);
+  } catch (const Echec& e) {
+    faute_ligne(numero, brute, colonne, "valeur refus\xE9" "e", e.lignes);
+  }
+}
+
+void resume_vue(Flux& out, const LSysteme& l) {
+  const Config& c = l.vue;
+  out.texte("Angle par defaut : ");
+  out.nombre(c.angle1);
+  out.texte("\nDiametre d'origine : ");
+  out.nombre(c.diametre);
+  out.texte("\nCoefficient de dilatation : ");
+  out.nombre(c.dilatation);
+  out.texte("\nQualite ");
+  out.entier(c.qualite);
+  out.texte("\nPosition de depart ");
+  affiche_Pos(out, c.origine);
+  out.texte("\nDirection principale ");
+  affiche_Dir(out, c.direction);
+  out.texte("\nDirection normale ");
+  affiche_Dir(out, c.normale);
+  out.car('\n');
+  const Nature& n = c.nature;
+  if (n.graine) {
+    out.texte("Graine du hasard : ");
+    out.entier(*n.graine);
+    out.car('\n');
+  }
+  if (n.hasard_angle) {
+    out.texte("Variation des angles : ");
+    out.nombre(*n.hasard_angle);
+    out.texte(" %\n");
+  }
+  if (n.hasard_pas) {
+    out.texte("Variation des pas : ");
+    out.nombre(*n.hasard_pas);
+    out.texte(" %\n");
+  }
+  if (n.tropisme) {
+    out.texte("Tropisme ");
+    affiche_Dir(out, *n.tropisme);
+    out.car('\n');
+  }
+  for (const auto& [i, nom] : l.aspect.textures)
+    out.texte("Texture de la couleur " + std::to_string(i) + " : " + nom + "\n");
+  for (const auto& [m, nom] : l.aspect.objets)
+    out.texte("Objet de " + texte_nom(m) + " : " + nom + "\n");
+  out.car('\n');
+}

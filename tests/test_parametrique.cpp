@@ -1,0 +1,192 @@
+// La notation paramétrique : lecture (énoncés, fautes à leur ligne et leur
+// colonne) et dérivation (contre les exemples du livre).
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/lecture_lsysteme.hpp"
+#include "derivation/parametrique.hpp"
+
+namespace {
+
+std::vector<std::string> lignes(const std::string& texte) {
+  std::vector<std::string> r;
+  std::size_t i = 0;
+  while (i <= texte.size()) {
+    const std::size_t f = texte.find('\n', i);
+    r.push_back(texte.substr(i, f == std::string::npos ? std::string::npos : f - i));
+    if (f == std::string::npos) break;
+    i = f + 1;
+  }
+  return r;
+}
+
+// Le dernier niveau, chaque module suivi d'un blanc, paramètres en %g.
+std::string derive(const std::string& texte) {
+  LSysteme l;
+  Flux echo;
+  lis_lsysteme(lignes(texte), l, echo);
+  const Regles g = prepare_regles(l);
+  std::string s;
+  moulinette_parametrique(g, 1, [&](const ModuleLivre& m) {
+    s += texte_nom(m.nom);
+    for (std::uint32_t k = 0; k < m.nombre; ++k) {
+      char t[32];
+      const auto r = std::to_chars(t, t + 32, m.parametres[k], std::chars_format::general, 6);
+      s += (k ? "," : "(") + std::string(t, r.ptr);
+    }
+    if (m.nombre) s += ')';
+    s += ' ';
+  });
+  return s;
+}
+
+std::string refus(const std::string& texte) {
+  try {
+    derive(texte);
+  } catch (const Echec& e) {
+    return e.lignes;
+  }
+  return "(accept\xE9)";
+}
+
+const std::string LIVRE_P42 =
+    "lsystem: 1\n"
+    "derivation length: 5\n"
+    "axiom: B(2)A(4,4)\n"
+    "A(x,y) : y<=3 --> A(x*2,x+y)\n"
+    "A(x,y) : y>3 --> B(x)A(x/y,0)\n"
+    "B(x) : x<1 --> C\n"
+    "B(x) : x>=1 --> B(x-1)\n"
+    "endlsystem\n";
+
+}  // namespace
+
+TEST(Parametrique, LeLivrePage42) {
+  EXPECT_EQ(derive(LIVRE_P42), "C B(0) B(8) A(1.14286,0) ");
+  // Chaque pas, comme le livre l'écrit.
+  const char* pas[] = {"B(2) A(4,4) ", "B(1) B(4) A(1,0) ", "B(0) B(3) A(2,1) ",
+                       "C B(2) A(4,3) ", "C B(1) A(8,7) "};
+  for (int n = 0; n < 5; ++n) {
+    std::string t = LIVRE_P42;
+    t.replace(t.find("length: 5"), 9, "length: " + std::to_string(n));
+    EXPECT_EQ(derive(t), pas[n]) << n;
+  }
+}
+
+TEST(Parametrique, DerivationsDeReference) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      // Sans règle, un module passe inchangé ; * efface.
+      {"lsystem: a\nderivation length: 3\naxiom: F(1)G\nF(x) --> F(x+1)\nendlsystem\n",
+       "F(4) G "},
+      {"lsystem: a\nderivation length: 1\naxiom: AB\nA --> *\nendlsystem\n", "B "},
+      // Constantes, ^ et conditions ; # define avant le bloc.
+      {"#define c 2\nlsystem: a\nderivation length: 2\naxiom: A(1)\n"
+       "A(x) : x < 3 --> A(x*c)[+(x^2)]\nendlsystem\n",
+       "A(4) [ +(4) ] [ +(1) ] "},
+      // Un nombre de paramètres qui ne convient pas : inchangé.
+      {"lsystem: a\nderivation length: 2\naxiom: A(1,2)A(3)\nA(x) --> B(x)\n"
+       "A(x,y) --> A(y)\nendlsystem\n",
+       "B(2) B(3) "},
+      // Les modules @ et les symboles de la tortue.
+      {"lsystem: a\nderivation length: 1\naxiom: @O(2)!(3)&|\n@O(r) --> @O(r/2)\nendlsystem\n",
+       "@O(1) !(3) & | "},
+      // Longue chaîne : la dérivation tient.
+      {"lsystem: a\nderivation length: 20000\naxiom: A(0)\nA(n) --> A(n+1)\nendlsystem\n",
+       "A(20000) "},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(derive(c.texte), c.attendu) << c.texte;
+}
+
+TEST(Parametrique, ProbabilitesEtTiragesPurs) {
+  // Tirées en proportion : sur 4000 modules, environ 1 sur 4.
+  const std::string t =
+      "lsystem: a\nderivation length: 1\naxiom: " + std::string(4000, 'A') +
+      "\nA --> B : 1\nA --> C : 3\nendlsystem\n";
+  const std::string s = derive(t);
+  std::size_t b = 0;
+  for (char c : s) b += c == 'B';
+  EXPECT_NEAR(b / 4000.0, 0.25, 0.03);
+  // Les mêmes octets à chaque fois : tirages purs du lieu.
+  EXPECT_EQ(derive(t), s);
+  const std::string r = "lsystem: a\nderivation length: 2\naxiom: A(0)A(0)\n"
+                        "A(x) --> A(x+ran(1))\nendlsystem\n";
+  EXPECT_EQ(derive(r), derive(r));
+  EXPECT_NE(derive(r).substr(0, 10), derive(r).substr(11));
+}
+
+TEST(Parametrique, FautesALeurLigneEtColonne) {
+  const std::string debut = "lsystem: a\n";
+  struct Cas {
+    std::string texte;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {debut + "axiom: A(1\nendlsystem\n",
+       "Ligne 2, colonne 9 : parenth\xE8se jamais ferm\xE9" "e\naxiom: A(1\n        ^\n"},
+      {debut + "A(x) --> B(y)\nendlsystem\n",
+       "Ligne 2, colonne 12 : nom inconnu : y\nA(x) --> B(y)\n           ^\n"},
+      {debut + "A(x) B(x)\nendlsystem\n",
+       "Ligne 2, colonne 6 : '-->' attendue\nA(x) B(x)\n     ^\n"},
+      {debut + "A(x) : x > 1 B\nendlsystem\n",
+       "Ligne 2, colonne 14 : '-->' attendue\nA(x) : x > 1 B\n             ^\n"},
+      {debut + "A(x) : x > 1 - B --> C\nendlsystem\n",
+       "Ligne 2, colonne 16 : nom inconnu : B\nA(x) : x > 1 - B --> C\n               ^\n"},
+      {debut + "A(x --> C\nendlsystem\n",
+       "Ligne 2, colonne 5 : ',' ou ')' attendue\nA(x --> C\n    ^\n"},
+      {debut + "derivation length: -1\nendlsystem\n",
+       "Ligne 2, colonne 19 : longueur de d\xE9rivation : un entier de 0 \xE0 4294967295 est "
+       "attendu\nderivation length: -1\n                  ^\n"},
+      {debut + "derivation length: 2.5\nendlsystem\n",
+       "Ligne 2, colonne 19 : longueur de d\xE9rivation : un entier de 0 \xE0 4294967295 est "
+       "attendu\nderivation length: 2.5\n                  ^\n"},
+      {debut + "axiom: A(1)\nA(x,y) --> B\nendlsystem\n",
+       "Ligne 2, colonne 7 : le module A de l'axiome a 1 param\xE8tre(s), aucune de ses "
+       "productions ce nombre\naxiom: A(1)\n      ^\n"},
+      {debut + "/* pas fini\nendlsystem\n",
+       "Ligne 2, colonne 1 : commentaire /* jamais ferm\xE9\n/* pas fini\n^\n"},
+      {debut + "A < B --> C\nendlsystem\n",
+       "Ligne 2, colonne 3 : les contextes (< et >) ne sont pas encore lus par Brolix\n"
+       "A < B --> C\n  ^\n"},
+      {debut + "endlsystem\nhasard_pas dix\n",
+       "Ligne 3, colonne 12 : valeur refus\xE9" "e\nhasard_pas dix\n           ^\n"
+       "Pourcentage incorrect : un nombre de 0 \xE0 100 est attendu\nzone fautive : "
+       "HASARD_PAS DIX\n"},
+      {debut + "endlsystem\nniveau 3\n",
+       "Ligne 3, colonne 1 : directive inconnue apr\xE8s endlsystem : NIVEAU (angle1, diametre, "
+       "qualite, direction, normale, origine, tropisme, graine, hasard_angle, hasard_pas, "
+       "facteur_dilatation, texture, objet)\nniveau 3\n^\n"},
+      {debut + "axiom: A\n", "Fichier sans 'endlsystem'\n"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(refus(c.texte), c.attendu) << c.texte;
+}
+
+TEST(Parametrique, Detection) {
+  struct Cas {
+    std::vector<std::string> lignes;
+    Detecteur::Verdict verdict;
+  };
+  const Cas cas[] = {
+      {{"", "  # un commentaire", "% autre", "#define x 1", "lsystem: 1"}, Detecteur::lsysteme},
+      {{"/* deux", " lignes */ lsystem: a"}, Detecteur::lsysteme},
+      {{"// rien", "  lsystem:x"}, Detecteur::lsysteme},
+      {{"axiome F"}, Detecteur::ancien},
+      {{"/* */", "lsystem"}, Detecteur::ancien},
+      {{"", "   "}, Detecteur::inconnu},
+  };
+  for (const Cas& c : cas) {
+    Detecteur d;
+    Detecteur::Verdict v = Detecteur::inconnu;
+    for (const std::string& l : c.lignes)
+      if (v == Detecteur::inconnu) v = d.voit(l);
+    EXPECT_EQ(v, c.verdict) << c.lignes.back();
+  }
+}
