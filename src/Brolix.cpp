@@ -14,16 +14,19 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "course/equipe.hpp"
 #include "course/generation.hpp"
+#include "course/lsysteme.hpp"
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
 #include "definition/coherence.hpp"
 #include "definition/chargement.hpp"
 #include "definition/directives.hpp"
+#include "definition/lecture_lsysteme.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
@@ -174,8 +177,20 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
     add_regles_standards(list.tete);
     struct stat lu;  // le fichier lu, que la scène ne doit pas écraser
-    charge(fic.entree, init, list.tete, console, &lu);
+    std::vector<std::string> livres;  // ses lignes, s'il est dans la notation des livres
+    const bool lsysteme = charge(fic.entree, init, list.tete, console, &lu, &livres);
     options.entree = &lu;
+    // Taille et avancement au terminal, quand l'écho va ailleurs (un fichier).
+    const bool tableau = ::isatty(2) && !::isatty(1);
+    if (tableau) options.terminal = &erreurs;
+    if (lsysteme) {
+      LSysteme l;
+      lis_lsysteme(livres, l, console);
+      resume_lsysteme(console, l);
+      appelle_moulinette_lsysteme(l, fic.sortie, console, options);
+      console.vide();
+      return 0;
+    }
     resume_conf(console, init);
     {
       Flux rapport(-1, 4096);
@@ -183,9 +198,6 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
         echec(rapport.contenu() +
               "Regles d'evolution non coherentes\nArret force du pogramme\n");
     }
-    // Taille et avancement au terminal, quand l'écho va ailleurs (un fichier).
-    const bool tableau = ::isatty(2) && !::isatty(1);
-    if (tableau) options.terminal = &erreurs;
     appelle_moulinette(init, fic.sortie, list.tete, pile, console, options);
     detruit(list.tete);
     console.vide();

@@ -7,6 +7,8 @@
 #include "base/flux.hpp"
 
 const char* const MESSAGE_ALLOCATION = "defaut d'allocation de memoire - arret\n";
+const char* const MESSAGE_NON_FINI =
+    "Valeur non finie dans la scene (inf ou nan) : arret du programme\n";
 
 void echec(std::string lignes) { throw Echec(std::move(lignes)); }
 

@@ -23,6 +23,9 @@ struct Echec : std::exception {
 // Message de manque de mémoire, commun à tout le programme.
 extern const char* const MESSAGE_ALLOCATION;
 
+// Message d'une valeur infinie ou NaN qui atteint la tortue ou la scène.
+extern const char* const MESSAGE_NON_FINI;
+
 // Écrit sur la sortie d'erreur les lignes d'arrêt de l'exception e : celles
 // d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
 // seul endroit où une exception devient un message ; n'alloue rien.

@@ -13,6 +13,7 @@
 #include "base/flux.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecteurs.hpp"
+#include "definition/lecture_lsysteme.hpp"
 
 void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
                  Flux& out) {
@@ -64,9 +65,30 @@ void cle_de_repetition(const char* brut, const std::string& propre, std::string&
 
 }  // namespace
 
-void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
+bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
+                 std::vector<std::string>* lsysteme) {
   std::string precedente;
   std::string propre, cle;
+  // Une ligne du format d'aujourd'hui.
+  auto ligne = [&](const char* brut) {
+    // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
+    nettoie(brut, propre);
+    // Le blanc final que laisse un commentaire ou une fin de ligne blanche
+    // ne compte pas dans la limite.
+    std::size_t longueur = propre.size();
+    if (longueur > 0 && propre.back() == ' ') --longueur;
+    if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
+      echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
+                        "blancs\nErreur sur la ligne ||") +
+            brut + "\n");
+    cle_de_repetition(brut, propre, cle);
+    if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo);
+    precedente.swap(cle);
+  };
+  // Tant que la notation n'est pas reconnue, les lignes attendent.
+  Detecteur detecteur;
+  bool decide = lsysteme == nullptr;
+  std::vector<std::string> attente;
   char* brut = nullptr;
   std::size_t taille = 0;
   // Le tampon de getline est rendu quelle que soit l'issue.
@@ -82,23 +104,39 @@ void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo) {
       echec("Erreur de lecture pendant le chargement!\n");
     }
     if (n < 0) break;
-    // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
-    nettoie(brut, propre);
-    // Le blanc final que laisse un commentaire ou une fin de ligne blanche
-    // ne compte pas dans la limite.
-    std::size_t longueur = propre.size();
-    if (longueur > 0 && propre.back() == ' ') --longueur;
-    if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
-      echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
-                        "blancs\nErreur sur la ligne ||") +
-            brut + "\n");
-    cle_de_repetition(brut, propre, cle);
-    if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo);
-    precedente.swap(cle);
+    if (decide) {
+      ligne(brut);
+      continue;
+    }
+    std::string lue(brut, static_cast<std::size_t>(n));
+    const Detecteur::Verdict v = detecteur.voit(lue);
+    attente.push_back(std::move(lue));
+    if (v == Detecteur::lsysteme) {
+      // La notation des livres : tout le fichier va à son lecteur.
+      lsysteme->swap(attente);
+      for (;;) {
+        errno = 0;
+        n = getline(&brut, &taille, f);
+        if (std::ferror(f) || (n < 0 && !std::feof(f))) {
+          if (errno == ENOMEM) throw std::bad_alloc();
+          echec("Erreur de lecture pendant le chargement!\n");
+        }
+        if (n < 0) return true;
+        lsysteme->emplace_back(brut, static_cast<std::size_t>(n));
+      }
+    }
+    if (v == Detecteur::ancien) {
+      for (const std::string& l : attente) ligne(l.c_str());
+      attente.clear();
+      decide = true;
+    }
   }
+  for (const std::string& l : attente) ligne(l.c_str());
+  return false;
 }
 
-void charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu) {
+bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu,
+           std::vector<std::string>* lsysteme) {
   std::FILE* f = std::fopen(nom, "r");
   if (!f) echec("Impossible d'ouvrir le fichier!\n");
   try {
@@ -108,11 +146,15 @@ void charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat
       if (errno == ENOMEM) throw std::bad_alloc();
       echec("Erreur de lecture pendant le chargement!\n");
     }
-    charge_flux(f, conf, list, echo);
+    const bool livres = charge_flux(f, conf, list, echo, lsysteme);
+    if (std::fclose(f) != 0) {
+      f = nullptr;
+      echec("BEEEP : ERREUR DE CLOTURE\n");
+    }
+    return livres;
   } catch (...) {
-    std::fclose(f);
+    if (f) std::fclose(f);
     throw;
   }
-  if (std::fclose(f) != 0) echec("BEEEP : ERREUR DE CLOTURE\n");
 }
 

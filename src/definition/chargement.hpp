@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
@@ -23,9 +25,13 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
 void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo);
 
 // Charge le fichier de définition nommé ; lu (si donné) reçoit l'identité
-// du fichier ouvert (fstat).
-void charge(const char* nom, Config& conf, Regle*& list, Flux& echo,
-            struct stat* lu = nullptr);
+// du fichier ouvert (fstat). Avec lsysteme, si le fichier est dans la
+// notation des livres (sa première ligne qui n'est ni blanche ni un
+// commentaire commence par lsystem:), rien n'est chargé : ses lignes vont
+// dans lsysteme et charge rend vrai.
+bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo,
+            struct stat* lu = nullptr, std::vector<std::string>* lsysteme = nullptr);
 
 // Même chargement depuis un fichier déjà ouvert (que l'appelant ferme).
-void charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo);
+bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
+                 std::vector<std::string>* lsysteme = nullptr);

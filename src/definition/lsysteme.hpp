@@ -37,6 +37,15 @@ struct Production {
   std::uint32_t ligne = 0;               // dans le fichier, pour les messages
 };
 
+// Un module aux paramètres connus, tel que la dérivation le livre au dernier
+// niveau, avec son lieu.
+struct ModuleLivre {
+  NomModule nom;
+  std::uint32_t nombre;
+  const double* parametres;
+  std::uint64_t lieu;
+};
+
 // Une chaîne de modules aux paramètres connus, à plat : les noms, le nombre
 // de paramètres de chacun, et toutes les valeurs à la suite.
 struct ChaineModules {

@@ -28,14 +28,6 @@ struct Regles {
 };
 Regles prepare_regles(const LSysteme& l);
 
-// Un module aux paramètres connus, livré au dernier niveau.
-struct ModuleLivre {
-  NomModule nom;
-  std::uint32_t nombre;
-  const double* parametres;
-  std::uint64_t lieu;
-};
-
 // Les modules d'un niveau ouvert de la dérivation, rangés à plat dans la
 // réserve : [debut, fin) ; suivant est le prochain à traiter ; lieu, celui
 // du parent (le lieu du module d'indice i est lieu_enfant(lieu, i)), ou

@@ -9,9 +9,6 @@
 
 namespace {
 
-const char* const MESSAGE_NON_FINI =
-    "Valeur non finie dans la scene (inf ou nan) : arret du programme\n";
-
 // POV-Ray refuse un nombre de plus de 255 caractères (signe non compté).
 constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
 
@@ -198,6 +195,25 @@ Habillage prepare_habillage(const Aspect& a) {
     h.objet[c] = a.objet[i];
   }
   return h;
+}
+
+void trace_objet(Flux& out, std::string_view nom, std::string_view texture, const Tige& t) {
+  if (!fini(t.debut) || !fini(t.fin)) echec(MESSAGE_NON_FINI);
+  ecris_objet(out, nom, texture, t);
+}
+
+void trace_sphere(Flux& out, Pos centre, double r, std::string_view texture) {
+  if (!fini(centre) || !std::isfinite(r)) echec(MESSAGE_NON_FINI);
+  char point[3 * TAILLE_MAX_F + 4], rayon[TAILLE_MAX_F];
+  const std::size_t np = formate_Pos(point, centre);
+  const std::size_t nr = static_cast<std::size_t>(ecris_f(rayon, r) - rayon);
+  if (nr - (rayon[0] == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
+  for (std::size_t i = 1, debut = 1; i < np; ++i)
+    if (point[i] == ',' || point[i] == '>') {
+      if (i - debut - (point[debut] == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
+      debut = i + 1;
+    }
+  sphere(out, std::string_view(point, np), std::string_view(rayon, nr), texture);
 }
 
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,

@@ -10,11 +10,13 @@
 #include <cstdint>
 #include <string>
 
+#include <string_view>
+
 #include "base/flux.hpp"
-#include "definition/config.hpp"
 #include "base/nombre.hpp"
-#include "tortue/tortue.hpp"
 #include "base/vecteur.hpp"
+#include "definition/config.hpp"
+#include "tortue/tortue.hpp"
 
 // Lignes 1 à 8 : bandeau et ouverture de la déclaration d'Arbre.
 void header_pov(Flux& out);
@@ -58,6 +60,14 @@ Habillage prepare_habillage(const Aspect& a);
 // dégénéré. Arrêt comme trace_tige.
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,
                 const Tige& tige);
+
+// L'objet nom posé sur la tige, comme une lettre à objet (ci-dessus), sa
+// texture glissée dedans (ou vide). Arrêt comme trace_tige.
+void trace_objet(Flux& out, std::string_view nom, std::string_view texture, const Tige& t);
+
+// Une sphère seule, de ce centre et de ce rayon, sa texture glissée dedans
+// (" texture { Nom }", ou vide). Arrêt comme trace_tige.
+void trace_sphere(Flux& out, Pos centre, double rayon, std::string_view texture);
 
 // "\tscale 1/%f\n" avec la plus grande étendue, en simple précision ; arrêt
 // si elle n'est pas finie.

@@ -64,6 +64,8 @@ Progres::Progres(Flux& terminal, const Compte& taille, std::uint32_t qualite)
   terminal_.vide();
 }
 
+Progres::Progres(Flux& terminal) : terminal_(terminal), debut_(maintenant()) {}
+
 Progres::~Progres() {
   if (affichee_) {
     terminal_.texte("\r\x1b[K");

@@ -18,6 +18,9 @@ class Progres {
   // Écrit sur terminal la ligne de taille, qui reste ; qualite donne la
   // taille d'une tige dans le fichier scène.
   Progres(Flux& terminal, const Compte& taille, std::uint32_t qualite);
+  // Sans taille connue d'avance (L-système paramétrique) : pas de ligne de
+  // taille, l'avancement sans total.
+  explicit Progres(Flux& terminal);
   // Efface la ligne d'avancement, s'il y en a une.
   ~Progres();
   Progres(const Progres&) = delete;

@@ -1,0 +1,80 @@
+#include "course/lsysteme.hpp"
+
+#include <charconv>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/hasard.hpp"
+#include "derivation/parametrique.hpp"
+#include "scene/pov.hpp"
+#include "sortie/fichier_scene.hpp"
+#include "sortie/progres.hpp"
+#include "tortue/boite.hpp"
+#include "tortue/tortue_lsysteme.hpp"
+
+void ecris_module(Flux& out, const ModuleLivre& m) {
+  char t[2 + 256 * 32];
+  char* p = t;
+  if (m.nom >= 256) {
+    *p++ = '@';
+    *p++ = static_cast<char>(m.nom - 256);
+  } else {
+    *p++ = static_cast<char>(m.nom);
+  }
+  for (std::uint32_t k = 0; k < m.nombre; ++k) {
+    *p++ = k ? ',' : '(';
+    p = std::to_chars(p, p + 31, m.parametres[k], std::chars_format::general, 6).ptr;
+  }
+  if (m.nombre) *p++ = ')';
+  out.texte(std::string_view(t, static_cast<std::size_t>(p - t)));
+}
+
+void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& console,
+                                 const Lancement& lancement) {
+  FichierScene fichier(sortie, lancement.entree);
+  Flux& scene = fichier.flux();
+  header_pov(scene);
+  console.texte("on lance la moulinette\n");
+  const Regles g = prepare_regles(l);
+  const ReglagesLSysteme r = prepare_reglages_lsysteme(l);
+  // La texture de chaque indice de couleur, l'objet de chaque module.
+  Habillage h;
+  for (const auto& [i, nom] : l.aspect.textures) h.texture[i] = " texture { " + nom + " }";
+  std::vector<std::string> objets(NOMS_MODULES);
+  for (const auto& [m, nom] : l.aspect.objets) objets[m] = nom;
+  Tortue3 t = tortue_de_depart(l.vue);
+  Pile3 pile;
+  Boite boite{t.position, t.position};
+  MemoTiges memo;
+  std::unique_ptr<Progres> progres;
+  if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
+  std::uint64_t tiges = 0, controle = progres ? Progres::PAS : UINT64_MAX;
+  const std::uint32_t qualite = l.vue.qualite;
+  moulinette_parametrique(g, lieu_racine(l.vue.nature.graine.value_or(1)),
+                          [&](const ModuleLivre& m) {
+    ecris_module(console, m);
+    console.car(' ');
+    const Trace tr = dessine_module(r, m, t, pile);
+    if (tr.genre != Trace::rien) {
+      const std::string& texture = h.texture[static_cast<unsigned char>(tr.trait.symbole)];
+      if (tr.genre == Trace::tige)
+        trace_tige(scene, memo, qualite, h, tr.trait);
+      else if (tr.genre == Trace::sphere)
+        trace_sphere(scene, tr.trait.debut, tr.trait.rayon, texture);
+      else
+        trace_objet(scene, objets[m.nom], texture, tr.trait);
+      if (++tiges == controle) {
+        progres->montre(tiges, scene.octets());
+        controle += Progres::PAS;
+      }
+    }
+    elargit(boite, t.position);
+  });
+  progres.reset();
+  console.texte("\nfin de la moulinette\n");
+  resize(scene, boite.coin_max, boite.coin_min);
+  translation(scene, l.vue.origine);
+  fin_pov(scene);
+  fichier.ferme();
+}

@@ -1,0 +1,199 @@
+#include "tortue/tortue_lsysteme.hpp"
+
+#include <cmath>
+
+#include "base/erreur.hpp"
+#include "base/hasard.hpp"
+
+namespace {
+
+constexpr double DEGRE = 3.141592653589793 / 180;
+
+Dir plus(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Dir fois(Dir a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double longueur(Dir a) { return std::sqrt(prodScal(a, a)); }
+
+// Tourne a vers b de l'angle dont voici le sinus et le cosinus : a et b
+// restent orthogonaux, dans leur plan.
+void tourne(Dir& a, Dir& b, double s, double c) {
+  const Dir na = plus(fois(a, c), fois(b, s));
+  const Dir nb = plus(fois(b, c), fois(a, -s));
+  a = na;
+  b = nb;
+}
+
+// Le virage de ce module : son paramètre, ou l'angle par défaut ; varié
+// selon son lieu si hasard_angle le demande.
+SinCos virage(const ReglagesLSysteme& r, const ModuleLivre& m) {
+  double a = m.nombre ? m.parametres[0] : r.angle;
+  if (r.variation_angle > 0) a *= 1 + r.variation_angle * uniforme(m.lieu, SEL_ANGLE);
+  else if (!m.nombre) return r.sc;
+  return {std::sin(a * DEGRE), std::cos(a * DEGRE)};
+}
+
+double pas(const ReglagesLSysteme& r, const ModuleLivre& m) {
+  const double l = m.nombre ? m.parametres[0] : r.pas;
+  return r.variation_pas > 0 ? l * (1 + r.variation_pas * uniforme(m.lieu, SEL_PAS)) : l;
+}
+
+// Le cap penche vers T autour de H × T, de l'angle |H × T| en radians (H
+// unitaire) ; L et U tournent avec lui.
+void penche(Tortue3& t, Dir tropisme) {
+  const Dir axe = prodVect(t.h, tropisme);
+  const double la = longueur(axe);
+  if (!(la > 1e-12)) return;
+  const Dir k = fois(axe, 1 / la);
+  const double s = std::sin(la), c = std::cos(la);
+  auto rodrigues = [&](Dir v) {
+    const Dir kv = prodVect(k, v);
+    return plus(plus(fois(v, c), fois(kv, s)), fois(k, prodScal(k, v) * (1 - c)));
+  };
+  t.h = rodrigues(t.h);
+  t.l = rodrigues(t.l);
+  t.u = rodrigues(t.u);
+}
+
+double rayon(const ReglagesLSysteme& r, double largeur) { return largeur * r.diametre; }
+
+}  // namespace
+
+ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l) {
+  const Config& v = l.vue;
+  ReglagesLSysteme r;
+  r.angle = v.angle1;
+  r.sc = {std::sin(v.angle1 * DEGRE), std::cos(v.angle1 * DEGRE)};
+  r.pas = longueur(v.direction);
+  r.diametre = v.diametre;
+  r.dilatation = v.dilatation;
+  r.tropisme = v.nature.tropisme.value_or(vectNul);
+  r.tropisme_actif = !compVect(r.tropisme, vectNul);
+  r.variation_angle = v.nature.hasard_angle.value_or(0) / 100;
+  r.variation_pas = v.nature.hasard_pas.value_or(0) / 100;
+  r.objet.assign(NOMS_MODULES, false);
+  for (const auto& [m, nom] : l.aspect.objets) r.objet[m] = true;
+  return r;
+}
+
+Tortue3 tortue_de_depart(const Config& vue) {
+  Tortue3 t{{0, 0, 0}, vue.direction, {}, vue.normale, 1, 0};
+  const double lh = longueur(t.h), lu = longueur(t.u);
+  if (!(lh > 0) || !(lu > 0)) echec("Impossible de normaliser le vecteur nul!\n");
+  t.h = fois(t.h, 1 / lh);
+  // U, rendu orthogonal à H ; L = U × H.
+  t.u = plus(t.u, fois(t.h, -prodScal(t.u, t.h)));
+  const double lu2 = longueur(t.u);
+  if (!(lu2 > 1e-12)) echec("Impossible de normaliser le vecteur nul!\n");
+  t.u = fois(t.u, 1 / lu2);
+  t.l = prodVect(t.u, t.h);
+  return t;
+}
+
+Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t, Pile3& pile) {
+  Trace tr;
+  const NomModule n = m.nom;
+  for (std::uint32_t k = 0; k < m.nombre; ++k)
+    if (!std::isfinite(m.parametres[k])) echec(MESSAGE_NON_FINI);
+  if (r.objet[n]) {
+    const double taille = m.nombre ? m.parametres[0] : 1;
+    tr.genre = Trace::objet;
+    tr.trait = {t.position, addPosDir(t.position, fois(t.h, taille)), rayon(r, t.largeur), t.u,
+                static_cast<char>(t.couleur)};
+    return tr;
+  }
+  switch (n) {
+    case 'F': {
+      const Pos fin = addPosDir(t.position, fois(t.h, pas(r, m)));
+      tr.genre = Trace::tige;
+      tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<char>(t.couleur)};
+      t.position = fin;
+      if (r.tropisme_actif) penche(t, r.tropisme);
+      break;
+    }
+    case 'f':
+      t.position = addPosDir(t.position, fois(t.h, pas(r, m)));
+      if (r.tropisme_actif) penche(t, r.tropisme);
+      break;
+    case '+': {
+      const SinCos v = virage(r, m);
+      tourne(t.h, t.l, v.s, v.c);
+      break;
+    }
+    case '-': {
+      const SinCos v = virage(r, m);
+      tourne(t.h, t.l, -v.s, v.c);
+      break;
+    }
+    case '&': {
+      // Vers -U : U tourne vers H.
+      const SinCos v = virage(r, m);
+      tourne(t.u, t.h, v.s, v.c);
+      break;
+    }
+    case '^': {
+      const SinCos v = virage(r, m);
+      tourne(t.u, t.h, -v.s, v.c);
+      break;
+    }
+    case '\\': {
+      const SinCos v = virage(r, m);
+      tourne(t.u, t.l, v.s, v.c);
+      break;
+    }
+    case '/': {
+      const SinCos v = virage(r, m);
+      tourne(t.u, t.l, -v.s, v.c);
+      break;
+    }
+    case '|':
+      t.h = fois(t.h, -1);
+      t.l = fois(t.l, -1);
+      break;
+    case '$':
+    case arobase('v'): {
+      // L à l'horizontale : L = V × H, U = H × L, V vers le haut de POV-Ray.
+      const Dir l = prodVect({0, 1, 0}, t.h);
+      const double ll = longueur(l);
+      if (ll > 1e-12) {
+        t.l = fois(l, 1 / ll);
+        t.u = prodVect(t.h, t.l);
+      }
+      break;
+    }
+    case '[':
+      pile.etats.push_back(t);
+      break;
+    case ']':
+      if (pile.etats.empty()) echec("erreur de pile\n");
+      t = pile.etats.back();
+      pile.etats.pop_back();
+      break;
+    case '!':
+      if (m.nombre)
+        t.largeur = m.parametres[0];
+      else
+        t.largeur /= r.dilatation;
+      break;
+    case ';':
+      if (m.nombre) {
+        const double c = m.parametres[0];
+        t.couleur = c > 0 ? (c < 255 ? static_cast<std::uint32_t>(c) : 255) : 0;
+      } else if (t.couleur < 255) {
+        ++t.couleur;
+      }
+      break;
+    case '\'':
+      if (t.couleur < 255) ++t.couleur;
+      break;
+    case ',':
+      if (t.couleur > 0) --t.couleur;
+      break;
+    case arobase('O'):
+      tr.genre = Trace::sphere;
+      tr.trait = {t.position, t.position, rayon(r, m.nombre ? m.parametres[0] : t.largeur), t.u,
+                  static_cast<char>(t.couleur)};
+      break;
+    default:
+      break;
+  }
+  return tr;
+}

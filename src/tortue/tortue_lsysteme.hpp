@@ -1,0 +1,65 @@
+// tortue_lsysteme : la tortue de la notation des livres, dans son repère
+// H (cap), L (gauche), U (haut), unitaires, avec L = U × H.
+//
+// F(l) trace une tige de longueur l (par défaut la longueur de direction)
+// et avance ; f(l) avance sans tracer ; +(a) -(a) tournent H vers L ou à
+// l'opposé autour de U ; &(a) ^(a) tanguent H vers -U ou vers U autour de
+// L ; \(a) /(a) roulent autour de H (U vers L, ou à l'opposé) ; | fait
+// demi-tour autour de U ; $ et @v roulent autour de H pour mettre L à
+// l'horizontale ; [ ] sauvent et reprennent l'état ; !(w) règle la
+// largeur (le rayon vaut largeur × diametre), ! seul la divise par
+// facteur_dilatation ; ;(n) règle l'indice de couleur, ; et ' l'augmentent,
+// , le diminue ; @O(r) pose une sphère de la largeur r (par défaut la
+// largeur courante). Un virage sans paramètre prend angle1. Après chaque F
+// et f, le cap penche vers le tropisme. Tout autre module ne trace rien,
+// sauf ceux auxquels un objet est lié : l'objet est posé là où est la
+// tortue, de la taille de leur premier paramètre (1 sans lui).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/vecteur.hpp"
+#include "definition/config.hpp"
+#include "definition/lsysteme.hpp"
+#include "tortue/tortue.hpp"
+
+struct Tortue3 {
+  Pos position;
+  Dir h, l, u;
+  double largeur;
+  std::uint32_t couleur;
+};
+
+struct Pile3 {
+  std::vector<Tortue3> etats;
+};
+
+// Les nombres que la tortue tire de la vue, calculés une fois par course.
+struct ReglagesLSysteme {
+  double angle;          // des virages sans paramètre, en degrés
+  SinCos sc;             // ses sinus et cosinus
+  double pas;            // la longueur d'un F sans paramètre
+  double diametre;       // le rayon d'une tige est largeur × diametre
+  double dilatation;     // ! seul divise la largeur par elle
+  Dir tropisme;
+  bool tropisme_actif;
+  double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
+  std::vector<bool> objet;               // par nom de module : pose-t-il un objet ?
+};
+ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l);
+
+// La tortue de départ : à l'origine, H selon direction, U selon normale.
+Tortue3 tortue_de_depart(const Config& vue);
+
+// Ce que trace un module : rien, une tige, une sphère (au début de tige,
+// de son rayon) ou l'objet de son nom (posé sur tige).
+struct Trace {
+  enum Genre { rien, tige, sphere, objet };
+  Genre genre = rien;
+  Tige trait{};
+};
+
+// Exécute le module sur la tortue. Arrêt sur "]" sans état sauvé.
+Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t, Pile3& pile);
