@@ -73,6 +73,15 @@ class Flux {
     std::memcpy(tampon_ + pos_, s.data(), s.size());
     pos_ += s.size();
   }
+  // Une place d'au moins n octets au bout du tampon (n au plus sa
+  // capacité), à remplir sur place puis à valider par ajoute(k) : un texte
+  // fait morceau par morceau sans copie.
+  char* place(std::size_t n) {
+    if (cap_ - pos_ < n) vide_tampon();
+    return tampon_ + pos_;
+  }
+  void ajoute(std::size_t k) { pos_ += k; }
+  std::size_t capacite() const { return cap_; }
   // "%f" de glibc, octet pour octet.
   void nombre(double v) {
     if (cap_ - pos_ < TAILLE_MAX_F) vide_tampon();

@@ -1,6 +1,8 @@
 #include "course/lsysteme.hpp"
 
+#include <bit>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +15,11 @@
 #include "tortue/boite.hpp"
 #include "tortue/tortue_lsysteme.hpp"
 
-void ecris_module(Flux& out, const ModuleLivre& m) {
-  char t[2 + 256 * 32];
+void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m) {
+  // Au plus : le nom, chaque paramètre et son séparateur, la parenthèse.
+  const std::size_t plus_long = 4 + m.nombre * (sizeof MemoG::Case::texte + 1);
+  char local[4 + 256 * 32];
+  char* const t = plus_long <= out.capacite() ? out.place(plus_long) : local;
   char* p = t;
   if (m.nom >= 256) {
     *p++ = '@';
@@ -24,10 +29,24 @@ void ecris_module(Flux& out, const ModuleLivre& m) {
   }
   for (std::uint32_t k = 0; k < m.nombre; ++k) {
     *p++ = k ? ',' : '(';
-    p = std::to_chars(p, p + 31, m.parametres[k], std::chars_format::general, 6).ptr;
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(m.parametres[k]);
+    MemoG::Case& c = memo.cases[(bits ^ (bits >> 29) ^ (bits >> 47)) % MemoG::TAILLE];
+    if (c.n == 0 || c.bits != bits) {
+      c.bits = bits;
+      c.n = static_cast<std::uint8_t>(
+          std::to_chars(c.texte, c.texte + sizeof c.texte, m.parametres[k],
+                        std::chars_format::general, 6).ptr - c.texte);
+    }
+    // Longueur fixe : une copie sans appel, la place est là.
+    std::memcpy(p, c.texte, sizeof c.texte);
+    p += c.n;
   }
   if (m.nombre) *p++ = ')';
-  out.texte(std::string_view(t, static_cast<std::size_t>(p - t)));
+  *p++ = ' ';
+  if (t == local)
+    out.texte(std::string_view(t, static_cast<std::size_t>(p - t)));
+  else
+    out.ajoute(static_cast<std::size_t>(p - t));
 }
 
 void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& console,
@@ -47,14 +66,14 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   Pile3 pile;
   Boite boite{t.position, t.position};
   MemoTiges memo;
+  auto memo_g = std::make_unique<MemoG>();
   std::unique_ptr<Progres> progres;
   if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
   std::uint64_t tiges = 0, controle = progres ? Progres::PAS : UINT64_MAX;
   const std::uint32_t qualite = l.vue.qualite;
   moulinette_parametrique(g, lieu_racine(l.vue.nature.graine.value_or(1)),
                           [&](const ModuleLivre& m) {
-    ecris_module(console, m);
-    console.car(' ');
+    ecris_module(console, *memo_g, m);
     const Trace tr = dessine_module(r, m, t, pile);
     if (tr.genre != Trace::rien) {
       const std::string& texture = h.texture[static_cast<unsigned char>(tr.trait.symbole)];

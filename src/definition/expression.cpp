@@ -285,12 +285,37 @@ std::size_t Expression::lis(std::string_view texte, std::size_t debut, const Por
   code_.clear();
   pile_ = 0;
   tire_ = lit_ = false;
-  return Compilateur(texte, debut, portee, *this).lis();
+  const std::size_t fin = Compilateur(texte, debut, portee, *this).lis();
+  reconnait_forme();
+  return fin;
+}
+
+void Expression::reconnait_forme() {
+  forme_ = generale;
+  const auto& k = code_;
+  if (k.size() == 1 && k[0].op == NOMBRE) {
+    forme_ = nombre;
+    c_ = k[0].valeur;
+  } else if (k.size() == 1 && k[0].op == PARAM) {
+    forme_ = parametre;
+    k_ = k[0].n;
+  } else if (k.size() == 3 && k[0].op == PARAM && k[1].op == NOMBRE &&
+             (k[2].op == MUL || k[2].op == ADD)) {
+    // x*c et c*x donnent le même double ; x+c et c+x aussi.
+    forme_ = k[2].op == MUL ? fois : plus;
+    k_ = k[0].n;
+    c_ = k[1].valeur;
+  } else if (k.size() == 3 && k[0].op == NOMBRE && k[1].op == PARAM &&
+             (k[2].op == MUL || k[2].op == ADD)) {
+    forme_ = k[2].op == MUL ? fois : plus;
+    k_ = k[1].n;
+    c_ = k[0].valeur;
+  }
 }
 
 bool Expression::constante() const { return !tire_ && !lit_; }
 
-double Expression::evalue(Contexte& c) const {
+double Expression::evalue_code(Contexte& c) const {
   double pile[PILE_MAX];
   std::size_t h = 0;
   const std::size_t n = code_.size();

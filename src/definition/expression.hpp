@@ -47,7 +47,15 @@ class Expression {
   // FauteSyntaxe (colonnes comptées depuis le début de texte).
   std::size_t lis(std::string_view texte, std::size_t debut, const Portee& portee);
 
-  double evalue(Contexte& c) const;
+  double evalue(Contexte& c) const {
+    switch (forme_) {
+      case nombre: return c_;
+      case parametre: return c.parametres[k_];
+      case fois: return c.parametres[k_] * c_;
+      case plus: return c.parametres[k_] + c_;
+      default: return evalue_code(c);
+    }
+  }
   // Vraie si elle ne lit ni paramètre ni tirage : sa valeur est connue.
   bool constante() const;
   // Vraie si elle tire au hasard.
@@ -60,6 +68,14 @@ class Expression {
     double valeur;
   };
   friend class Compilateur;
+  // Les formes les plus courantes, évaluées sans boucle : une constante, un
+  // paramètre, un paramètre fois ou plus une constante.
+  enum Forme : std::uint8_t { generale, nombre, parametre, fois, plus };
+  void reconnait_forme();
+  Forme forme_ = generale;
+  std::uint32_t k_ = 0;
+  double c_ = 0;
+  double evalue_code(Contexte& c) const;
   std::vector<Instruction> code_;
   std::size_t pile_ = 0;  // profondeur de pile nécessaire
   bool tire_ = false;

@@ -15,9 +15,15 @@ Regles prepare_regles(const LSysteme& l) {
       if (p.nom != n) continue;
       g.ordre.push_back(k);
       if (p.condition && p.condition->tire()) g.hasard[n] = true;
+      bool tire = p.probabilite.has_value() || (p.condition && p.condition->tire());
+      for (const ModuleEcrit& m : p.successeur)
+        for (const Expression& e : m.parametres) tire = tire || e.tire();
+      g.lieux = g.lieux || tire;
     }
     g.nombre[n] = static_cast<std::uint32_t>(g.ordre.size()) - g.premiere[n];
   }
+  g.lieux = g.lieux || l.vue.nature.hasard_angle.value_or(0) > 0 ||
+            l.vue.nature.hasard_pas.value_or(0) > 0;
   return g;
 }
 
@@ -26,12 +32,10 @@ void ouvre_axiome(const LSysteme& l, std::uint64_t racine, Reserve& r) {
   const ChaineModules& a = l.axiome;
   std::uint32_t v = 0;
   for (std::size_t i = 0; i < a.noms.size(); ++i) {
-    r.noms.push_back(a.noms[i]);
-    r.nombres.push_back(a.nombres[i]);
-    r.places.push_back(v);
-    for (std::uint32_t k = 0; k < a.nombres[i]; ++k) r.valeurs.push_back(a.valeurs[v + k]);
+    r.modules.push_back({a.noms[i], a.nombres[i], v});
     v += a.nombres[i];
   }
+  r.valeurs = a.valeurs;
   r.cadres.push_back({0, static_cast<std::uint32_t>(a.noms.size()), 0, 0, racine, false});
 }
 
@@ -80,34 +84,31 @@ const Production* choisit(const Regles& g, NomModule nom, std::uint32_t arite, C
 
 bool developpe(const Regles& g, Reserve& r, std::uint32_t m, std::uint64_t lieu,
                std::uint32_t profondeur) {
-  const NomModule nom = r.noms[m];
+  const ModuleOuvert mo = r.modules[m];
+  const NomModule nom = mo.nom;
   if (g.nombre[nom] == 0) return false;
   // Les paramètres du parent, à part : la réserve va bouger.
-  const std::uint32_t arite = r.nombres[m];
+  const std::uint32_t arite = mo.nombre;
   double p[256];
-  for (std::uint32_t k = 0; k < arite; ++k) p[k] = r.valeurs[r.places[m] + k];
+  for (std::uint32_t k = 0; k < arite; ++k) p[k] = r.valeurs[mo.place + k];
   Contexte c{p, lieu, 0};
   const Production* pr = choisit(g, nom, arite, c);
   if (!pr) return false;
   // Le cadre du dessus est vidé et au sommet de la réserve : le successeur
   // prend sa place, la mémoire ne croît pas le long d'une chaîne.
   CadreParam& haut = r.cadres.back();
-  if (!haut.recopie && haut.suivant == haut.fin && haut.fin == r.noms.size()) {
+  if (!haut.recopie && haut.suivant == haut.fin && haut.fin == r.modules.size()) {
     const std::uint32_t debut = haut.debut;
     r.cadres.pop_back();
-    r.valeurs.resize(debut < r.places.size() ? r.places[debut] : r.valeurs.size());
-    r.noms.resize(debut);
-    r.nombres.resize(debut);
-    r.places.resize(debut);
+    r.tronque(debut);
   }
-  const std::uint32_t debut = static_cast<std::uint32_t>(r.noms.size());
+  const std::uint32_t debut = static_cast<std::uint32_t>(r.modules.size());
   for (const ModuleEcrit& e : pr->successeur) {
-    r.noms.push_back(e.nom);
-    r.nombres.push_back(static_cast<std::uint8_t>(e.parametres.size()));
-    r.places.push_back(static_cast<std::uint32_t>(r.valeurs.size()));
+    r.modules.push_back({e.nom, static_cast<std::uint8_t>(e.parametres.size()),
+                         static_cast<std::uint32_t>(r.valeurs.size())});
     for (const Expression& x : e.parametres) r.valeurs.push_back(x.evalue(c));
   }
-  r.cadres.push_back({debut, static_cast<std::uint32_t>(r.noms.size()), debut, profondeur + 1,
+  r.cadres.push_back({debut, static_cast<std::uint32_t>(r.modules.size()), debut, profondeur + 1,
                       lieu, false});
   return true;
 }

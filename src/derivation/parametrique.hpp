@@ -24,7 +24,10 @@ struct Regles {
   const LSysteme* l = nullptr;
   std::vector<std::uint32_t> premiere, nombre;  // par nom : dans ordre
   std::vector<std::uint32_t> ordre;             // indices des productions, rangées par nom
-  std::vector<bool> hasard;  // par nom : une condition ou une probabilité tire
+  std::vector<bool> hasard;  // par nom : une condition tire au hasard
+  // Un lieu sert-il ? (un tirage, une probabilité, des angles ou des pas
+  // variés) ; sinon on ne les calcule pas.
+  bool lieux = false;
 };
 Regles prepare_regles(const LSysteme& l);
 
@@ -39,14 +42,25 @@ struct CadreParam {
   bool recopie;
 };
 
+// Un module d'un niveau ouvert : son nom, son nombre de paramètres et où
+// ils commencent dans la réserve.
+struct ModuleOuvert {
+  NomModule nom;
+  std::uint8_t nombre;
+  std::uint32_t place;
+};
+
 // La réserve des niveaux ouverts : les modules de tous les cadres, à la
 // suite, et leurs paramètres.
 struct Reserve {
-  std::vector<NomModule> noms;
-  std::vector<std::uint8_t> nombres;
-  std::vector<std::uint32_t> places;  // début des paramètres de chaque module
+  std::vector<ModuleOuvert> modules;
   std::vector<double> valeurs;
   std::vector<CadreParam> cadres;
+  // Rend la place des modules à partir de debut.
+  void tronque(std::uint32_t debut) {
+    if (debut < modules.size()) valeurs.resize(modules[debut].place);
+    modules.resize(debut);
+  }
 };
 
 // Le cadre de l'axiome, à la profondeur 0, de lieux enfants de racine.
@@ -83,20 +97,14 @@ bool avance(const Regles& g, Reserve& r, F&& livre) {
       // Le cadre est vidé : sa place dans la réserve est rendue.
       const std::uint32_t debut = c.debut;
       r.cadres.pop_back();
-      if (r.cadres.empty() || r.cadres.back().fin <= debut) {
-        const std::uint32_t valeurs = debut < r.places.size() ? r.places[debut]
-                                                              : static_cast<std::uint32_t>(r.valeurs.size());
-        r.noms.resize(debut);
-        r.nombres.resize(debut);
-        r.places.resize(debut);
-        r.valeurs.resize(valeurs);
-      }
+      if (r.cadres.empty() || r.cadres.back().fin <= debut) r.tronque(debut);
       continue;
     }
     const std::uint32_t m = c.suivant++;
-    const std::uint64_t lieu = c.recopie ? c.lieu : lieu_enfant(c.lieu, m - c.debut);
+    const std::uint64_t lieu = !g.lieux ? 0 : c.recopie ? c.lieu : lieu_enfant(c.lieu, m - c.debut);
+    const ModuleOuvert mo = r.modules[m];
     if (c.profondeur == niveau) {
-      livre(ModuleLivre{r.noms[m], r.nombres[m], r.valeurs.data() + r.places[m], lieu});
+      livre(ModuleLivre{mo.nom, mo.nombre, r.valeurs.data() + mo.place, lieu});
       return true;
     }
     const std::uint32_t d = c.profondeur;
@@ -104,8 +112,8 @@ bool avance(const Regles& g, Reserve& r, F&& livre) {
       // Inchangé : au dernier niveau tout de suite si rien de ce nom ne
       // tire au hasard (il resterait inchangé à chaque niveau), sinon un
       // niveau plus bas, seul, avec son lieu.
-      if (!g.hasard[r.noms[m]]) {
-        livre(ModuleLivre{r.noms[m], r.nombres[m], r.valeurs.data() + r.places[m], lieu});
+      if (!g.hasard[mo.nom]) {
+        livre(ModuleLivre{mo.nom, mo.nombre, r.valeurs.data() + mo.place, lieu});
         return true;
       }
       r.cadres.push_back({m, m + 1, m, d + 1, lieu, true});

@@ -69,8 +69,8 @@ ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l) {
   r.tropisme_actif = !compVect(r.tropisme, vectNul);
   r.variation_angle = v.nature.hasard_angle.value_or(0) / 100;
   r.variation_pas = v.nature.hasard_pas.value_or(0) / 100;
-  r.objet.assign(NOMS_MODULES, false);
-  for (const auto& [m, nom] : l.aspect.objets) r.objet[m] = true;
+  r.objet.assign(NOMS_MODULES, 0);
+  for (const auto& [m, nom] : l.aspect.objets) r.objet[m] = 1;
   return r;
 }
 

@@ -46,7 +46,7 @@ struct ReglagesLSysteme {
   Dir tropisme;
   bool tropisme_actif;
   double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
-  std::vector<bool> objet;               // par nom de module : pose-t-il un objet ?
+  std::vector<std::uint8_t> objet;       // par nom de module : pose-t-il un objet ?
 };
 ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l);
 
