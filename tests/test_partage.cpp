@@ -9,16 +9,19 @@
 #include "course/equipe.hpp"
 #include "course/morceaux.hpp"
 #include "course/tampons.hpp"
+#include "course/travail_exact.hpp"
 
 namespace {
 
 std::unique_ptr<Reprise> reprise(std::uint32_t marque) {
-  auto r = std::make_unique<Reprise>();
+  auto r = std::make_unique<RepriseExacte>();
   r->exacts.push_back({"", marque, 0, 0});
   return r;
 }
 
-std::uint32_t marque(const Morceau* m) { return m->reprise->exacts[0].profondeur; }
+std::uint32_t marque(const Morceau* m) {
+  return static_cast<const RepriseExacte&>(*m->reprise).exacts[0].profondeur;
+}
 
 }  // namespace
 
@@ -84,7 +87,7 @@ TEST(Morceaux, ReprisesBornees) {
   Tampons t;
   Morceaux l(reprise(0), t);
   l.prend(l.tete());
-  auto grosse = std::make_unique<Reprise>();
+  auto grosse = std::make_unique<RepriseExacte>();
   grosse->pile.etats.resize(Morceaux::LIMITE_REPRISES / sizeof(Tortue) / 2);
   const std::size_t octets = grosse->octets();
   EXPECT_TRUE(l.peut_couper(octets));

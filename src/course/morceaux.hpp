@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "course/tampons.hpp"
-#include "derivation/moulinette.hpp"
 #include "tortue/boite.hpp"
-#include "tortue/tortue.hpp"
 
 // Un bloc plein : ses octets et, pour la scène, les tiges du morceau tracées
 // quand il est parti (l'avancement).
@@ -29,29 +27,13 @@ struct Bloc {
   std::uint64_t tiges;
 };
 
-// Ce qu'il faut pour reprendre une dérivation : les cadres, l'état de la
-// tortue et sa pile.
+// Ce qu'il faut pour reprendre une dérivation là où un morceau commence :
+// ses cadres, l'état de la tortue et sa pile ; chaque notation a la sienne
+// (course/travail_exact, course/travail_lsysteme).
 struct Reprise {
-  std::vector<CadreExact> exacts;  // sans les arbres naturels
-  std::vector<CadreLieu> lieux;    // avec
-  Tortue tortue{};
-  Pile pile;
-
-  template <bool Lieux>
-  std::vector<Cadre<Lieux>>& cadres() {
-    if constexpr (Lieux)
-      return lieux;
-    else
-      return exacts;
-  }
-  // La mémoire d'une reprise de tant d'octets de cadres et d'états de pile.
-  static std::size_t octets_de(std::size_t cadres, std::size_t etats) {
-    return sizeof(Reprise) + cadres + etats * sizeof(Tortue);
-  }
-  std::size_t octets() const {
-    return octets_de(exacts.size() * sizeof(CadreExact) + lieux.size() * sizeof(CadreLieu),
-                     pile.etats.size());
-  }
+  virtual ~Reprise() = default;
+  // La mémoire qu'elle tient.
+  virtual std::size_t octets() const = 0;
 };
 
 struct Morceau {

@@ -5,14 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "course/dessin.hpp"
 #include "course/ecrivain.hpp"
 #include "course/equipe.hpp"
 #include "course/morceaux.hpp"
 #include "course/tampons.hpp"
-#include "derivation/coupe.hpp"
-#include "derivation/independance.hpp"
-#include "derivation/moulinette.hpp"
+#include "course/travail_exact.hpp"
 
 namespace {
 
@@ -26,10 +23,11 @@ struct Abandon {};
 constexpr std::size_t BLOCS_PAR_REVEIL = 16;
 
 // L'atelier : qui prend quel morceau, qui attend quoi, sous un seul verrou.
+// La notation (T, un travail) dit comment tracer un morceau et le couper.
+template <class T>
 class Atelier {
  public:
-  Atelier(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console, Flux& scene,
-          Progres* progres, Boite& boite);
+  Atelier(T notation, unsigned fils, Flux& console, Flux& scene, Progres* progres, Boite& boite);
   ~Atelier();
   Atelier(const Atelier&) = delete;
   Atelier& operator=(const Atelier&) = delete;
@@ -42,20 +40,17 @@ class Atelier {
 
   void travaille();
   void execute(Morceau* m, std::unique_ptr<Reprise> r, bool ecrivain);
-  template <bool Nature, bool Aspect>
-  void dessine_morceau(Morceau* m, Reprise& r, bool ecrivain);
-  template <bool Lieux>
-  bool coupe_ici(Morceau* m, Reprise& r, std::vector<Cadre<Lieux>>& cadres);
+  void dessine_morceau(Morceau* m, typename T::Etat& r, bool ecrivain);
+  template <class F>
+  bool coupe_ici(Morceau* m, std::size_t octets, F&& fabrique);
   char* echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
                 bool ecrivain);
   void ecrit_tete(std::unique_lock<std::mutex>& verrou);
   void reveille_places();
   void libere_memoire();
 
-  const Preparation& p_;
+  const T notation_;
   const unsigned fils_;
-  const std::uint64_t grain_;
-  const Independance independance_;
   Tampons tampons_;
   Ecrivain ecrivain_;
 
@@ -72,16 +67,18 @@ class Atelier {
 };
 
 // Le relais des blocs d'un flux de morceau (l'écho ou la scène).
-class Atelier::Relais_morceau final : public Relais {
+template <class T>
+class Atelier<T>::Relais_morceau final : public Relais {
  public:
   Relais_morceau(Atelier& a, Morceau* m, bool echo, bool ecrivain)
       : a_(a), m_(m), echo_(echo), ecrivain_(ecrivain) {}
   char* echange(char* plein, std::size_t n) override {
     if (!plein) return a_.tampons_.prend();
-    return a_.echange(m_, echo_, plein, n, tiges ? *tiges : 0, ecrivain_);
+    return a_.echange(m_, echo_, plein, n, tiges ? *tiges : tiges_finales, ecrivain_);
   }
   void rend(char* bloc) override { a_.tampons_.rend(bloc); }
-  const std::uint64_t* tiges = nullptr;  // le compte du dessin du morceau
+  const std::uint64_t* tiges = nullptr;  // le compte du dessin du morceau, pendant le tracé
+  std::uint64_t tiges_finales = 0;       // après
 
  private:
   Atelier& a_;
@@ -89,23 +86,14 @@ class Atelier::Relais_morceau final : public Relais {
   bool echo_, ecrivain_;
 };
 
-std::unique_ptr<Reprise> racine(const Preparation& p) {
-  const Config& c = p.conf;
-  auto r = std::make_unique<Reprise>();
-  if (p.reglages.nature)
-    r->lieux.push_back(cadre_de<true>(c.axiome, 0, p.racine));
-  else
-    r->exacts.push_back(cadre_de<false>(c.axiome, 0, p.racine));
-  r->tortue = {initPos(0, 0, 0), c.direction, c.normale, c.diametre};
-  return r;
-}
+template <class T>
+Atelier<T>::Atelier(T notation, unsigned fils, Flux& console, Flux& scene, Progres* progres,
+                    Boite& boite)
+    : notation_(std::move(notation)), fils_(fils), ecrivain_(console, scene, progres, boite),
+      morceaux_(notation_.racine(), tampons_) {}
 
-Atelier::Atelier(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
-                 Flux& scene, Progres* progres, Boite& boite)
-    : p_(p), fils_(fils), grain_(grain), independance_(p.productions, p.conf.niveau),
-      ecrivain_(console, scene, progres, boite), morceaux_(racine(p), tampons_) {}
-
-Atelier::~Atelier() {
+template <class T>
+Atelier<T>::~Atelier() {
   {
     std::lock_guard<std::mutex> v(verrou_);
     abandon_ = true;
@@ -117,7 +105,8 @@ Atelier::~Atelier() {
 
 // Chaque morceau qui attend de la place et peut maintenant en prendre :
 // son seul fil, pas tous ceux qui attendent.
-void Atelier::reveille_places() {
+template <class T>
+void Atelier<T>::reveille_places() {
   if (!en_tour_) return;
   for (Morceau* m = morceaux_.tete(); m; m = m->suivant)
     if (m->attend && (abandon_ || morceaux_.peut_ranger(m))) m->tour.notify_one();
@@ -126,14 +115,16 @@ void Atelier::reveille_places() {
 // La mémoire tenue vient de baisser : ceux qu'arrêtait la limite commune
 // repartent, une fois un quart de la limite rendu (sinon chaque bloc écrit
 // en réveillerait autant qu'il en attend, pour un seul qui range).
-void Atelier::libere_memoire() {
+template <class T>
+void Atelier<T>::libere_memoire() {
   if (!memoire_pleine_ || morceaux_.tenu() >= Morceaux::LIMITE / 4 * 3) return;
   memoire_pleine_ = false;
   reveille_places();
   if (oisifs_) travail_.notify_all();
 }
 
-char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
+template <class T>
+char* Atelier<T>::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
                        bool ecrivain) {
   std::unique_lock<std::mutex> v(verrou_);
   // Hors tête, un morceau qui tient déjà assez attend son tour.
@@ -166,7 +157,8 @@ char* Atelier::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::u
 
 // Écrit les blocs en file de la tête, verrou rendu le temps d'écrire ; ils
 // comptent dans la mémoire tenue jusqu'à ce qu'ils soient écrits.
-void Atelier::ecrit_tete(std::unique_lock<std::mutex>& v) {
+template <class T>
+void Atelier<T>::ecrit_tete(std::unique_lock<std::mutex>& v) {
   std::deque<Bloc> echo, scene;
   morceaux_.sort_tete(echo, scene);
   v.unlock();
@@ -188,51 +180,44 @@ void Atelier::ecrit_tete(std::unique_lock<std::mutex>& v) {
   libere_memoire();
 }
 
-template <bool Lieux>
-bool Atelier::coupe_ici(Morceau* m, Reprise& r, std::vector<Cadre<Lieux>>& cadres) {
-  const std::uint32_t longueur =
-      groupe_coupable(independance_, p_.conf.niveau, grain_, cadres.back());
-  if (longueur == 0) return false;
+template <class T>
+template <class F>
+bool Atelier<T>::coupe_ici(Morceau* m, std::size_t octets, F&& fabrique) {
   // La suite copie les cadres et la pile : assez de morceaux attendent déjà,
   // ou leurs reprises tiennent assez de mémoire, et ce fil garde la suite.
-  const std::size_t octets = Reprise::octets_de(cadres.size() * sizeof(Cadre<Lieux>),
-                                                r.pile.etats.size());
   {
     std::lock_guard<std::mutex> v(verrou_);
     if (morceaux_.en_attente() >= 4 * fils_ + 4 || !morceaux_.peut_couper(octets)) return false;
   }
-  auto suite = std::make_unique<Reprise>();
-  suite->cadres<Lieux>() = coupe<Lieux>(cadres, longueur);
-  suite->tortue = r.tortue;
-  suite->pile = r.pile;
+  std::unique_ptr<Reprise> suite = fabrique();
   std::lock_guard<std::mutex> v(verrou_);
   morceaux_.insere_apres(m, std::move(suite));
   if (oisifs_) travail_.notify_one();
   return true;
 }
 
-template <bool Nature, bool Aspect>
-void Atelier::dessine_morceau(Morceau* m, Reprise& r, bool ecrivain) {
+template <class T>
+void Atelier<T>::dessine_morceau(Morceau* m, typename T::Etat& r, bool ecrivain) {
   Relais_morceau re(*this, m, true, ecrivain), rs(*this, m, false, ecrivain);
   BoiteTroncon boite;
   std::exception_ptr faute;
   std::uint64_t tiges = 0;
   {
     Flux echo(re, Tampons::TAILLE), scene(rs, Tampons::TAILLE);
-    Dessin<BoiteTroncon> d{p_, echo, scene, r.tortue, r.pile, boite};
-    rs.tiges = &d.tiges;
     try {
-      auto rien = [](Dessin<BoiteTroncon>&) {};
-      moulinette<Nature>(
-          p_.productions, p_.conf.niveau, r.cadres<Nature>(),
-          [&](char c, std::uint64_t lieu) { d.symbole<Nature, Aspect>(c, lieu, rien); },
-          [&](std::vector<Cadre<Nature>>& c) { return coupe_ici<Nature>(m, r, c); });
+      tiges = notation_.trace(r, echo, scene, boite, rs.tiges,
+                              [&](std::size_t octets, auto&& fabrique) {
+                                return coupe_ici(m, octets, fabrique);
+                              });
+      rs.tiges = nullptr;
+      rs.tiges_finales = tiges;
       echo.vide();
       scene.vide();
     } catch (const Abandon&) {
       return;
     } catch (...) {
       // L'écho va jusqu'au symbole fautif compris, comme avec un seul fil.
+      rs.tiges = nullptr;
       faute = std::current_exception();
       try {
         echo.vide();
@@ -240,7 +225,6 @@ void Atelier::dessine_morceau(Morceau* m, Reprise& r, bool ecrivain) {
         return;
       }
     }
-    tiges = d.tiges;
   }
   std::lock_guard<std::mutex> v(verrou_);
   m->boite = boite;
@@ -250,11 +234,10 @@ void Atelier::dessine_morceau(Morceau* m, Reprise& r, bool ecrivain) {
   principal_.notify_one();
 }
 
-void Atelier::execute(Morceau* m, std::unique_ptr<Reprise> r, bool ecrivain) {
+template <class T>
+void Atelier<T>::execute(Morceau* m, std::unique_ptr<Reprise> r, bool ecrivain) {
   try {
-    selon_genre(p_, [&]<bool Nature, bool Aspect>() {
-      dessine_morceau<Nature, Aspect>(m, *r, ecrivain);
-    });
+    dessine_morceau(m, static_cast<typename T::Etat&>(*r), ecrivain);
   } catch (const Abandon&) {
   } catch (...) {
     // Plus de mémoire pour les blocs du morceau, par exemple.
@@ -265,7 +248,8 @@ void Atelier::execute(Morceau* m, std::unique_ptr<Reprise> r, bool ecrivain) {
   }
 }
 
-void Atelier::travaille() {
+template <class T>
+void Atelier<T>::travaille() {
   std::unique_lock<std::mutex> v(verrou_);
   for (;;) {
     if (fini_ || abandon_) return;
@@ -286,7 +270,8 @@ void Atelier::travaille() {
   }
 }
 
-void Atelier::lance() {
+template <class T>
+void Atelier<T>::lance() {
   equipe_.lance(
       fils_,
       [](void* a) -> void* {
@@ -334,6 +319,6 @@ void Atelier::lance() {
 
 void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
                     Flux& scene, Progres* progres, Boite& boite) {
-  Atelier a(p, fils, grain, console, scene, progres, boite);
+  Atelier<TravailExact> a(TravailExact(p, grain), fils, console, scene, progres, boite);
   a.lance();
 }
