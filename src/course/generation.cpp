@@ -15,8 +15,6 @@
 #include "sortie/progres.hpp"
 #include "tortue/boite.hpp"
 
-namespace {
-
 // Une limite de mémoire virtuelle (ulimit -v) assez large pour les piles des
 // fils et les blocs des morceaux (moins de 100 Mo) ; sinon un seul fil.
 bool memoire_suffisante() {
@@ -37,6 +35,8 @@ std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils
                                                       : GRAIN_PAR_DEFAUT;
   return p > grain ? p : grain;
 }
+
+namespace {
 
 // La course d'un seul fil : la moulinette passe chaque symbole au dessin.
 void moulinette_seule(const Preparation& p, Dessin<Boite>& d, Progres* progres) {

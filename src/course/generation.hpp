@@ -9,6 +9,7 @@
 #include "base/flux.hpp"
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
+#include "derivation/compte.hpp"
 #include "tortue/tortue.hpp"
 
 // Symboles d'un groupe au-dessous desquels le partage ne paie pas (mesuré
@@ -23,6 +24,15 @@ struct Lancement {
   unsigned fils = 1;                    // fils qui tracent ; 1 : la course d'un seul fil
   std::uint64_t grain = 1;              // symboles au moins d'un groupe donné à un autre fil
 };
+
+// Une limite de mémoire virtuelle (ulimit -v) assez large pour les piles des
+// fils et les blocs des morceaux ; sinon un seul fil.
+bool memoire_suffisante();
+
+// Le grain d'une course partagée de tant de symboles entre tant de fils : au
+// moins le grain demandé et un 64e de la part d'un fil, plafonné au grain par
+// défaut.
+std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils);
 
 // La course : tortue à l'origine, fichier scène ouvert, dérivation de
 // l'axiome dont chaque symbole est répété sur la console puis exécuté,

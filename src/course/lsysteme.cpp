@@ -5,15 +5,25 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "base/hasard.hpp"
-#include "derivation/parametrique.hpp"
+#include "course/dessin_lsysteme.hpp"
+#include "course/equipe.hpp"
+#include "course/partage.hpp"
+#include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
 #include "sortie/fichier_scene.hpp"
 #include "sortie/progres.hpp"
 #include "tortue/boite.hpp"
-#include "tortue/tortue_lsysteme.hpp"
+
+PreparationLSysteme prepare(const LSysteme& l) {
+  PreparationLSysteme p{l, prepare_regles(l), prepare_reglages_lsysteme(l), {},
+                        std::vector<std::string>(NOMS_MODULES),
+                        lieu_racine(l.vue.nature.graine.value_or(1))};
+  for (const auto& [i, nom] : l.aspect.textures) p.habillage.texture[i] = " texture { " + nom + " }";
+  for (const auto& [m, nom] : l.aspect.objets) p.objets[m] = nom;
+  return p;
+}
 
 void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m) {
   // Au plus : le nom, chaque paramètre et son séparateur, la parenthèse.
@@ -49,47 +59,53 @@ void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m) {
     out.ajoute(static_cast<std::size_t>(p - t));
 }
 
+namespace {
+
+// La course d'un seul fil.
+void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, Boite& boite,
+                      Progres* progres) {
+  Tortue3 t = tortue_de_depart(p.l.vue);
+  Pile3 pile;
+  DessinLSysteme<Boite> d{p, console, scene, t, pile, boite};
+  std::uint64_t controle = progres ? Progres::PAS : UINT64_MAX;
+  moulinette_parametrique(p.regles, p.racine, [&](const ModuleLivre& m) {
+    d.module(m);
+    if (d.tiges >= controle) {
+      progres->montre(d.tiges, scene.octets());
+      controle += Progres::PAS;
+    }
+  });
+}
+
+}  // namespace
+
 void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& console,
                                  const Lancement& lancement) {
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   header_pov(scene);
   console.texte("on lance la moulinette\n");
-  const Regles g = prepare_regles(l);
-  const ReglagesLSysteme r = prepare_reglages_lsysteme(l);
-  // La texture de chaque indice de couleur, l'objet de chaque module.
-  Habillage h;
-  for (const auto& [i, nom] : l.aspect.textures) h.texture[i] = " texture { " + nom + " }";
-  std::vector<std::string> objets(NOMS_MODULES);
-  for (const auto& [m, nom] : l.aspect.objets) objets[m] = nom;
-  Tortue3 t = tortue_de_depart(l.vue);
-  Pile3 pile;
-  Boite boite{t.position, t.position};
-  MemoTiges memo;
-  auto memo_g = std::make_unique<MemoG>();
+  const PreparationLSysteme p = prepare(l);
+  const Tortue3 depart = tortue_de_depart(l.vue);
+  Boite boite{depart.position, depart.position};
   std::unique_ptr<Progres> progres;
   if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
-  std::uint64_t tiges = 0, controle = progres ? Progres::PAS : UINT64_MAX;
-  const std::uint32_t qualite = l.vue.qualite;
-  moulinette_parametrique(g, lieu_racine(l.vue.nature.graine.value_or(1)),
-                          [&](const ModuleLivre& m) {
-    ecris_module(console, *memo_g, m);
-    const Trace tr = dessine_module(r, m, t, pile);
-    if (tr.genre != Trace::rien) {
-      const std::string& texture = h.texture[static_cast<unsigned char>(tr.trait.symbole)];
-      if (tr.genre == Trace::tige)
-        trace_tige(scene, memo, qualite, h, tr.trait);
-      else if (tr.genre == Trace::sphere)
-        trace_sphere(scene, tr.trait.debut, tr.trait.rayon, texture);
-      else
-        trace_objet(scene, objets[m.nom], texture, tr.trait);
-      if (++tiges == controle) {
-        progres->montre(tiges, scene.octets());
-        controle += Progres::PAS;
-      }
-    }
-    elargit(boite, t.position);
-  });
+  // Partagée aux mêmes conditions que la notation d'aujourd'hui ; la taille
+  // du modèle est une borne tirée des productions.
+  const unsigned fils =
+      lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
+  double taille = 0;
+  if (fils > 0 && !fichier.en_place()) {
+    const IndependanceParam ind(p.regles, l.longueur);
+    for (NomModule n : l.axiome.noms) taille += ind.modules(n, l.longueur);
+  }
+  if (fils > 0 && !fichier.en_place() && taille >= static_cast<double>(lancement.grain)) {
+    const Nombre128 symboles = taille < 1e38 ? static_cast<Nombre128>(taille) : NOMBRE_MAX;
+    moulinette_partagee_lsysteme(p, fils, grain_utile(lancement.grain, symboles, fils), console,
+                                 scene, progres.get(), boite);
+  } else {
+    moulinette_seule(p, console, scene, boite, progres.get());
+  }
   progres.reset();
   console.texte("\nfin de la moulinette\n");
   resize(scene, boite.coin_max, boite.coin_min);

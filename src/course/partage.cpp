@@ -10,6 +10,7 @@
 #include "course/morceaux.hpp"
 #include "course/tampons.hpp"
 #include "course/travail_exact.hpp"
+#include "course/travail_lsysteme.hpp"
 
 namespace {
 
@@ -185,9 +186,13 @@ template <class F>
 bool Atelier<T>::coupe_ici(Morceau* m, std::size_t octets, F&& fabrique) {
   // La suite copie les cadres et la pile : assez de morceaux attendent déjà,
   // ou leurs reprises tiennent assez de mémoire, et ce fil garde la suite.
+  // La tête coupe quand même : elle seule avance l'écriture, un grand groupe
+  // tracé par elle seule ferait attendre tous les autres.
   {
     std::lock_guard<std::mutex> v(verrou_);
-    if (morceaux_.en_attente() >= 4 * fils_ + 4 || !morceaux_.peut_couper(octets)) return false;
+    if ((m != morceaux_.tete() && morceaux_.en_attente() >= 4 * fils_ + 4) ||
+        !morceaux_.peut_couper(octets))
+      return false;
   }
   std::unique_ptr<Reprise> suite = fabrique();
   std::lock_guard<std::mutex> v(verrou_);
@@ -320,5 +325,12 @@ void Atelier<T>::lance() {
 void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
                     Flux& scene, Progres* progres, Boite& boite) {
   Atelier<TravailExact> a(TravailExact(p, grain), fils, console, scene, progres, boite);
+  a.lance();
+}
+
+void moulinette_partagee_lsysteme(const PreparationLSysteme& p, unsigned fils,
+                                  std::uint64_t grain, Flux& console, Flux& scene,
+                                  Progres* progres, Boite& boite) {
+  Atelier<TravailLSysteme> a(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
   a.lance();
 }

@@ -23,4 +23,10 @@
 // l'ordre du flux est relancée ici, l'écho arrêté exactement où l'aurait
 // arrêté un seul fil.
 void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
-                    Flux& scene, Progres* progres, Boite& boite);
+                         Flux& scene, Progres* progres, Boite& boite);
+
+// La même, pour un L-système paramétrique.
+struct PreparationLSysteme;
+void moulinette_partagee_lsysteme(const PreparationLSysteme& p, unsigned fils,
+                                  std::uint64_t grain, Flux& console, Flux& scene,
+                                  Progres* progres, Boite& boite);

@@ -67,17 +67,19 @@ struct Reserve {
 void ouvre_axiome(const LSysteme& l, std::uint64_t racine, Reserve& r);
 
 // Traite le prochain module du cadre du dessus : le livre s'il est au
-// dernier niveau, ou ouvre le cadre de son successeur. Rend faux quand plus
-// rien n'est ouvert.
-template <class F>
-bool avance(const Regles& g, Reserve& r, F&& livre);
+// dernier niveau, ou ouvre le cadre de son successeur. Devant un "[" d'un
+// niveau qui n'est pas le dernier, coupe (r) peut rendre vrai après avoir
+// réduit la réserve au seul groupe (derivation/coupe_parametrique). Rend
+// faux quand plus rien n'est ouvert.
+template <class F, class G>
+bool avance(const Regles& g, Reserve& r, F&& livre, G&& coupe);
 
-// La dérivation entière, de l'axiome.
+// La dérivation entière, de l'axiome, sans coupe.
 template <class F>
 void moulinette_parametrique(const Regles& g, std::uint64_t racine, F&& livre) {
   Reserve r;
   ouvre_axiome(*g.l, racine, r);
-  while (avance(g, r, livre)) {
+  while (avance(g, r, livre, [](Reserve&) { return false; })) {
   }
 }
 
@@ -87,19 +89,25 @@ void moulinette_parametrique(const Regles& g, std::uint64_t racine, F&& livre) {
 bool developpe(const Regles& g, Reserve& r, std::uint32_t m, std::uint64_t lieu,
                std::uint32_t profondeur);
 
-template <class F>
-bool avance(const Regles& g, Reserve& r, F&& livre) {
+template <class F, class G>
+bool avance(const Regles& g, Reserve& r, F&& livre, G&& coupe) {
   for (;;) {
     if (r.cadres.empty()) return false;
-    CadreParam& c = r.cadres.back();
+    CadreParam* cp = &r.cadres.back();
     const std::uint32_t niveau = g.l->longueur;
-    if (c.suivant == c.fin) {
+    if (cp->suivant == cp->fin) {
       // Le cadre est vidé : sa place dans la réserve est rendue.
-      const std::uint32_t debut = c.debut;
+      const std::uint32_t debut = cp->debut;
       r.cadres.pop_back();
       if (r.cadres.empty() || r.cadres.back().fin <= debut) r.tronque(debut);
       continue;
     }
+    // Coupé, le cadre du dessus est celui du seul groupe, qui commence par
+    // ce même "[" : on le traite aussitôt, sans le couper une seconde fois.
+    if (cp->profondeur != niveau && !cp->recopie &&
+        r.modules[cp->suivant].nom == '[' && coupe(r))
+      cp = &r.cadres.back();
+    CadreParam& c = *cp;
     const std::uint32_t m = c.suivant++;
     const std::uint64_t lieu = !g.lieux ? 0 : c.recopie ? c.lieu : lieu_enfant(c.lieu, m - c.debut);
     const ModuleOuvert mo = r.modules[m];
