@@ -5,7 +5,8 @@ Des grammaires tirées au hasard (reproductibles par leur graine) : beaucoup
 de crochets, équilibrés ou non, des erreurs en pleine course ("]" sans
 état, règle absente, valeur non finie), des -0 et des modèles d'un seul
 point, les qualités 0 à 3, les directives des arbres naturels et l'aspect
-des lettres. Chacune passe par BROLIX_FILS=1, puis par d'autres nombres de
+des lettres ; un cas sur deux est écrit dans la notation des livres
+(generateur_lsysteme.py). Chacune passe par BROLIX_FILS=1, puis par d'autres nombres de
 fils et d'autres grains : le fichier scène, l'écho, la sortie d'erreur, le
 statut et les fichiers laissés doivent être les mêmes, octet pour octet.
 
@@ -22,6 +23,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "acceptation"))
 import generateur  # noqa: E402
+import generateur_lsysteme  # noqa: E402
 
 ANCIEN = b"// ancien fichier scene\n"
 LONGUEUR_MAX = 60000
@@ -120,7 +122,7 @@ def course(brolix, texte, fils, grain):
 
 def un_cas(brolix, graine, i):
     r = random.Random(f"{graine}-{i}")
-    texte = fichier(r)
+    texte = generateur_lsysteme.cas(graine, i) if i % 2 else fichier(r)
     ref = course(brolix, texte, 1, 1)
     fautes = []
     for _ in range(2):

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Acceptation par POV-Ray de grammaires tirées au hasard.
 
-Chaque cas (generateur.py) tourne dans son propre répertoire, où un ancien
+Chaque cas (generateur.py, et generateur_lsysteme.py pour la notation des
+livres) tourne dans son propre répertoire, où un ancien
 fichier scène existe souvent déjà. Ce qui est exigé :
   - Brolix finit seul, avant le délai, avec le statut 0 ou 1 ;
   - statut 0 : le fichier scène est complet, et POV-Ray 3.7 le lit et rend
@@ -30,6 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generateur  # noqa: E402
+import generateur_lsysteme  # noqa: E402
 
 ANCIEN = b"// ancien fichier scene, a garder si la course echoue\n" * 20
 DEBUT = b"// ****************************************************\n"
@@ -150,8 +152,11 @@ def main():
     for nom in sorted(os.listdir(fixes)) if os.path.isdir(fixes) else []:
         with open(os.path.join(fixes, nom), newline="") as f:
             travaux.append((nom, f.read(), True))
+    fixes_lus = list(travaux)
     for i in range(o.nombre):
         travaux.append((f"{o.graine}-{i}", generateur.cas(o.graine, i), i % 3 != 0))
+    for i in range(o.nombre // 3):
+        travaux.append((f"L{o.graine}-{i}", generateur_lsysteme.cas(o.graine, i), i % 3 != 0))
     debut = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as ex:
         resultats = list(ex.map(lambda t: un_cas(brolix, *t, o.garde), travaux))
@@ -162,14 +167,18 @@ def main():
     averti = [r for r in zero if r["avertissements"]]
     limites = [r for r in zero if r["limite"]]
     for r in fautifs:
-        rejoue = "tests/acceptation/cas/" + r["nom"] if r["nom"].endswith(".l") else \
-            "generateur.py " + r["nom"].replace("-", " ", 1)
+        if r["nom"].endswith(".l"):
+            rejoue = "tests/acceptation/cas/" + r["nom"]
+        elif r["nom"].startswith("L"):
+            rejoue = "generateur_lsysteme.py " + r["nom"][1:].replace("-", " ", 1)
+        else:
+            rejoue = "generateur.py " + r["nom"].replace("-", " ", 1)
         print(f"FAUTE cas {r['nom']} ({rejoue}) :")
         for f in r["fautes"]:
             print(f"  {f}")
     acceptes = len([r for r in zero if not r["fautes"] and not r["limite"]])
-    print(f"acceptation : {len(resultats)} grammaires ({len(travaux) - o.nombre} "
-          f"fautes connues, {o.nombre} tirées, graine {o.graine}) ; {len(zero)} au statut 0 dont "
+    print(f"acceptation : {len(resultats)} grammaires ({len(fixes_lus)} "
+          f"fautes connues, {len(travaux) - len(fixes_lus)} tirées, graine {o.graine}) ; {len(zero)} au statut 0 dont "
           f"{acceptes} lues et rendues par POV-Ray ({len(averti)} avec avertissements, "
           f"{len(limites)} lues mais au-delà de sa limite d'imbrication au rendu) ; "
           f"{len(un)} au statut 1 ; {len(fautifs)} en faute ; {duree:.0f} s")

@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""L-systèmes paramétriques (la notation des livres) tirés au hasard,
+reproductibles par leur graine.
+
+Modules de la tortue avec et sans paramètres, crochets souvent équilibrés,
+conditions, probabilités, tirages ran et nran, constantes, directives de la
+vue (parfois fausses), textures par indice de couleur, objets ; quelques
+fautes (parenthèse non fermée, nom inconnu, flèche manquante, "]" sans
+état, valeur non finie). Chaque successeur reste court et la longueur de
+dérivation petite : le modèle tient en quelques milliers de modules.
+
+Usage : generateur_lsysteme.py GRAINE I      le cas I sur la sortie standard
+"""
+import random
+import sys
+
+NOMS = "ABCX"
+TORTUE = ["F", "F", "f", "+", "-", "&", "^", "\\", "/", "|", "$", "!", ";", "'", ",",
+          "@O", "@v", "L"]
+# Le plus grand nombre de modules du dernier niveau (une borne).
+MODULES_MAX = 4000
+
+
+def nombre(r):
+    t = r.random()
+    if t < 0.6:
+        return f"{r.uniform(-90, 90):.{r.randint(0, 3)}f}"
+    if t < 0.85:
+        return str(r.randint(0, 5))
+    return r.choice(["0", "1e-3", "2.5", "1e300", "-1", "0.5"])
+
+
+def expression(r, formels, profondeur=0):
+    """Une expression des paramètres formels, des constantes et des nombres."""
+    t = r.random()
+    if profondeur > 2 or t < 0.35:
+        atomes = [nombre(r)] + list(formels) + ["c1", "c2"]
+        return r.choice(atomes)
+    if t < 0.7:
+        op = r.choice(["+", "-", "*", "/", "^", "%", "<", ">=", "==", "&&", "||"])
+        return f"{expression(r, formels, profondeur + 1)}{op}{expression(r, formels, profondeur + 1)}"
+    if t < 0.8:
+        return f"({expression(r, formels, profondeur + 1)})"
+    if t < 0.9:
+        f = r.choice(["sin", "cos", "sqrt", "fabs", "floor", "ran"])
+        return f"{f}({expression(r, formels, profondeur + 1)})"
+    return (f"{expression(r, formels, profondeur + 1)}>1?{expression(r, formels, profondeur + 1)}"
+            f":{expression(r, formels, profondeur + 1)}")
+
+
+def module(r, formels):
+    nom = r.choice(TORTUE + list(NOMS))
+    if nom in NOMS:
+        return nom + "(" + ",".join(expression(r, formels) for _ in range(2)) + ")"
+    if nom in ("F", "f", "+", "-", "&", "^", "\\", "/", "!", ";", "@O", "L") and r.random() < 0.6:
+        return f"{nom}({expression(r, formels)})"
+    return nom
+
+
+def successeur(r, formels, n):
+    morceaux, ouverts = [], 0
+    for _ in range(n):
+        t = r.random()
+        if t < 0.15:
+            morceaux.append("[")
+            ouverts += 1
+        elif t < 0.3 and ouverts:
+            morceaux.append("]")
+            ouverts -= 1
+        else:
+            morceaux.append(module(r, formels))
+    morceaux += ["]"] * ouverts
+    if r.random() < 0.03:
+        morceaux.append("]")  # sans état : erreur de pile
+    return "".join(morceaux) or "*"
+
+
+def cas(graine, i):
+    r = random.Random(f"lsysteme-{graine}-{i}")
+    longueur = r.randint(2, 8)
+    lignes = [f"/* cas {graine}-{i} */", f"#define c1 {nombre(r)}", f"#define c2 {r.randint(1, 4)}",
+              "lsystem: hasard", f"seed: {r.randint(0, 99)}"]
+    productions = []
+    for nom in NOMS:
+        for _ in range(r.randint(0, 2)):
+            formels = ("x", "y")
+            pred = f"{nom}(x,y)"
+            cond = "" if r.random() < 0.5 else " : " + r.choice(["*", expression(r, formels)])
+            prob = "" if r.random() < 0.8 else f" : {r.uniform(0.1, 3):.2f}"
+            productions.append(f"{pred}{cond} --> {successeur(r, formels, longueur)}{prob}")
+    if r.random() < 0.3:
+        productions.append(f"F(l) --> F(l*{r.uniform(0.5, 1.5):.2f})")
+    # Une profondeur qui garde le modèle petit : chaque niveau multiplie au
+    # plus par la longueur d'un successeur.
+    niveau = 0
+    while niveau < 9 and (2 * longueur + 2) ** (niveau + 1) <= MODULES_MAX:
+        niveau += 1
+    lignes.append(f"derivation length: {r.randint(0, niveau)}")
+    # L'axiome : des virages et des crochets, des paramètres sans tirage.
+    debut = "".join(r.choice(["+", "-", "[", "/", f"&({nombre(r)})", f"!({r.randint(1, 3)})"])
+                    for _ in range(3))
+    lignes.append("axiom: " + debut + "A(1,1)")
+    lignes += productions
+    lignes.append("endlsystem")
+    for mot, valeur in (("angle1", nombre(r)), ("diametre", f"{r.uniform(0.01, 0.5):.3f}"),
+                        ("qualite", str(r.randint(0, 3))), ("facteur_dilatation", "1.5"),
+                        ("hasard_angle", str(r.randint(0, 30))),
+                        ("tropisme", "<0,-0.1,0>")):
+        if r.random() < 0.3:
+            lignes.append(f"{mot} {valeur}")
+    if r.random() < 0.3:
+        lignes += ["texture 1:Ecorce", "texture 2:Feuillage", "objet L:Feuille"]
+    texte = "\n".join(lignes) + "\n"
+    # Quelques fautes de lecture.
+    t = r.random()
+    if t < 0.03:
+        texte = texte.replace("A(1,1)", "A(1,1", 1)
+    elif t < 0.06:
+        texte = texte.replace("-->", "->", 1).replace("->", "", 1)
+    elif t < 0.09:
+        texte = texte.replace("c2", "zz", 1)
+    return texte
+
+
+if __name__ == "__main__":
+    if len(sys.argv) != 3:
+        sys.stderr.write(__doc__)
+        sys.exit(2)
+    sys.stdout.write(cas(sys.argv[1], int(sys.argv[2])))
