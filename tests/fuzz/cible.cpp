@@ -1,5 +1,6 @@
 // Cible libFuzzer : des octets quelconques pris pour un fichier de
-// définition, chargés, vérifiés, puis générés à faible profondeur, le tout
+// définition (l'une ou l'autre notation), chargés, vérifiés, puis générés
+// à faible profondeur, le tout
 // dans le processus. Une erreur de Brolix (Echec) est une issue normale ;
 // seuls comptent les plantages, fuites et rapports des sanitizers.
 #include <dirent.h>
@@ -14,16 +15,20 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "course/generation.hpp"
+#include "course/lsysteme.hpp"
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
 #include "definition/coherence.hpp"
 #include "definition/chargement.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecteurs.hpp"
+#include "definition/lecture_lsysteme.hpp"
+#include "definition/lsysteme.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
@@ -107,25 +112,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   bool vers_scene = false, reussie = false;
   try {
     add_regles_standards(list.tete);
-    charge_flux(f, conf, list.tete, console);
-    resume_conf(console, conf);
-    Flux rapport(-1, 4096);
-    if (!incoherence(rapport, list.tete, conf.nature.variantes)) {
-      // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
-      if (conf.niveau > 2) conf.niveau = 2;
-      // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
-      // fichier ordinaire (temporaire puis rename).
-      vers_scene = (taille & 1) == 0;
-      // Une entrée sur deux : la dérivation partagée entre trois fils,
-      // coupée à chaque groupe indépendant.
-      Lancement options;
-      if ((taille & 2) == 0) {
-        options.fils = 3;
-        options.grain = 1;
-      }
-      appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list.tete, pile,
-                         console, options);
+    std::vector<std::string> livres;
+    // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
+    // fichier ordinaire (temporaire puis rename).
+    const bool pair = (taille & 1) == 0;
+    // Une entrée sur deux : la dérivation partagée entre trois fils,
+    // coupée à chaque groupe indépendant.
+    Lancement options;
+    if ((taille & 2) == 0) {
+      options.fils = 3;
+      options.grain = 1;
+    }
+    if (charge_flux(f, conf, list.tete, console, &livres)) {
+      // La notation des livres : lue, résumée, dérivée à faible profondeur.
+      LSysteme l;
+      lis_lsysteme(livres, l, console);
+      resume_lsysteme(console, l);
+      if (l.longueur > 3) l.longueur = 3;
+      vers_scene = pair;
+      appelle_moulinette_lsysteme(l, vers_scene ? scene.c_str() : "/dev/null", console,
+                                  options);
       reussie = true;
+    } else {
+      resume_conf(console, conf);
+      Flux rapport(-1, 4096);
+      if (!incoherence(rapport, list.tete, conf.nature.variantes)) {
+        // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
+        if (conf.niveau > 2) conf.niveau = 2;
+        vers_scene = pair;
+        appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list.tete, pile,
+                           console, options);
+        reussie = true;
+      }
     }
   } catch (const Echec&) {
   } catch (const std::bad_alloc&) {
