@@ -143,14 +143,14 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
       {debut + "A(x --> C\nendlsystem\n",
        "Ligne 2, colonne 5 : ',' ou ')' attendue\nA(x --> C\n    ^\n"},
       {debut + "derivation length: -1\nendlsystem\n",
-       "Ligne 2, colonne 19 : longueur de d\xE9rivation : un entier de 0 \xE0 4294967295 est "
-       "attendu\nderivation length: -1\n                  ^\n"},
+       "Ligne 2, colonne 20 : longueur de d\xE9rivation : un entier de 0 \xE0 4294967295 est "
+       "attendu\nderivation length: -1\n                   ^\n"},
       {debut + "derivation length: 2.5\nendlsystem\n",
-       "Ligne 2, colonne 19 : longueur de d\xE9rivation : un entier de 0 \xE0 4294967295 est "
-       "attendu\nderivation length: 2.5\n                  ^\n"},
+       "Ligne 2, colonne 20 : longueur de d\xE9rivation : un entier de 0 \xE0 4294967295 est "
+       "attendu\nderivation length: 2.5\n                   ^\n"},
       {debut + "axiom: A(1)\nA(x,y) --> B\nendlsystem\n",
-       "Ligne 2, colonne 7 : le module A de l'axiome a 1 param\xE8tre(s), aucune de ses "
-       "productions ce nombre\naxiom: A(1)\n      ^\n"},
+       "Ligne 2, colonne 8 : le module A de l'axiome a 1 param\xE8tre(s), aucune de ses "
+       "productions ce nombre\naxiom: A(1)\n       ^\n"},
       {debut + "/* pas fini\nendlsystem\n",
        "Ligne 2, colonne 1 : commentaire /* jamais ferm\xE9\n/* pas fini\n^\n"},
       {debut + "A < B --> C\nendlsystem\n",

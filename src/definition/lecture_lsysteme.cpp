@@ -102,7 +102,8 @@ double constante(const Ligne& l, std::size_t i, const LSysteme& ls) {
   }
   fin = saute_blancs(l.texte, fin);
   if (fin < l.texte.size()) faute(l, fin, "fin de ligne attendue");
-  if (!e.constante()) faute(l, i, "une constante est attendue (ni param\xE8tre ni tirage)");
+  if (!e.constante())
+    faute(l, saute_blancs(l.texte, i), "une constante est attendue (ni param\xE8tre ni tirage)");
   Contexte c;
   return e.evalue(c);
 }
@@ -111,7 +112,7 @@ double constante(const Ligne& l, std::size_t i, const LSysteme& ls) {
 std::uint32_t entier(const Ligne& l, std::size_t i, const LSysteme& ls, const char* quoi) {
   const double v = constante(l, i, ls);
   if (!(v >= 0 && v <= 4294967295.0) || v != std::floor(v))
-    faute(l, i, std::string(quoi) + " : un entier de 0 \xE0 4294967295 est attendu");
+    faute(l, saute_blancs(l.texte, i), std::string(quoi) + " : un entier de 0 \xE0 4294967295 est attendu");
   return static_cast<std::uint32_t>(v);
 }
 
@@ -266,7 +267,7 @@ void verifie_axiome(const Ligne& l, const LSysteme& ls) {
         meme = meme || p.arite == ls.axiome.nombres[k];
       }
     if (a_production && !meme)
-      faute(l, l.texte.find(':') + 1,
+      faute(l, saute_blancs(l.texte, l.texte.find(':') + 1),
             "le module " + texte_nom(ls.axiome.noms[k]) + " de l'axiome a " +
                 std::to_string(ls.axiome.nombres[k]) +
                 " param\xE8tre(s), aucune de ses productions ce nombre");
