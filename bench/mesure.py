@@ -25,7 +25,7 @@ CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-
            "buisson-18-nature:1", "lineaire:1", "echo:1",
            "buisson-16-q0:tous", "buisson-18-q0:2", "buisson-18-q0:tous",
            "buisson-18-q3:tous", "buisson-18-nature:tous", "buisson-20-q0:1",
-           "buisson-20-q0:tous"]
+           "buisson-20-q0:tous", "honda-20:1", "honda-20:tous"]
 
 
 def course(brolix, defn, travail, fils):

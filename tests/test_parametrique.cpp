@@ -140,6 +140,8 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
        "Ligne 2, colonne 14 : '-->' attendue\nA(x) : x > 1 B\n             ^\n"},
       {debut + "A(x) : x > 1 - B --> C\nendlsystem\n",
        "Ligne 2, colonne 16 : nom inconnu : B\nA(x) : x > 1 - B --> C\n               ^\n"},
+      {debut + "maximum depth: 3\nendlsystem\n",
+       "Ligne 2, colonne 1 : \xE9" "nonc\xE9 inconnu : maximum depth:\nmaximum depth: 3\n^\n"},
       {debut + "A(x --> C\nendlsystem\n",
        "Ligne 2, colonne 5 : ',' ou ')' attendue\nA(x --> C\n    ^\n"},
       {debut + "derivation length: -1\nendlsystem\n",

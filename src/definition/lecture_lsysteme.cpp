@@ -187,6 +187,14 @@ void lis_axiome(const Ligne& l, std::size_t i, LSysteme& ls) {
 
 void lis_production(const Ligne& l, std::size_t i, LSysteme& ls) {
   const std::string& t = l.texte;
+  // Un mot suivi de ':' sans flèche sur la ligne (maximum depth:, homomorphism:...)
+  // est un énoncé que Brolix ne connaît pas, non une production mal écrite.
+  if (t.find("->") == std::string::npos) {
+    std::size_t j = i;
+    while (j < t.size() && (lettre_nom(t[j]) || t[j] == ' ' || t[j] == '\t')) ++j;
+    if (j < t.size() && t[j] == ':' && j - i >= 2 && lettre_nom(t[i]) && lettre_nom(t[i + 1]))
+      faute(l, i, "\xE9" "nonc\xE9 inconnu : " + t.substr(i, j + 1 - i));
+  }
   Production pr;
   pr.ligne = l.numero;
   pr.nom = nom_module(l, i);
