@@ -2,6 +2,8 @@
 # make bench : mesures de vitesse et de mémoire (hors des tests).
 #   bench/lance.sh BUILD [--repetitions N] [CHARGE...]
 # Avec BALAYAGE=N, vérifie aussi N millions de nombres contre snprintf.
+# Puis l'arbre de Honda face au paquet npm lindenmayer (bench/pair/compare.sh,
+# installé dans BUILD/bench-pair) ; SANS_PAIR=1 le saute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -14,4 +16,7 @@ if [ -f bench/bench_nombre.cpp ]; then
   else
     "$build/bench_nombre"
   fi
+fi
+if [ -z "${SANS_PAIR:-}" ]; then
+  bench/pair/compare.sh "$build"
 fi
