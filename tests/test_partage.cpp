@@ -2,14 +2,23 @@
 // morceaux et leur budget de mémoire, la réserve de blocs, les fils.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <memory>
 
+#include "base/erreur.hpp"
+#include "base/flux.hpp"
 #include "course/equipe.hpp"
 #include "course/morceaux.hpp"
+#include "course/partage.hpp"
+#include "course/preparation.hpp"
 #include "course/tampons.hpp"
 #include "course/travail_exact.hpp"
+#include "grammaire_essai.hpp"
 
 namespace {
 
@@ -122,4 +131,25 @@ TEST(Equipe, FilsSourdsAuxSignauxDArret) {
   sigset_t apres;
   pthread_sigmask(SIG_SETMASK, nullptr, &apres);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(sigismember(&apres, s), sigismember(&avant, s));
+}
+
+TEST(Atelier, EcritureRateeAuFilPrincipal) {
+  // Sans autre fil, le fil principal trace la tête et écrit ses blocs au
+  // fil de l'eau ; le fichier scène refuse tout (/dev/full) : la course
+  // s'arrête sur l'erreur de clôture, et chaque bloc revient une seule fois
+  // à la réserve (un bloc rendu deux fois, ou perdu, est une faute sous les
+  // sanitizers).
+  Grammaire gr({{'f', "f[+f]f[-f]f"}});
+  Config conf;
+  conf.niveau = 6;
+  std::strcpy(conf.axiome, "f");
+  const Preparation p = prepare(conf, gr.l.tete);
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  Flux console(-1), scene(fd, 1 << 16);
+  scene.arrete_sur_erreur("BEEEP\n");
+  Boite boite{};
+  EXPECT_THROW(moulinette_partagee(p, 0, 1, console, scene, nullptr, boite), Echec);
+  scene.arrete_sur_erreur(nullptr);
+  ::close(fd);
 }

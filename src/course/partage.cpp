@@ -46,7 +46,8 @@ class Atelier {
   bool coupe_ici(Morceau* m, std::size_t octets, F&& fabrique);
   char* echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
                 bool ecrivain);
-  void ecrit_tete(std::unique_lock<std::mutex>& verrou);
+  // garde : un bloc qui, si l'écriture échoue, reste à son flux.
+  void ecrit_tete(std::unique_lock<std::mutex>& verrou, const char* garde = nullptr);
   void reveille_places();
   void libere_memoire();
 
@@ -148,9 +149,16 @@ char* Atelier<T>::echange(Morceau* m, bool echo, char* plein, std::size_t n, std
     throw;
   }
   if (m == morceaux_.tete()) {
-    if (ecrivain)
-      ecrit_tete(v);
-    else if (m->tenu >= BLOCS_PAR_REVEIL * Tampons::TAILLE || en_tour_ > 0 || memoire_pleine_)
+    if (ecrivain) {
+      // Si l'écriture échoue, le bloc plein reste au flux (qui le rendra) et
+      // le neuf revient à la réserve : chacun n'est rendu qu'une fois.
+      try {
+        ecrit_tete(v, plein);
+      } catch (...) {
+        tampons_.rend(b);
+        throw;
+      }
+    } else if (m->tenu >= BLOCS_PAR_REVEIL * Tampons::TAILLE || en_tour_ > 0 || memoire_pleine_)
       principal_.notify_one();
   }
   return b;
@@ -159,23 +167,25 @@ char* Atelier<T>::echange(Morceau* m, bool echo, char* plein, std::size_t n, std
 // Écrit les blocs en file de la tête, verrou rendu le temps d'écrire ; ils
 // comptent dans la mémoire tenue jusqu'à ce qu'ils soient écrits.
 template <class T>
-void Atelier<T>::ecrit_tete(std::unique_lock<std::mutex>& v) {
+void Atelier<T>::ecrit_tete(std::unique_lock<std::mutex>& v, const char* garde) {
   std::deque<Bloc> echo, scene;
   morceaux_.sort_tete(echo, scene);
   v.unlock();
-  auto rend = [&] {
-    for (const Bloc& b : echo) tampons_.rend(b.octets);
-    for (const Bloc& b : scene) tampons_.rend(b.octets);
+  auto rend = [&](const char* sauf) {
+    for (const Bloc& b : echo)
+      if (b.octets != sauf) tampons_.rend(b.octets);
+    for (const Bloc& b : scene)
+      if (b.octets != sauf) tampons_.rend(b.octets);
   };
   try {
     ecrivain_.ecrit(echo, scene);
   } catch (...) {
     // Le fichier scène n'écrit plus : la course s'arrête, les blocs reviennent.
-    rend();
+    rend(garde);
     v.lock();
     throw;
   }
-  rend();
+  rend(nullptr);
   v.lock();
   morceaux_.rend_place((echo.size() + scene.size()) * Tampons::TAILLE);
   libere_memoire();
