@@ -211,19 +211,6 @@ constexpr Directive variante(const char* mot, int code, const char* echo, const 
           false, &lis_variante<Acces>, &resume_variantes<Acces>};
 }
 
-// Un identifiant POV-Ray sûr : lettres, chiffres et soulignés, une lettre
-// d'abord, 40 caractères au plus, et au moins une majuscule (les mots de
-// POV-Ray sont tous en minuscules : aucun ne peut être pris).
-bool identifiant_valide(const std::string& s) {
-  if (s.empty() || s.size() > 40 || !est_lettre(s[0])) return false;
-  bool majuscule = false;
-  for (char c : s) {
-    if (!est_lettre(c) && !est_chiffre(c) && c != '_') return false;
-    if (c >= 'A' && c <= 'Z') majuscule = true;
-  }
-  return majuscule;
-}
-
 void ecris_aspect(Flux& out, const char* texte, char lettre, const std::string& nom) {
   out.texte(texte);
   out.car(lettre);
@@ -240,10 +227,7 @@ void lis_aspect(const Directive& d, const char* brut, const char* ligne, Config&
   lis_param_chaine(ligne, t);
   if (!symbole(t[0]).habillable || t[1] != ':') valeur_refusee(d.refus, ligne);
   const std::string nom = parametre_brut(brut).substr(2);
-  if (!identifiant_valide(nom))
-    valeur_refusee("Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre "
-                   "d'abord, au moins une majuscule, 40 caract\xE8res au plus",
-                   ligne);
+  if (!identifiant_valide(nom)) valeur_refusee(IDENTIFIANT_INCORRECT, ligne);
   Acces{}(c)[t[0] - 'A'] = nom;
   c.aspect.utilise = true;
   ecris_aspect(out, d.echo, t[0], nom);

@@ -252,6 +252,20 @@ std::string parametre_brut(const char* brut) {
   return mots[1];
 }
 
+bool identifiant_valide(const std::string& s) {
+  if (s.empty() || s.size() > 40 || !est_lettre(s[0])) return false;
+  bool majuscule = false;
+  for (char c : s) {
+    if (!est_lettre(c) && !est_chiffre(c) && c != '_') return false;
+    if (c >= 'A' && c <= 'Z') majuscule = true;
+  }
+  return majuscule;
+}
+
+const char* const IDENTIFIANT_INCORRECT =
+    "Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre d'abord, au moins une "
+    "majuscule, 40 caract\xE8res au plus";
+
 void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
                  const std::string& message, const std::string& suite) {
   std::string repere;

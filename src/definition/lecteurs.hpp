@@ -50,6 +50,13 @@ bool est_nombre(const char* s);
 // Un entier non signé écrit en chiffres seuls, au plus maximum ; sinon faux.
 bool lis_entier_borne(const char* s, std::uint64_t maximum, std::uint64_t& v);
 
+// Un identifiant POV-Ray sûr : lettres, chiffres et soulignés, une lettre
+// d'abord, 40 caractères au plus, et au moins une majuscule (les mots de
+// POV-Ray sont tous en minuscules : aucun ne peut être pris).
+bool identifiant_valide(const std::string& s);
+// Le refus d'un identifiant qui ne l'est pas.
+extern const char* const IDENTIFIANT_INCORRECT;
+
 // Arrêt sur la faute d'une ligne : « Ligne N, colonne C : message », la
 // ligne telle qu'écrite et un repère sous la colonne (à partir de 0, les
 // tabulations gardées), puis suite.

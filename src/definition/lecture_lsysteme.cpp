@@ -131,6 +131,16 @@ NomModule nom_module(const Ligne& l, std::size_t& i) {
   return static_cast<unsigned char>(c);
 }
 
+// Après un élément d'une liste entre parenthèses ouverte en « ouverte » :
+// vrai si la liste est finie (')' passée), faux après une virgule.
+bool fin_de_liste(const Ligne& l, std::size_t& i, std::size_t ouverte) {
+  const std::string& t = l.texte;
+  i = saute_blancs(t, i);
+  if (i >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
+  if (t[i] != ')' && t[i] != ',') faute(l, i, "',' ou ')' attendue");
+  return t[i++] == ')';
+}
+
 // Les modules de i jusqu'à la fin de la ligne ou devant ":" : chacun son nom
 // et ses paramètres, expressions de la portée donnée.
 std::vector<ModuleEcrit> modules(const Ligne& l, std::size_t& i, const Portee& p) {
@@ -151,14 +161,7 @@ std::vector<ModuleEcrit> modules(const Ligne& l, std::size_t& i, const Portee& p
           faute(l, f.colonne, f.message);
         }
         m.parametres.push_back(std::move(e));
-        i = saute_blancs(t, i);
-        if (i >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
-        if (t[i] == ')') {
-          ++i;
-          break;
-        }
-        if (t[i] != ',') faute(l, i, "',' ou ')' attendue");
-        ++i;
+        if (fin_de_liste(l, i, ouverte)) break;
       }
       if (m.parametres.size() > 255) faute(l, ouverte, "255 param\xE8tres au plus");
     } else if (i < t.size() && t[i] == ')') {
@@ -208,14 +211,7 @@ void lis_production(const Ligne& l, std::size_t i, LSysteme& ls) {
       if (i == debut) faute(l, i, i >= t.size() ? "parenth\xE8se jamais ferm\xE9" "e"
                                                  : "nom de param\xE8tre attendu");
       p.formels.push_back(t.substr(debut, i - debut));
-      i = saute_blancs(t, i);
-      if (i >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
-      if (t[i] == ')') {
-        ++i;
-        break;
-      }
-      if (t[i] != ',') faute(l, i, "',' ou ')' attendue");
-      ++i;
+      if (fin_de_liste(l, i, ouverte)) break;
     }
   }
   pr.arite = static_cast<std::uint32_t>(p.formels.size());

@@ -20,21 +20,6 @@ bool mot_de_vue(const char* mot) {
   return false;
 }
 
-// Un identifiant POV-Ray sûr, comme pour texture et objet d'aujourd'hui.
-bool identifiant(const std::string& s) {
-  if (s.empty() || s.size() > 40 || !est_lettre(s[0])) return false;
-  bool majuscule = false;
-  for (char c : s) {
-    if (!est_lettre(c) && !est_chiffre(c) && c != '_') return false;
-    if (c >= 'A' && c <= 'Z') majuscule = true;
-  }
-  return majuscule;
-}
-
-const char* const IDENTIFIANT_INCORRECT =
-    "Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre d'abord, au moins une "
-    "majuscule, 40 caract\xE8res au plus";
-
 }  // namespace
 
 void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte,
@@ -57,7 +42,7 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
                   "texture : la forme est INDICE:Identifiant (2:Ecorce), pour un indice de "
                   "couleur de 0 \xE0 255");
     const std::string nom = param.substr(d + 1);
-    if (!identifiant(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
+    if (!identifiant_valide(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
     l.aspect.textures.push_back({static_cast<std::uint32_t>(n), nom});
     echo.texte("Texture d\xE9" "finie pour la couleur " + std::to_string(n) + " : " + nom + "\n");
     return;
@@ -73,7 +58,7 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
     const NomModule m = arob ? arobase(static_cast<unsigned char>(param[1]))
                              : static_cast<unsigned char>(param[0]);
     const std::string nom = param.substr(d + 1);
-    if (!identifiant(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
+    if (!identifiant_valide(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
     l.aspect.objets.push_back({m, nom});
     echo.texte("Objet d\xE9" "fini pour " + texte_nom(m) + " : " + nom + "\n");
     return;
