@@ -140,8 +140,11 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
        "Ligne 2, colonne 14 : '-->' attendue\nA(x) : x > 1 B\n             ^\n"},
       {debut + "A(x) : x > 1 - B --> C\nendlsystem\n",
        "Ligne 2, colonne 16 : nom inconnu : B\nA(x) : x > 1 - B --> C\n               ^\n"},
+      {debut + "ring lsystem: 1\nendlsystem\n",
+       "Ligne 2, colonne 1 : \xE9" "nonc\xE9 inconnu : ring lsystem:\nring lsystem: 1\n^\n"},
       {debut + "maximum depth: 3\nendlsystem\n",
-       "Ligne 2, colonne 1 : \xE9" "nonc\xE9 inconnu : maximum depth:\nmaximum depth: 3\n^\n"},
+       "Ligne 2, colonne 1 : maximum depth: ne vaut que dans l'homomorphisme\nmaximum depth: 3\n"
+       "^\n"},
       {debut + "A(x --> C\nendlsystem\n",
        "Ligne 2, colonne 5 : ',' ou ')' attendue\nA(x --> C\n    ^\n"},
       {debut + "derivation length: -1\nendlsystem\n",
@@ -155,9 +158,15 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
        "productions ce nombre\naxiom: A(1)\n       ^\n"},
       {debut + "/* pas fini\nendlsystem\n",
        "Ligne 2, colonne 1 : commentaire /* jamais ferm\xE9\n/* pas fini\n^\n"},
-      {debut + "A < B --> C\nendlsystem\n",
-       "Ligne 2, colonne 3 : les contextes (< et >) ne sont pas encore lus par Brolix\n"
-       "A < B --> C\n  ^\n"},
+      {debut + "[ < B --> C\nendlsystem\n",
+       "Ligne 2, colonne 1 : pas de crochet dans le contexte gauche\n[ < B --> C\n^\n"},
+      {debut + "A(x) < B(y) > C(x) --> D\nendlsystem\n",
+       "Ligne 2, colonne 17 : param\xE8tre formel en double : x\nA(x) < B(y) > C(x) --> D\n"
+       "                ^\n"},
+      {debut + "homomorphism\nA < B --> C\nendlsystem\n",
+       "Ligne 3, colonne 1 : pas de contexte dans l'homomorphisme\nA < B --> C\n^\n"},
+      {debut + "ignore: +\nconsider: F\nendlsystem\n",
+       "Ligne 3, colonne 1 : ignore: et consider: ne vont pas ensemble\nconsider: F\n^\n"},
       {debut + "endlsystem\nhasard_pas dix\n",
        "Ligne 3, colonne 12 : valeur refus\xE9" "e\nhasard_pas dix\n           ^\n"
        "Pourcentage incorrect : un nombre de 0 \xE0 100 est attendu\nzone fautive : "

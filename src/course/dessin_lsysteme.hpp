@@ -3,6 +3,7 @@
 // course partagée : écho, tortue, texte de ce qu'elle trace, boîte.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,7 +44,8 @@ struct MemoG {
 // parenthèses au format "%g" de C, séparés par des virgules, puis un blanc.
 void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m);
 
-// B : Boite (un seul fil) ou BoiteTroncon (un morceau).
+// B : Boite (un seul fil) ou BoiteTroncon (un morceau). L'écho donne le
+// module tel que dérivé ; la tortue trace son image par l'homomorphisme.
 template <class B>
 struct DessinLSysteme {
   const PreparationLSysteme& p;
@@ -54,22 +56,62 @@ struct DessinLSysteme {
   B& boite;
   MemoTiges memo{};
   std::unique_ptr<MemoG> memo_g = std::make_unique<MemoG>();
-  std::uint64_t tiges = 0;  // tiges, sphères et objets tracés
+  std::uint64_t tiges = 0;  // tiges, sphères, objets et polygones tracés
+  std::vector<std::vector<double>> images{};  // par profondeur de l'homomorphisme
 
   void module(const ModuleLivre& m) {
     ecris_module(echo, *memo_g, m);
+    if (p.regles.homomorphisme.nombre[m.nom])
+      image(m, 0);
+    else
+      trace(m);
+  }
+
+  void trace(const ModuleLivre& m) {
     const Trace tr = dessine_module(p.reglages, m, t, pile);
     if (tr.genre != Trace::rien) {
-      const std::string& texture =
-          p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)];
-      if (tr.genre == Trace::tige)
-        trace_tige(scene, memo, p.l.vue.qualite, p.habillage, tr.trait);
-      else if (tr.genre == Trace::sphere)
-        trace_sphere(scene, tr.trait.debut, tr.trait.rayon, texture);
-      else
-        trace_objet(scene, p.objets[m.nom], texture, tr.trait);
+      if (tr.genre == Trace::polygone) {
+        trace_polygone(scene, pile.ferme.sommets,
+                       p.habillage.texture[static_cast<unsigned char>(pile.ferme.couleur)]);
+      } else {
+        const std::string& texture =
+            p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)];
+        if (tr.genre == Trace::tige)
+          trace_tige(scene, memo, p.l.vue.qualite, p.habillage, tr.trait);
+        else if (tr.genre == Trace::sphere)
+          trace_sphere(scene, tr.trait.debut, tr.trait.rayon, texture);
+        else
+          trace_objet(scene, p.objets[m.nom], texture, tr.trait);
+      }
       ++tiges;
     }
     elargit(boite, t.position);
+  }
+
+  // L'image de m par l'homomorphisme, à la profondeur d : chacun de ses
+  // modules a la sienne, jusqu'à maximum depth.
+  void image(const ModuleLivre& m, std::uint32_t d) {
+    const IndexProductions& h = p.regles.homomorphisme;
+    if (d == p.l.profondeur_homomorphisme || h.nombre[m.nom] == 0) return trace(m);
+    double par[256];
+    std::copy_n(m.parametres, m.nombre, par);
+    Contexte c{par, m.lieu, 0};
+    const Production* pr =
+        choisit(h, m.nom, m.nombre, c, [](const Production&, Contexte&) { return true; });
+    if (!pr) return trace(m);
+    if (images.size() <= d) images.resize(d + 1);
+    // Toutes les valeurs d'abord : les images plus profondes ont leurs
+    // propres tableaux, celui-ci ne bouge plus.
+    std::vector<double>& v = images[d];
+    v.clear();
+    for (const ModuleEcrit& e : pr->successeur)
+      for (const Expression& x : e.parametres) v.push_back(x.evalue(c));
+    std::size_t place = 0;
+    for (std::size_t k = 0; k < pr->successeur.size(); ++k) {
+      const ModuleEcrit& e = pr->successeur[k];
+      const auto n = static_cast<std::uint32_t>(e.parametres.size());
+      image({e.nom, n, v.data() + place, p.regles.lieux ? lieu_enfant(m.lieu, k) : 0}, d + 1);
+      place += n;
+    }
   }
 };

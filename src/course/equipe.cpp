@@ -5,8 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdio>
 
+#include "course/memoire.hpp"
 #include "sortie/signaux.hpp"
 
 unsigned coeurs_disponibles() {
@@ -17,19 +17,6 @@ unsigned coeurs_disponibles() {
 }
 
 namespace {
-
-// La mémoire virtuelle que le processus tient déjà ; sans /proc, une
-// estimation large.
-std::size_t espace_pris() {
-  std::size_t pages = 0;
-  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%zu", &pages) != 1) pages = 0;
-    std::fclose(f);
-  }
-  const long page = ::sysconf(_SC_PAGESIZE);
-  if (pages == 0 || page <= 0) return std::size_t{256} << 20;
-  return pages * static_cast<std::size_t>(page);
-}
 
 // Ce que la course partagée tient hors des piles : les blocs en file, les
 // reprises, la réserve de blocs, de la marge.

@@ -9,7 +9,9 @@
 #include "base/hasard.hpp"
 #include "course/dessin_lsysteme.hpp"
 #include "course/equipe.hpp"
+#include "course/memoire.hpp"
 #include "course/partage.hpp"
+#include "derivation/contexte.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
 #include "sortie/fichier_scene.hpp"
@@ -61,14 +63,16 @@ void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m) {
 
 namespace {
 
-// La course d'un seul fil.
+// La course d'un seul fil : chaque module que donne derive (dérivation en
+// profondeur, ou le dernier niveau d'une dérivation par niveaux) va au dessin.
+template <class Derive>
 void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, Boite& boite,
-                      Progres* progres) {
+                      Progres* progres, Derive&& derive) {
   Tortue3 t = tortue_de_depart(p.l.vue);
   Pile3 pile;
   DessinLSysteme<Boite> d{p, console, scene, t, pile, boite};
   std::uint64_t controle = progres ? Progres::PAS : UINT64_MAX;
-  moulinette_parametrique(p.regles, p.racine, [&](const ModuleLivre& m) {
+  derive([&](const ModuleLivre& m) {
     d.module(m);
     if (d.tiges >= controle) {
       progres->montre(d.tiges, scene.octets());
@@ -81,19 +85,26 @@ void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, 
 
 void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& console,
                                  const Lancement& lancement) {
+  const PreparationLSysteme p = prepare(l);
+  // Des contextes : le dernier niveau est construit en entier, avant que le
+  // fichier scène soit ouvert (un modèle trop grand pour la mémoire
+  // s'arrête sans y toucher), puis tracé sur un seul fil.
+  const bool par_niveaux = l.contextuel();
+  Niveau dernier;
+  if (par_niveaux) dernier = derive_niveaux(p.regles, p.racine, memoire_permise());
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   header_pov(scene);
   console.texte("on lance la moulinette\n");
-  const PreparationLSysteme p = prepare(l);
   const Tortue3 depart = tortue_de_depart(l.vue);
   Boite boite{depart.position, depart.position};
   std::unique_ptr<Progres> progres;
   if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
   // Partagée aux mêmes conditions que la notation d'aujourd'hui ; la taille
   // du modèle est une borne tirée des productions.
-  const unsigned fils =
-      lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
+  const unsigned fils = !par_niveaux && lancement.fils > 1 && memoire_suffisante()
+                            ? fils_utiles(lancement.fils)
+                            : 0;
   double taille = 0;
   if (fils > 0 && !fichier.en_place()) {
     const IndependanceParam ind(p.regles, l.longueur);
@@ -103,8 +114,14 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
     const Nombre128 symboles = taille < 1e38 ? static_cast<Nombre128>(taille) : NOMBRE_MAX;
     moulinette_partagee_lsysteme(p, fils, grain_utile(lancement.grain, symboles, fils), console,
                                  scene, progres.get(), boite);
+  } else if (par_niveaux) {
+    moulinette_seule(p, console, scene, boite, progres.get(), [&](auto&& livre) {
+      for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
+    });
   } else {
-    moulinette_seule(p, console, scene, boite, progres.get());
+    moulinette_seule(p, console, scene, boite, progres.get(), [&](auto&& livre) {
+      moulinette_parametrique(p.regles, p.racine, livre);
+    });
   }
   progres.reset();
   console.texte("\nfin de la moulinette\n");

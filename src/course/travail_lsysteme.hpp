@@ -49,6 +49,8 @@ class TravailLSysteme {
     while (avance(
         p_.regles, e.reserve, [&](const ModuleLivre& m) { d.module(m); },
         [&](Reserve& r) {
+          // Un polygone ouvert recevrait les sommets du groupe : pas de coupe.
+          if (!e.pile.polygones.empty()) return false;
           const std::uint32_t longueur = groupe_coupable(independance_, niveau, grain_, r);
           if (longueur == 0) return false;
           return coupe(RepriseLSysteme::octets_de(r, e.pile.etats.size()), [&] {

@@ -1,5 +1,6 @@
 #include "definition/lecture_lsysteme.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -188,7 +189,102 @@ void lis_axiome(const Ligne& l, std::size_t i, LSysteme& ls) {
   }
 }
 
-void lis_production(const Ligne& l, std::size_t i, LSysteme& ls) {
+// Un module d'un prédécesseur ou d'un contexte : son nom et ses paramètres
+// formels, rangés dans formels, leurs colonnes dans colonnes.
+ModuleMotif motif(const Ligne& l, std::size_t& i, std::vector<std::string>& formels,
+                  std::vector<std::size_t>& colonnes) {
+  const std::string& t = l.texte;
+  ModuleMotif m{nom_module(l, i), 0};
+  if (i < t.size() && t[i] == '(') {
+    const std::size_t ouverte = i++;
+    for (;;) {
+      i = saute_blancs(t, i);
+      const std::size_t debut = i;
+      while (i < t.size() && (lettre_nom(t[i]) || (i > debut && est_chiffre(t[i])))) ++i;
+      if (i == debut) faute(l, i, i >= t.size() ? "parenth\xE8se jamais ferm\xE9" "e"
+                                                 : "nom de param\xE8tre attendu");
+      const std::string nom = t.substr(debut, i - debut);
+      formels.push_back(nom);
+      colonnes.push_back(debut);
+      ++m.arite;
+      if (fin_de_liste(l, i, ouverte)) break;
+    }
+  }
+  return m;
+}
+
+bool fleche(const std::string& t, std::size_t i) { return commence(t, i, "->") || commence(t, i, "-->"); }
+
+// Le côté gauche d'une production : [CG <] PRED [> CD], jusqu'à ":" ou la
+// flèche ; chaque contexte est une suite de modules, ou "*" pour aucun.
+// Rend les paramètres formels dans l'ordre : prédécesseur, gauche, droite.
+std::vector<std::string> cote_gauche(const Ligne& l, std::size_t& i, Production& pr) {
+  const std::string& t = l.texte;
+  struct Morceau {
+    std::vector<ModuleMotif> modules;
+    std::vector<std::string> formels;
+    std::vector<std::size_t> colonnes, colonnes_formels;
+    bool etoile = false;
+  };
+  Morceau m[3];  // gauche, prédécesseur, droite
+  int k = 1;
+  bool vu_inf = false;
+  for (;;) {
+    i = saute_blancs(t, i);
+    if (i >= t.size() || t[i] == ':' || fleche(t, i)) break;
+    if (t[i] == '<' && !vu_inf && k == 1 && m[2].modules.empty()) {
+      // Ce qui précède était le contexte gauche.
+      m[0] = std::move(m[1]);
+      m[1] = {};
+      vu_inf = true;
+      ++i;
+    } else if (t[i] == '>' && k == 1) {
+      k = 2;
+      ++i;
+    } else if (t[i] == '*' && (i + 1 >= t.size() || blanc(t[i + 1]) || t[i + 1] == '<' ||
+                               t[i + 1] == '>' || t[i + 1] == ':' || fleche(t, i + 1))) {
+      m[k].etoile = true;
+      m[k].colonnes.push_back(i++);
+    } else {
+      m[k].colonnes.push_back(i);
+      m[k].modules.push_back(motif(l, i, m[k].formels, m[k].colonnes_formels));
+    }
+  }
+  // Le prédécesseur : un seul module.
+  if (m[1].modules.empty() || m[1].etoile)
+    faute(l, m[1].colonnes.empty() ? i : m[1].colonnes[0], "nom de module attendu");
+  if (m[1].modules.size() > 1) faute(l, m[1].colonnes[1], "'-->' attendue");
+  for (int c : {0, 2}) {
+    if (m[c].etoile && (m[c].modules.size() > 0 || m[c].colonnes.size() > 1))
+      faute(l, m[c].colonnes[0], "'*' seul ou des modules, pas les deux");
+    for (std::size_t j = 0; j < m[c].modules.size(); ++j) {
+      const NomModule n = m[c].modules[j].nom;
+      if (c == 0 && (n == '[' || n == ']'))
+        faute(l, m[c].colonnes[j], "pas de crochet dans le contexte gauche");
+    }
+  }
+  pr.nom = m[1].modules[0].nom;
+  pr.arite = m[1].modules[0].arite;
+  pr.gauche = std::move(m[0].modules);
+  pr.droite = std::move(m[2].modules);
+  std::vector<std::string> formels;
+  std::vector<std::size_t> colonnes;
+  for (int c : {1, 0, 2}) {
+    formels.insert(formels.end(), m[c].formels.begin(), m[c].formels.end());
+    colonnes.insert(colonnes.end(), m[c].colonnes_formels.begin(), m[c].colonnes_formels.end());
+  }
+  // Un nom ne sert qu'une fois par production ; la faute est à sa seconde
+  // apparition dans la ligne.
+  for (std::size_t a = 0; a < formels.size(); ++a)
+    for (std::size_t b = a + 1; b < formels.size(); ++b)
+      if (formels[a] == formels[b])
+        faute(l, std::max(colonnes[a], colonnes[b]),
+              "param\xE8tre formel en double : " + formels[a]);
+  return formels;
+}
+
+void lis_production(const Ligne& l, std::size_t i, LSysteme& ls,
+                    std::vector<Production>& productions) {
   const std::string& t = l.texte;
   // Un mot suivi de ':' sans flèche sur la ligne (maximum depth:, homomorphism:...)
   // est un énoncé que Brolix ne connaît pas, non une production mal écrite.
@@ -200,24 +296,7 @@ void lis_production(const Ligne& l, std::size_t i, LSysteme& ls) {
   }
   Production pr;
   pr.ligne = l.numero;
-  pr.nom = nom_module(l, i);
-  Portee p{{}, &ls.constantes};
-  if (i < t.size() && t[i] == '(') {
-    const std::size_t ouverte = i++;
-    for (;;) {
-      i = saute_blancs(t, i);
-      const std::size_t debut = i;
-      while (i < t.size() && (lettre_nom(t[i]) || (i > debut && est_chiffre(t[i])))) ++i;
-      if (i == debut) faute(l, i, i >= t.size() ? "parenth\xE8se jamais ferm\xE9" "e"
-                                                 : "nom de param\xE8tre attendu");
-      p.formels.push_back(t.substr(debut, i - debut));
-      if (fin_de_liste(l, i, ouverte)) break;
-    }
-  }
-  pr.arite = static_cast<std::uint32_t>(p.formels.size());
-  i = saute_blancs(t, i);
-  if (i < t.size() && (t[i] == '<' || t[i] == '>'))
-    faute(l, i, "les contextes (< et >) ne sont pas encore lus par Brolix");
+  Portee p{cote_gauche(l, i, pr), &ls.constantes};
   if (i < t.size() && t[i] == ':') {
     i = saute_blancs(t, i + 1);
     if (i < t.size() && t[i] == '*') {
@@ -257,7 +336,30 @@ void lis_production(const Ligne& l, std::size_t i, LSysteme& ls) {
     i = saute_blancs(t, i);
   }
   if (i < t.size()) faute(l, i, "fin de ligne attendue");
-  ls.productions.push_back(std::move(pr));
+  productions.push_back(std::move(pr));
+}
+
+// ignore: (ces modules ne comptent pas dans les contextes) ou consider:
+// (seuls ceux-là comptent) ; les crochets comptent toujours.
+void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
+  const std::string& t = l.texte;
+  const std::size_t debut = i;
+  if (t[i] == '#') ++i;
+  const bool ignore = commence(t, i, "ignore:");
+  i += ignore ? 7 : 9;
+  if (!ls.compte.empty() && ls.considere != !ignore)
+    faute(l, debut, "ignore: et consider: ne vont pas ensemble");
+  if (ls.compte.empty()) ls.compte.assign(NOMS_MODULES, ignore);
+  ls.considere = !ignore;
+  std::string liste;
+  for (i = saute_blancs(t, i); i < t.size(); i = saute_blancs(t, i)) {
+    const NomModule n = nom_module(l, i);
+    if (i < t.size() && t[i] == '(') faute(l, i, "des noms de modules seuls, sans param\xE8tres");
+    ls.compte[n] = !ignore;
+    liste += " " + texte_nom(n);
+  }
+  echo.texte(std::string(ignore ? "Ignor\xE9s dans les contextes :" : "Seuls comptent dans les contextes :") +
+             liste + "\n");
 }
 
 // Le nombre de paramètres de chaque module de l'axiome doit être celui
@@ -324,7 +426,7 @@ Detecteur::Verdict Detecteur::voit(const std::string& ligne) {
 
 void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo) {
   const std::vector<Ligne> lignes = sans_commentaires(brutes);
-  enum { avant, dedans, apres } etat = avant;
+  enum { avant, dedans, homomorphisme, apres } etat = avant;
   ls.vue.angle1 = 45;
   const Ligne* ligne_axiome = nullptr;
   for (const Ligne& l : lignes) {
@@ -347,8 +449,8 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       const auto r = std::to_chars(g, g + sizeof g, v, std::chars_format::general, 6);
       echo.texte("Constante " + nom + " = " + std::string(g, r.ptr) + "\n");
     } else if (commence(t, i, "#ignore:") || commence(t, i, "ignore:") ||
-               commence(t, i, "consider:")) {
-      faute(l, i, "ignore: et consider: (les contextes) ne sont pas encore lus par Brolix");
+               commence(t, i, "#consider:") || commence(t, i, "consider:")) {
+      lis_compte(l, i, ls, echo);
     } else if (etat == avant) {
       if (!commence(t, i, "lsystem:")) faute(l, i, "'lsystem:' attendu");
       ls.etiquette = sans_blancs_autour(std::string_view(t).substr(i + 8));
@@ -368,18 +470,40 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       lis_axiome(l, i + 6, ls);
       ligne_axiome = &l;
       echo.texte("inscription de l'axiome " + resserre(std::string_view(t).substr(i + 6)) + "\n");
+    } else if (commence(t, i, "homomorphism") && etat == dedans) {
+      std::size_t j = i + 12;
+      if (j < t.size() && t[j] == ':') ++j;
+      if (saute_blancs(t, j) < t.size()) faute(l, saute_blancs(t, j), "fin de ligne attendue");
+      echo.texte("Homomorphisme\n");
+      etat = homomorphisme;
+    } else if (commence(t, i, "decomposition")) {
+      faute(l, i, "decomposition : cette section n'est pas lue par Brolix");
+    } else if (commence(t, i, "maximum depth:")) {
+      if (etat != homomorphisme) faute(l, i, "maximum depth: ne vaut que dans l'homomorphisme");
+      ls.profondeur_homomorphisme = entier(l, i + 14, ls, "profondeur de l'homomorphisme");
+      if (ls.profondeur_homomorphisme == 0)
+        faute(l, saute_blancs(t, i + 14), "profondeur de l'homomorphisme : au moins 1");
+      echo.texte("Profondeur de l'homomorphisme d\xE9" "finie \xE0 ");
+      echo.entier(ls.profondeur_homomorphisme);
+      echo.car('\n');
     } else if (commence(t, i, "endlsystem")) {
       if (saute_blancs(t, i + 10) < t.size()) faute(l, saute_blancs(t, i + 10), "fin de ligne attendue");
       etat = apres;
     } else {
       // Tout autre énoncé du bloc est une production ; sans flèche, la
       // faute le dit là où elle manque.
-      lis_production(l, i, ls);
+      if (etat == homomorphisme) {
+        lis_production(l, i, ls, ls.homomorphisme);
+        if (ls.homomorphisme.back().contexte())
+          faute(l, i, "pas de contexte dans l'homomorphisme");
+      } else {
+        lis_production(l, i, ls, ls.productions);
+      }
       echo.texte("Production " + resserre(t) + "\n");
     }
   }
   if (etat == avant) echec("Fichier sans 'lsystem:'\n");
-  if (etat == dedans) echec("Fichier sans 'endlsystem'\n");
+  if (etat == dedans || etat == homomorphisme) echec("Fichier sans 'endlsystem'\n");
   if (ligne_axiome) verifie_axiome(*ligne_axiome, ls);
 }
 

@@ -5,7 +5,9 @@
 // paramètres réels. Une production remplace un module de ce nom et de ce
 // nombre de paramètres, si sa condition tient, par les modules de son
 // successeur, dont les paramètres sont des expressions des paramètres
-// formels et des constantes.
+// formels et des constantes. Une production peut regarder les voisins du
+// module (contexte gauche et droit) ; l'homomorphisme réécrit chaque module
+// du dernier niveau au moment de le tracer, sans toucher à la dérivation.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +30,23 @@ struct ModuleEcrit {
   std::vector<Expression> parametres;
 };
 
+// Un module d'un contexte : son nom et son nombre de paramètres formels.
+struct ModuleMotif {
+  NomModule nom;
+  std::uint32_t arite;
+};
+
 struct Production {
   NomModule nom;                         // le prédécesseur
   std::uint32_t arite = 0;               // ses paramètres formels
+  // Les contextes (vides : aucun) ; leurs paramètres formels suivent ceux
+  // du prédécesseur, ceux de gauche puis ceux de droite.
+  std::vector<ModuleMotif> gauche, droite;
   std::optional<Expression> condition;   // absente : toujours
   std::vector<ModuleEcrit> successeur;   // vide : le module disparaît
   std::optional<Expression> probabilite; // absente : pas tirée au sort
   std::uint32_t ligne = 0;               // dans le fichier, pour les messages
+  bool contexte() const { return !gauche.empty() || !droite.empty(); }
 };
 
 // Un module aux paramètres connus, tel que la dérivation le livre au dernier
@@ -67,9 +79,22 @@ struct LSysteme {
   std::uint32_t longueur = 0;  // derivation length
   ChaineModules axiome;
   std::vector<Production> productions;
+  // Par nom de module : compte-t-il dans un contexte ? (ignore: et
+  // consider: ; vide, tous comptent ; les crochets comptent toujours).
+  std::vector<bool> compte;
+  bool considere = false;  // compte vient de consider:
+  std::vector<Production> homomorphisme;
+  std::uint32_t profondeur_homomorphisme = 1;  // maximum depth
   // Les réglages de la vue (angle1 : 45 par défaut ici) et l'aspect.
   Config vue;
   AspectLSysteme aspect;
+  // Une production regarde-t-elle ses voisins ? La dérivation construit
+  // alors chaque niveau en entier.
+  bool contextuel() const {
+    for (const Production& p : productions)
+      if (p.contexte()) return true;
+    return false;
+  }
 };
 
 // Le texte d'un nom de module : "F", "@O".

@@ -9,35 +9,46 @@ constexpr std::uint32_t PROFONDEUR_TABLE = 512;
 constexpr double GRAND = 1e300;
 
 bool crochet(NomModule n) { return n < 256 && symbole(static_cast<char>(n)).crochet != Crochet::aucun; }
+bool accolade(NomModule n) { return n == '{' || n == '}'; }
+
+// Crochets et accolades d'une suite de modules : aucun ne se ferme avant de
+// s'ouvrir, tous se ferment.
+bool equilibree(const std::vector<ModuleEcrit>& suite) {
+  int crochets = 0, accolades = 0;
+  for (const ModuleEcrit& m : suite) {
+    crochets += m.nom == '[' ? 1 : m.nom == ']' ? -1 : 0;
+    accolades += m.nom == '{' ? 1 : m.nom == '}' ? -1 : 0;
+    if (crochets < 0 || accolades < 0) return false;
+  }
+  return crochets == 0 && accolades == 0;
+}
 
 }  // namespace
 
 IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
   const LSysteme& l = *g.l;
-  // r = 0 : tout module sauf les crochets. Ensuite un module l'est si le
-  // module lui-même (qu'aucune production ne prendrait) et chacune de ses
-  // productions le sont : la suite décroît, elle se stabilise.
+  // r = 0 : tout module sauf les crochets et les accolades, et sauf ceux
+  // que l'homomorphisme trace en une image déséquilibrée (la tortue ne
+  // reviendrait pas, ou un polygone resterait ouvert). Ensuite un module
+  // l'est si le module lui-même (qu'aucune production ne prendrait) et
+  // chacune de ses productions le sont : la suite décroît, elle se
+  // stabilise.
   std::vector<bool> e(NOMS_MODULES);
-  for (NomModule n = 0; n < NOMS_MODULES; ++n) e[n] = !crochet(n);
+  for (NomModule n = 0; n < NOMS_MODULES; ++n) e[n] = !crochet(n) && !accolade(n);
+  for (const Production& h : l.homomorphisme)
+    if (!equilibree(h.successeur)) e[h.nom] = false;
   equilibres_.push_back(e);
   for (std::uint32_t r = 1; r <= niveau; ++r) {
     const std::vector<bool>& avant = equilibres_.back();
     std::vector<bool> ligne(NOMS_MODULES);
     for (NomModule n = 0; n < NOMS_MODULES; ++n) {
       bool ok = avant[n];
-      for (std::uint32_t k = 0; ok && k < g.nombre[n]; ++k) {
-        int ouverts = 0;
-        for (const ModuleEcrit& m : l.productions[g.ordre[g.premiere[n] + k]].successeur) {
-          if (m.nom == '[') {
-            ++ouverts;
-          } else if (m.nom == ']') {
-            if (--ouverts < 0) ok = false;
-          } else if (!avant[m.nom]) {
-            ok = false;
-          }
-          if (!ok) break;
-        }
-        ok = ok && ouverts == 0;
+      for (std::uint32_t k = 0; ok && k < g.derivation.nombre[n]; ++k) {
+        const std::vector<ModuleEcrit>& suite =
+            l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur;
+        ok = equilibree(suite);
+        for (std::size_t j = 0; ok && j < suite.size(); ++j)
+          ok = crochet(suite[j].nom) || accolade(suite[j].nom) || avant[suite[j].nom];
       }
       ligne[n] = ok;
     }
@@ -52,9 +63,9 @@ IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
     std::vector<double> ligne(NOMS_MODULES);
     for (NomModule n = 0; n < NOMS_MODULES; ++n) {
       double plus = avant[n];
-      for (std::uint32_t k = 0; k < g.nombre[n]; ++k) {
+      for (std::uint32_t k = 0; k < g.derivation.nombre[n]; ++k) {
         double s = 0;
-        for (const ModuleEcrit& m : l.productions[g.ordre[g.premiere[n] + k]].successeur)
+        for (const ModuleEcrit& m : l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur)
           s += avant[m.nom];
         plus = s > plus ? s : plus;
       }
@@ -70,7 +81,7 @@ std::uint32_t groupe_coupable(const IndependanceParam& ind, std::uint32_t niveau
                               std::uint64_t grain, const Reserve& r) {
   const CadreParam& c = r.cadres.back();
   const std::uint32_t reste = niveau - c.profondeur;
-  int ouverts = 0;
+  int ouverts = 0, accolades = 0;
   double modules = 0;
   for (std::uint32_t i = c.suivant; i < c.fin; ++i) {
     const NomModule n = r.modules[i].nom;
@@ -78,7 +89,10 @@ std::uint32_t groupe_coupable(const IndependanceParam& ind, std::uint32_t niveau
       ++ouverts;
     } else if (n == ']') {
       if (--ouverts == 0)
-        return modules + 1 < static_cast<double>(grain) ? 0 : i + 1 - c.suivant;
+        return modules + 1 < static_cast<double>(grain) || accolades != 0 ? 0 : i + 1 - c.suivant;
+    } else if (accolade(n)) {
+      // Un polygone ouvert dans le groupe s'y ferme.
+      if ((accolades += n == '{' ? 1 : -1) < 0) return 0;
     } else if (!ind.equilibre(n, reste)) {
       return 0;
     }

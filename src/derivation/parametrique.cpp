@@ -2,26 +2,43 @@
 
 #include <cmath>
 
+IndexProductions indexe(const std::vector<Production>& liste) {
+  IndexProductions ix;
+  ix.liste = &liste;
+  ix.premiere.assign(NOMS_MODULES, 0);
+  ix.nombre.assign(NOMS_MODULES, 0);
+  for (NomModule n = 0; n < NOMS_MODULES; ++n) {
+    ix.premiere[n] = static_cast<std::uint32_t>(ix.ordre.size());
+    for (std::uint32_t k = 0; k < liste.size(); ++k)
+      if (liste[k].nom == n) ix.ordre.push_back(k);
+    ix.nombre[n] = static_cast<std::uint32_t>(ix.ordre.size()) - ix.premiere[n];
+  }
+  return ix;
+}
+
+namespace {
+
+// Une production tire-t-elle au hasard (condition, probabilité, paramètres) ?
+bool tire(const Production& p) {
+  bool t = p.probabilite.has_value() || (p.condition && p.condition->tire());
+  for (const ModuleEcrit& m : p.successeur)
+    for (const Expression& e : m.parametres) t = t || e.tire();
+  return t;
+}
+
+}  // namespace
+
 Regles prepare_regles(const LSysteme& l) {
   Regles g;
   g.l = &l;
-  g.premiere.assign(NOMS_MODULES, 0);
-  g.nombre.assign(NOMS_MODULES, 0);
+  g.derivation = indexe(l.productions);
+  g.homomorphisme = indexe(l.homomorphisme);
   g.hasard.assign(NOMS_MODULES, false);
-  for (NomModule n = 0; n < NOMS_MODULES; ++n) {
-    g.premiere[n] = static_cast<std::uint32_t>(g.ordre.size());
-    for (std::uint32_t k = 0; k < l.productions.size(); ++k) {
-      const Production& p = l.productions[k];
-      if (p.nom != n) continue;
-      g.ordre.push_back(k);
-      if (p.condition && p.condition->tire()) g.hasard[n] = true;
-      bool tire = p.probabilite.has_value() || (p.condition && p.condition->tire());
-      for (const ModuleEcrit& m : p.successeur)
-        for (const Expression& e : m.parametres) tire = tire || e.tire();
-      g.lieux = g.lieux || tire;
-    }
-    g.nombre[n] = static_cast<std::uint32_t>(g.ordre.size()) - g.premiere[n];
+  for (const Production& p : l.productions) {
+    if (p.condition && p.condition->tire()) g.hasard[p.nom] = true;
+    g.lieux = g.lieux || tire(p);
   }
+  for (const Production& p : l.homomorphisme) g.lieux = g.lieux || tire(p);
   g.lieux = g.lieux || l.vue.nature.hasard_angle.value_or(0) > 0 ||
             l.vue.nature.hasard_pas.value_or(0) > 0;
   return g;
@@ -39,60 +56,22 @@ void ouvre_axiome(const LSysteme& l, std::uint64_t racine, Reserve& r) {
   r.cadres.push_back({0, static_cast<std::uint32_t>(a.noms.size()), 0, 0, racine, false});
 }
 
-namespace {
-
 bool vrai(const std::optional<Expression>& condition, Contexte& c) {
   return !condition || condition->evalue(c) != 0;
 }
-
-// La production qui réécrit ce module, ou nullptr.
-const Production* choisit(const Regles& g, NomModule nom, std::uint32_t arite, Contexte& c) {
-  const LSysteme& l = *g.l;
-  const std::uint32_t* k = g.ordre.data() + g.premiere[nom];
-  const std::uint32_t* fin = k + g.nombre[nom];
-  for (; k != fin; ++k) {
-    const Production& p = l.productions[*k];
-    if (p.arite != arite || !vrai(p.condition, c)) continue;
-    if (!p.probabilite) return &p;
-    // La première qui convient porte une probabilité : le tirage se fait
-    // entre toutes celles qui conviennent et en portent une.
-    const Production* choix[64];
-    double poids[64];
-    std::size_t n = 0;
-    double total = 0;
-    for (const std::uint32_t* j = k; j != fin && n < 64; ++j) {
-      const Production& q = l.productions[*j];
-      if (q.arite != arite || !q.probabilite || (j != k && !vrai(q.condition, c))) continue;
-      const double w = q.probabilite->evalue(c);
-      choix[n] = &q;
-      poids[n] = w > 0 ? w : 0;
-      total += poids[n];
-      ++n;
-    }
-    if (!(total > 0)) return nullptr;
-    double u = tirage01(c.lieu, c.rang++) * total;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (u < poids[i]) return choix[i];
-      u -= poids[i];
-    }
-    return choix[n - 1];
-  }
-  return nullptr;
-}
-
-}  // namespace
 
 bool developpe(const Regles& g, Reserve& r, std::uint32_t m, std::uint64_t lieu,
                std::uint32_t profondeur) {
   const ModuleOuvert mo = r.modules[m];
   const NomModule nom = mo.nom;
-  if (g.nombre[nom] == 0) return false;
+  if (g.derivation.nombre[nom] == 0) return false;
   // Les paramètres du parent, à part : la réserve va bouger.
   const std::uint32_t arite = mo.nombre;
   double p[256];
   for (std::uint32_t k = 0; k < arite; ++k) p[k] = r.valeurs[mo.place + k];
   Contexte c{p, lieu, 0};
-  const Production* pr = choisit(g, nom, arite, c);
+  const Production* pr =
+      choisit(g.derivation, nom, arite, c, [](const Production&, Contexte&) { return true; });
   if (!pr) return false;
   // Le cadre du dessus est vidé et au sommet de la réserve : le successeur
   // prend sa place, la mémoire ne croît pas le long d'une chaîne.

@@ -2,6 +2,7 @@
 
 #include "base/erreur.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -202,18 +203,107 @@ void trace_objet(Flux& out, std::string_view nom, std::string_view texture, cons
   ecris_objet(out, nom, texture, t);
 }
 
+namespace {
+
+// Arrêt si une composante du point écrit est trop longue pour POV-Ray.
+void verifie_point(const char* point, std::size_t np) {
+  for (std::size_t i = 1, debut = 1; i < np; ++i)
+    if (point[i] == ',' || point[i] == '>') {
+      if (i - debut - (point[debut] == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
+      debut = i + 1;
+    }
+}
+
+// Un sommet de polygone : sa place, son texte et ce que POV-Ray en lira.
+struct SommetEcrit {
+  Pos p;
+  Pos lu;
+  std::string texte;
+};
+
+Dir ecart(Pos a, Pos b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// Deux fois l'aire orientée (la normale de Newell) du contour.
+Dir newell(const std::vector<SommetEcrit>& s, bool lus) {
+  Dir n{0, 0, 0};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const Pos a = lus ? s[i].lu : s[i].p, b = lus ? s[(i + 1) % s.size()].lu : s[(i + 1) % s.size()].p;
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  return n;
+}
+
+bool nul(Dir d) { return d.x == 0 && d.y == 0 && d.z == 0; }
+
+}  // namespace
+
 void trace_sphere(Flux& out, Pos centre, double r, std::string_view texture) {
   if (!fini(centre) || !std::isfinite(r)) echec(MESSAGE_NON_FINI);
   char point[3 * TAILLE_MAX_F + 4], rayon[TAILLE_MAX_F];
   const std::size_t np = formate_Pos(point, centre);
   const std::size_t nr = static_cast<std::size_t>(ecris_f(rayon, r) - rayon);
   if (nr - (rayon[0] == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
-  for (std::size_t i = 1, debut = 1; i < np; ++i)
-    if (point[i] == ',' || point[i] == '>') {
-      if (i - debut - (point[debut] == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
-      debut = i + 1;
-    }
+  verifie_point(point, np);
   sphere(out, std::string_view(point, np), std::string_view(rayon, nr), texture);
+}
+
+void trace_polygone(Flux& out, const std::vector<Pos>& sommets, std::string_view texture) {
+  std::vector<SommetEcrit> s;
+  char t[3 * TAILLE_MAX_F + 4];
+  for (const Pos& p : sommets) {
+    if (!fini(p)) echec(MESSAGE_NON_FINI);
+    const std::size_t n = formate_Pos(t, p);
+    verifie_point(t, n);
+    // Deux sommets de suite qui s'écrivent pareil n'en font qu'un.
+    if (!s.empty() && meme_point_ecrit(s.back().texte, std::string_view(t, n))) continue;
+    Pos lu{};
+    std::sscanf(t, "<%lf,%lf,%lf>", &lu.x, &lu.y, &lu.z);
+    s.push_back({p, lu, std::string(t, n)});
+  }
+  // Le contour se ferme de lui-même : un dernier sommet sur le premier part.
+  while (s.size() > 1 && meme_point_ecrit(s.back().texte, s.front().texte)) s.pop_back();
+  // Moins de trois sommets, ou tous alignés tels qu'écrits : POV-Ray n'en
+  // ferait rien de visible (ou le refuserait).
+  if (s.size() < 3 || nul(newell(s, true))) return;
+  // Plan : chaque sommet à moins d'un millionième de l'étendue du plan
+  // moyen.
+  const Dir n = newell(s, false);
+  const double ln = std::sqrt(prodScal(n, n));
+  double etendue = 0, hors = 0;
+  for (const SommetEcrit& v : s) {
+    const Dir d = ecart(v.p, s[0].p);
+    etendue = std::max(etendue, std::sqrt(prodScal(d, d)));
+    hors = std::max(hors, ln > 0 ? std::fabs(prodScal(d, n)) / ln : 0.0);
+  }
+  if (ln > 0 && hors <= 1e-6 * etendue) {
+    out.texte("\tpolygon { ");
+    out.entier(static_cast<std::uint32_t>(s.size() + 1));
+    for (const SommetEcrit& v : s) {
+      out.texte(" , ");
+      out.texte(v.texte);
+    }
+    out.texte(" , ");
+    out.texte(s[0].texte);
+    if (!texture.empty()) out.texte(texture);
+    out.texte(" }\n");
+    return;
+  }
+  // Sinon un éventail de triangles depuis le premier sommet, sans ceux
+  // que POV-Ray dirait dégénérés.
+  for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+    const Dir a = ecart(s[i].lu, s[0].lu), b = ecart(s[i + 1].lu, s[0].lu);
+    if (nul(prodVect(a, b))) continue;
+    out.texte("\ttriangle { ");
+    out.texte(s[0].texte);
+    out.texte(" , ");
+    out.texte(s[i].texte);
+    out.texte(" , ");
+    out.texte(s[i + 1].texte);
+    if (!texture.empty()) out.texte(texture);
+    out.texte(" }\n");
+  }
 }
 
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,

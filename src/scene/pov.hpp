@@ -11,6 +11,7 @@
 #include <string>
 
 #include <string_view>
+#include <vector>
 
 #include "base/flux.hpp"
 #include "base/nombre.hpp"
@@ -68,6 +69,13 @@ void trace_objet(Flux& out, std::string_view nom, std::string_view texture, cons
 // Une sphère seule, de ce centre et de ce rayon, sa texture glissée dedans
 // (" texture { Nom }", ou vide). Arrêt comme trace_tige.
 void trace_sphere(Flux& out, Pos centre, double rayon, std::string_view texture);
+
+// Un polygone fermé, ses sommets dans l'ordre : rien s'il a moins de trois
+// sommets distincts tels qu'écrits ou s'ils sont alignés ; s'il est plan,
+// un polygon de POV-Ray (le premier sommet répété à la fin) ; sinon un
+// éventail de triangles depuis le premier sommet. La texture est glissée
+// dans chaque primitive. Arrêt comme trace_tige.
+void trace_polygone(Flux& out, const std::vector<Pos>& sommets, std::string_view texture);
 
 // "\tscale 1/%f\n" avec la plus grande étendue, en simple précision ; arrêt
 // si elle n'est pas finie.

@@ -100,18 +100,40 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
                 static_cast<char>(t.couleur)};
     return tr;
   }
+  const bool polygone = !pile.polygones.empty();
   switch (n) {
-    case 'F': {
+    case 'F':
+    case 'G': {
       const Pos fin = addPosDir(t.position, fois(t.h, pas(r, m)));
-      tr.genre = Trace::tige;
-      tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<char>(t.couleur)};
+      if (polygone) {
+        if (n == 'F') pile.polygones.back().sommets.push_back(fin);
+      } else {
+        tr.genre = Trace::tige;
+        tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<char>(t.couleur)};
+      }
       t.position = fin;
       if (r.tropisme_actif) penche(t, r.tropisme);
       break;
     }
     case 'f':
+    case 'g':
       t.position = addPosDir(t.position, fois(t.h, pas(r, m)));
+      if (polygone && n == 'f') pile.polygones.back().sommets.push_back(t.position);
       if (r.tropisme_actif) penche(t, r.tropisme);
+      break;
+    case '.':
+      if (polygone) pile.polygones.back().sommets.push_back(t.position);
+      break;
+    case '{':
+      pile.polygones.push_back({{t.position}, t.couleur});
+      break;
+    case '}':
+      // Un } sans { ne ferme rien.
+      if (polygone) {
+        pile.ferme = std::move(pile.polygones.back());
+        pile.polygones.pop_back();
+        tr.genre = Trace::polygone;
+      }
       break;
     case '+': {
       const SinCos v = virage(r, m);

@@ -10,10 +10,18 @@
 // largeur (le rayon vaut largeur × diametre), ! seul la divise par
 // facteur_dilatation ; ;(n) règle l'indice de couleur, ; et ' l'augmentent,
 // , le diminue ; @O(r) pose une sphère de la largeur r (par défaut la
-// largeur courante). Un virage sans paramètre prend angle1. Après chaque F
-// et f, le cap penche vers le tropisme. Tout autre module ne trace rien,
-// sauf ceux auxquels un objet est lié : l'objet est posé là où est la
-// tortue, de la taille de leur premier paramètre (1 sans lui).
+// largeur courante) ; G(l) trace comme F, g(l) avance comme f. Un virage
+// sans paramètre prend angle1. Après chaque pas (F f G g), le cap penche
+// vers le tropisme. Tout autre module ne trace rien, sauf ceux auxquels un
+// objet est lié : l'objet est posé là où est la tortue, de la taille de
+// leur premier paramètre (1 sans lui).
+//
+// Les polygones : { en ouvre un, son premier sommet là où est la tortue ;
+// tant qu'il est ouvert, F et f avancent et notent un sommet, G et g
+// avancent sans le noter, . note la place de la tortue, et aucune tige
+// n'est tracée ; } le ferme et le rend, avec l'indice de couleur qu'avait
+// la tortue à son {. Les crochets ne sauvent pas les polygones : les
+// sommets notés dans une branche vont au polygone ouvert.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +40,15 @@ struct Tortue3 {
   std::uint32_t couleur;
 };
 
+struct Polygone {
+  std::vector<Pos> sommets;
+  std::uint32_t couleur = 0;
+};
+
 struct Pile3 {
   std::vector<Tortue3> etats;
+  std::vector<Polygone> polygones;  // ouverts, le dernier en cours
+  Polygone ferme;                   // le dernier fermé par }
 };
 
 // Les nombres que la tortue tire de la vue, calculés une fois par course.
@@ -54,9 +69,10 @@ ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l);
 Tortue3 tortue_de_depart(const Config& vue);
 
 // Ce que trace un module : rien, une tige, une sphère (au début de tige,
-// de son rayon) ou l'objet de son nom (posé sur tige).
+// de son rayon), l'objet de son nom (posé sur tige) ou le polygone qu'il
+// ferme (dans Pile3::ferme).
 struct Trace {
-  enum Genre { rien, tige, sphere, objet };
+  enum Genre { rien, tige, sphere, objet, polygone };
   Genre genre = rien;
   Tige trait{};
 };
