@@ -396,6 +396,25 @@ else
   saute "mémoire épuisée en lisant" "le programme ne démarre pas sous ulimit -v (sanitizer)"
 fi
 
+# --- Modèle à contextes trop grand pour la mémoire --------------------------
+# Dérivé niveau par niveau, avant d'ouvrir le fichier scène : sous 300 Mo de
+# mémoire virtuelle, Brolix le refuse au niveau qui ne tiendrait pas, sans
+# toucher à l'ancienne scène (et sans attendre l'échec d'une allocation).
+if (ulimit -v 300000 && "$brolix" -V; exit $?) >/dev/null 2>&1; then
+  d=$(prepare memoire-contextes 'lsystem: 1\nderivation length: 40\naxiom: BA\nB < A --> AA\nA --> AA\nendlsystem\n' ancien)
+  st=0
+  (cd "$d" && ulimit -v 300000 && exec "$brolix" >/dev/null 2>erreurs) || st=$?
+  propre "$st" "$d/erreurs"
+  [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+  LC_ALL=C grep -q "^M.moire insuffisante pour d.river ce mod.le : au niveau" "$d/erreurs" ||
+    faute "message : $(head -c 200 "$d/erreurs")"
+  intact "$d/arbre.inc"
+  que "$d" arbre.l arbre.inc erreurs
+  bilan "modèle à contextes plus grand que la mémoire permise"
+else
+  saute "modèle à contextes trop grand" "le programme ne démarre pas sous ulimit -v (sanitizer)"
+fi
+
 # --- Espaces de montage à part : /tmp en lecture seule, système plein --------
 # espace PREPARATION COMMANDE... : la commande après les montages de
 # PREPARATION (sh), dans un espace de montage à part ; statut dans st.

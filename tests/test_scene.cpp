@@ -6,6 +6,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
@@ -164,4 +165,33 @@ TEST(Scene, ObjetDegenere) {
   EXPECT_EQ(habillee(a, 3, {{0, 0, 0}, {0, 0.00001, 0}, 0.2, {0, 0, 1}, 'L'}),
             "\tobject { Feuille matrix <0.000010,0.000000,0.000000,0.000000,0.000010,0.000000,"
             "0.000000,0.000000,0.000010,0.000000,0.000000,0.000000> }\n");
+}
+
+TEST(Scene, Polygones) {
+  auto polygone = [](std::vector<Pos> s, std::string_view texture = "") {
+    Flux f;
+    trace_polygone(f, s, texture);
+    return f.contenu();
+  };
+  const std::string o = "<0.000000,0.000000,0.000000>", x = "<1.000000,0.000000,0.000000>",
+                    xy = "<1.000000,1.000000,0.000000>", y = "<0.000000,1.000000,0.000000>";
+  // Plan : un polygon fermé sur son premier sommet, la texture dedans.
+  EXPECT_EQ(polygone({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, " texture { Vert }"),
+            "\tpolygon { 5 , " + o + " , " + x + " , " + xy + " , " + y + " , " + o +
+                " texture { Vert } }\n");
+  // Les sommets répétés, le retour au premier et les écarts sous le
+  // millionième (même texte) ne comptent qu'une fois.
+  EXPECT_EQ(polygone({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {1, 1e-8, 0}, {1, 1, 0}, {0, 0, 0}}),
+            "\tpolygon { 4 , " + o + " , " + x + " , " + xy + " , " + o + " }\n");
+  // Moins de trois sommets distincts, ou alignés : rien.
+  EXPECT_EQ(polygone({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}}), "");
+  EXPECT_EQ(polygone({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), "");
+  EXPECT_EQ(polygone({}), "");
+  // Pas plan : un éventail de triangles, sans le triangle aplati.
+  const std::string x2 = "<2.000000,0.000000,0.000000>", x2y = "<2.000000,1.000000,0.000000>",
+                    yz = "<0.000000,1.000000,1.000000>";
+  EXPECT_EQ(polygone({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 1}}),
+            "\ttriangle { " + o + " , " + x2 + " , " + x2y + " }\n\ttriangle { " + o + " , " + x2y +
+                " , " + yz + " }\n");
+  EXPECT_THROW(polygone({{0, 0, 0}, {1, 0, 0}, {0, std::nan(""), 0}}), Echec);
 }

@@ -38,7 +38,9 @@ std::size_t espace_pris() {
 }
 
 std::size_t memoire_permise() {
-  std::size_t permis = disponible_systeme();
+  // Les trois quarts de ce que le système a de libre : le reste du système
+  // continue de vivre.
+  std::size_t permis = disponible_systeme() / 4 * 3;
   if (permis == 0) {
     // Sans /proc : la moitié de la mémoire physique.
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);

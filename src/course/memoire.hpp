@@ -8,7 +8,8 @@
 // estimation large (256 Mo).
 std::size_t espace_pris();
 
-// Ce qu'un calcul de la course peut encore tenir : la mémoire que le
-// système dit disponible, bornée par ce que laisse ulimit -v, moins une
-// marge pour le reste de la course (tampons, fichier scène).
+// Ce qu'un calcul de la course peut encore tenir : les trois quarts de la
+// mémoire que le système dit disponible, bornés par ce que laisse
+// ulimit -v, moins une marge pour le reste de la course (tampons, fichier
+// scène).
 std::size_t memoire_permise();

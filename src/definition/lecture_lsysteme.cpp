@@ -517,5 +517,14 @@ void resume_lsysteme(Flux& out, const LSysteme& l) {
   out.texte("\nProductions : ");
   out.entier(static_cast<std::uint32_t>(l.productions.size()));
   out.car('\n');
+  // Ce que la notation ajoute, seulement s'il sert.
+  if (l.contextuel()) out.texte("Contextes : derivation niveau par niveau\n");
+  if (!l.homomorphisme.empty()) {
+    out.texte("Productions de l'homomorphisme : ");
+    out.entier(static_cast<std::uint32_t>(l.homomorphisme.size()));
+    out.texte(", profondeur ");
+    out.entier(l.profondeur_homomorphisme);
+    out.car('\n');
+  }
   resume_vue(out, l);
 }

@@ -38,9 +38,10 @@ struct Construction {
   void place(std::size_t k) {
     const std::size_t m = plus(n.noms, 1), v = plus(n.valeurs, k);
     if (m == n.noms.capacity() && v == n.valeurs.capacity()) return;
+    // Pendant qu'un tableau grandit, l'ancien et le nouveau coexistent.
     const std::size_t apres = m * (sizeof(NomModule) + 1 + sizeof(std::uint32_t) +
                                    (lieux ? sizeof(std::uint64_t) : 0)) +
-                              v * sizeof(double);
+                              v * sizeof(double) + octets(n);
     if (deja + apres > permis) memoire_depassee(numero, n.taille(), deja + apres, permis);
     n.noms.reserve(m);
     n.nombres.reserve(m);
