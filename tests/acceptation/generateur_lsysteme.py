@@ -4,7 +4,9 @@ reproductibles par leur graine.
 
 Modules de la tortue avec et sans paramètres, crochets souvent équilibrés,
 conditions, probabilités, tirages ran et nran, constantes, directives de la
-vue (parfois fausses), textures par indice de couleur, objets ; quelques
+vue (parfois fausses), textures par indice de couleur, objets ; contextes
+gauche et droit (avec ignore:), coupes %, polygones { . } (parfois
+déséquilibrés), homomorphisme ; quelques
 fautes (parenthèse non fermée, nom inconnu, flèche manquante, "]" sans
 état, valeur non finie). Chaque successeur reste court et la longueur de
 dérivation petite : le modèle tient en quelques milliers de modules.
@@ -16,7 +18,12 @@ import sys
 
 NOMS = "ABCX"
 TORTUE = ["F", "F", "f", "+", "-", "&", "^", "\\", "/", "|", "$", "!", ";", "'", ",",
-          "@O", "@v", "L"]
+          "@O", "@v", "L", "G", "g", "."]
+# Les contextes possibles, avec leurs paramètres formels.
+GAUCHES = [("A(a,b)", ("a", "b")), ("B(a,b)", ("a", "b")), ("F", ()), ("X(a,b)", ("a", "b")),
+           ("CA(a,b)", ("a", "b")), ("*", ())]
+DROITES = [("A(c,d)", ("c", "d")), ("B(c,d)[C(e,g)]", ("c", "d", "e", "g")), ("F", ()),
+           ("C(c,d)]", ("c", "d")), ("*", ())]
 # Le plus grand nombre de modules du dernier niveau (une borne).
 MODULES_MAX = 4000
 
@@ -57,11 +64,22 @@ def module(r, formels):
     return nom
 
 
+def polygone(r, formels):
+    """Un polygone : des pas qui notent un sommet, d'autres non, des virages."""
+    corps = "".join(r.choice(["f", "F", ".", "G", "g", "+", "-", "&", "^", "f(0.5)",
+                              module(r, formels)]) for _ in range(r.randint(1, 7)))
+    return "{" + corps + ("}" if r.random() < 0.95 else "")
+
+
 def successeur(r, formels, n):
     morceaux, ouverts = [], 0
     for _ in range(n):
         t = r.random()
-        if t < 0.15:
+        if t < 0.06:
+            morceaux.append(polygone(r, formels))
+        elif t < 0.09:
+            morceaux.append("%")
+        elif t < 0.15:
             morceaux.append("[")
             ouverts += 1
         elif t < 0.3 and ouverts:
@@ -81,10 +99,18 @@ def cas(graine, i):
     lignes = [f"/* cas {graine}-{i} */", f"#define c1 {nombre(r)}", f"#define c2 {r.randint(1, 4)}",
               "lsystem: hasard", f"seed: {r.randint(0, 99)}"]
     productions = []
+    contextes = r.random() < 0.25
+    if contextes and r.random() < 0.5:
+        lignes.append("#ignore: " + "".join(r.sample("+-F&^/", r.randint(1, 3))))
     for nom in NOMS:
         for _ in range(r.randint(0, 2)):
             formels = ("x", "y")
             pred = f"{nom}(x,y)"
+            if contextes and r.random() < 0.6:
+                g, fg = r.choice(GAUCHES)
+                d, fd = r.choice(DROITES)
+                pred = f"{g} < {pred} > {d}"
+                formels = formels + fg + fd
             cond = "" if r.random() < 0.5 else " : " + r.choice(["*", expression(r, formels)])
             prob = "" if r.random() < 0.8 else f" : {r.uniform(0.1, 3):.2f}"
             productions.append(f"{pred}{cond} --> {successeur(r, formels, longueur)}{prob}")
@@ -99,8 +125,17 @@ def cas(graine, i):
     # L'axiome : des virages et des crochets, des paramètres sans tirage.
     debut = "".join(r.choice(["+", "-", "[", "/", f"&({nombre(r)})", f"!({r.randint(1, 3)})"])
                     for _ in range(3))
-    lignes.append("axiom: " + debut + "A(1,1)")
+    # Des voisins pour les contextes.
+    milieu = r.choice(["A(1,1)", "X(1,2)A(1,1)C(2,3)", "A(1,1)B(2,1)[C(1,1)]A(2,2)"]) \
+        if contextes else "A(1,1)"
+    lignes.append("axiom: " + debut + milieu)
     lignes += productions
+    if r.random() < 0.2:
+        lignes.append("homomorphism")
+        if r.random() < 0.5:
+            lignes.append(f"maximum depth: {r.randint(1, 3)}")
+        lignes.append(r.choice(["L --> [{.-f.+f.+f.-|-f.+f.+f.}]", "L(x) --> [{-f(x)+f(x)+f(x)}]",
+                                "A(x,y) --> " + successeur(r, ("x", "y"), 3)]))
     lignes.append("endlsystem")
     for mot, valeur in (("angle1", nombre(r)), ("diametre", f"{r.uniform(0.01, 0.5):.3f}"),
                         ("qualite", str(r.randint(0, 3))), ("facteur_dilatation", "1.5"),
