@@ -149,6 +149,55 @@ else
   ok "scène aux objets apportés : scene.pov les garde"
 fi
 
+# Des feuilles en polygones, penchées dans tous les sens, sans tige : POV-Ray
+# doit les montrer. Il laisse tomber sans un mot un polygon dont les sommets
+# écrits ne sont pas dans un même plan à 1e-10 près ; blanches sur du noir,
+# elles doivent couvrir une part de l'image.
+mkdir -p "$tmp/feuilles"
+cat >"$tmp/feuilles/feuilles.l" <<'FIN'
+lsystem: feuilles
+derivation length: 2
+axiom: A
+A --> /(11)&(7)B/(37)&(23)B/(61)^(41)B\(13)&(71)B+(29)/(53)B-(17)&(31)B
+B --> [{.-f.+f.+f.-|-f.+f.+f.}]f(0.3)
+endlsystem
+angle1 22.5
+FIN
+cat >"$tmp/feuilles/scene.pov" <<'FIN'
+#version 3.7;
+global_settings { assumed_gamma 1.0 }
+#include "arbre.inc"
+#declare Centre = (min_extent(Arbre) + max_extent(Arbre)) / 2;
+camera { location Centre - 1.3 * z look_at Centre }
+background { color rgb 0 }
+object { Arbre texture { pigment { color rgb 1 } finish { ambient 1 diffuse 0 } } }
+FIN
+if ! (cd "$tmp/feuilles" && "$brolix" -I:feuilles.l -O:arbre.inc >/dev/null 2>&1 &&
+      povray -D +FP -W64 -H48 +Ofeuilles.ppm scene.pov >povray.log 2>&1); then
+  ko "feuilles penchées : Brolix ou POV-Ray a échoué"
+  tail -5 "$tmp/feuilles/povray.log" | sed 's/^/     /'
+else
+  part=$(python3 - "$tmp/feuilles/feuilles.ppm" <<'FIN'
+import sys
+d = open(sys.argv[1], 'rb').read()
+# En-tête P6 : quatre champs, puis les pixels.
+champs, i = [], 0
+while len(champs) < 4:
+    while d[i:i + 1].isspace(): i += 1
+    j = i
+    while not d[j:j + 1].isspace(): j += 1
+    champs.append(d[i:j]); i = j
+px = d[i + 1:]
+print(round(100 * sum(1 for k in range(0, len(px), 3) if px[k] > 128) / (len(px) // 3)))
+FIN
+)
+  if [ "$part" -lt 5 ]; then
+    ko "feuilles penchées : POV-Ray n'en montre presque rien ($part % de l'image)"
+  else
+    ok "feuilles penchées : POV-Ray les montre ($part % de l'image)"
+  fi
+fi
+
 # Bosquet (GRAINES) : feuillu.l porte déjà « graine 5 ». La graine ajoutée
 # l'emporte : avec 5, le premier arbre est celui du rendu seul (plus haut) ;
 # avec 6, un autre. Une graine seule donne un objet, pas une union d'un

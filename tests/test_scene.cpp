@@ -175,7 +175,8 @@ TEST(Scene, Polygones) {
   };
   const std::string o = "<0.000000,0.000000,0.000000>", x = "<1.000000,0.000000,0.000000>",
                     xy = "<1.000000,1.000000,0.000000>", y = "<0.000000,1.000000,0.000000>";
-  // Plan : un polygon fermé sur son premier sommet, la texture dedans.
+  // Dans un plan des axes : un polygon fermé sur son premier sommet, la
+  // texture dedans.
   EXPECT_EQ(polygone({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, " texture { Vert }"),
             "\tpolygon { 5 , " + o + " , " + x + " , " + xy + " , " + y + " , " + o +
                 " texture { Vert } }\n");
@@ -193,5 +194,12 @@ TEST(Scene, Polygones) {
   EXPECT_EQ(polygone({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 1}}),
             "\ttriangle { " + o + " , " + x2 + " , " + x2y + " }\n\ttriangle { " + o + " , " + x2y +
                 " , " + yz + " }\n");
+  // Plan mais penché : POV-Ray ne garderait pas un polygon à six décimales,
+  // d'où des triangles.
+  const std::string a = "<0.000000,0.000000,0.000000>", b = "<1.000000,0.300000,0.000000>",
+                    c = "<1.000000,0.300000,1.000000>", d = "<0.000000,0.000000,1.000000>";
+  EXPECT_EQ(polygone({{0, 0, 0}, {1, 0.3, 0}, {1, 0.3, 1}, {0, 0, 1}}),
+            "\ttriangle { " + a + " , " + b + " , " + c + " }\n\ttriangle { " + a + " , " + c +
+                " , " + d + " }\n");
   EXPECT_THROW(polygone({{0, 0, 0}, {1, 0, 0}, {0, std::nan(""), 0}}), Echec);
 }

@@ -214,9 +214,8 @@ void verifie_point(const char* point, std::size_t np) {
     }
 }
 
-// Un sommet de polygone : sa place, son texte et ce que POV-Ray en lira.
+// Un sommet de polygone : son texte et ce que POV-Ray en lira.
 struct SommetEcrit {
-  Pos p;
   Pos lu;
   std::string texte;
 };
@@ -224,10 +223,10 @@ struct SommetEcrit {
 Dir ecart(Pos a, Pos b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 // Deux fois l'aire orientée (la normale de Newell) du contour.
-Dir newell(const std::vector<SommetEcrit>& s, bool lus) {
+Dir newell(const std::vector<SommetEcrit>& s) {
   Dir n{0, 0, 0};
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const Pos a = lus ? s[i].lu : s[i].p, b = lus ? s[(i + 1) % s.size()].lu : s[(i + 1) % s.size()].p;
+    const Pos a = s[i].lu, b = s[(i + 1) % s.size()].lu;
     n.x += (a.y - b.y) * (a.z + b.z);
     n.y += (a.z - b.z) * (a.x + b.x);
     n.z += (a.x - b.x) * (a.y + b.y);
@@ -260,24 +259,22 @@ void trace_polygone(Flux& out, const std::vector<Pos>& sommets, std::string_view
     if (!s.empty() && meme_point_ecrit(s.back().texte, std::string_view(t, n))) continue;
     Pos lu{};
     std::sscanf(t, "<%lf,%lf,%lf>", &lu.x, &lu.y, &lu.z);
-    s.push_back({p, lu, std::string(t, n)});
+    s.push_back({lu, std::string(t, n)});
   }
   // Le contour se ferme de lui-même : un dernier sommet sur le premier part.
   while (s.size() > 1 && meme_point_ecrit(s.back().texte, s.front().texte)) s.pop_back();
   // Moins de trois sommets, ou tous alignés tels qu'écrits : POV-Ray n'en
   // ferait rien de visible (ou le refuserait).
-  if (s.size() < 3 || nul(newell(s, true))) return;
-  // Plan : chaque sommet à moins d'un millionième de l'étendue du plan
-  // moyen.
-  const Dir n = newell(s, false);
-  const double ln = std::sqrt(prodScal(n, n));
-  double etendue = 0, hors = 0;
-  for (const SommetEcrit& v : s) {
-    const Dir d = ecart(v.p, s[0].p);
-    etendue = std::max(etendue, std::sqrt(prodScal(d, d)));
-    hors = std::max(hors, ln > 0 ? std::fabs(prodScal(d, n)) / ln : 0.0);
-  }
-  if (ln > 0 && hors <= 1e-6 * etendue) {
+  if (s.size() < 3 || nul(newell(s))) return;
+  // POV-Ray laisse tomber sans un mot un polygon dont les sommets lus ne
+  // sont pas dans un plan à 1e-10 près : à six décimales, seul un plan des
+  // axes (une même coordonnée écrite partout) le garantit.
+  auto meme = [&](double Pos::*c) {
+    for (const SommetEcrit& v : s)
+      if (v.lu.*c != s[0].lu.*c) return false;
+    return true;
+  };
+  if (meme(&Pos::x) || meme(&Pos::y) || meme(&Pos::z)) {
     out.texte("\tpolygon { ");
     out.entier(static_cast<std::uint32_t>(s.size() + 1));
     for (const SommetEcrit& v : s) {

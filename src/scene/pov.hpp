@@ -71,9 +71,10 @@ void trace_objet(Flux& out, std::string_view nom, std::string_view texture, cons
 void trace_sphere(Flux& out, Pos centre, double rayon, std::string_view texture);
 
 // Un polygone fermé, ses sommets dans l'ordre : rien s'il a moins de trois
-// sommets distincts tels qu'écrits ou s'ils sont alignés ; s'il est plan,
-// un polygon de POV-Ray (le premier sommet répété à la fin) ; sinon un
-// éventail de triangles depuis le premier sommet. La texture est glissée
+// sommets distincts tels qu'écrits ou s'ils sont alignés ; s'il est dans
+// un plan des axes (une coordonnée écrite partout la même), un polygon de
+// POV-Ray (le premier sommet répété à la fin) ; sinon un éventail de
+// triangles depuis le premier sommet. La texture est glissée
 // dans chaque primitive. Arrêt comme trace_tige.
 void trace_polygone(Flux& out, const std::vector<Pos>& sommets, std::string_view texture);
 
