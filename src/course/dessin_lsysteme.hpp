@@ -62,7 +62,7 @@ struct DessinLSysteme {
   void module(const ModuleLivre& m) {
     ecris_module(echo, *memo_g, m);
     if (p.regles.homomorphisme.nombre[m.nom])
-      image(m, 0);
+      image(m);
     else
       trace(m);
   }
@@ -88,30 +88,53 @@ struct DessinLSysteme {
     elargit(boite, t.position);
   }
 
-  // L'image de m par l'homomorphisme, à la profondeur d : chacun de ses
-  // modules a la sienne, jusqu'à maximum depth.
-  void image(const ModuleLivre& m, std::uint32_t d) {
+  // L'image de m par l'homomorphisme : chacun de ses modules a la sienne,
+  // jusqu'à maximum depth. Une pile sur le tas plutôt que la récursion :
+  // une profondeur de plusieurs milliers ne doit pas crever la pile.
+  void image(const ModuleLivre& m) {
+    cadres.clear();
+    ouvre(m, 0);
+    while (!cadres.empty()) {
+      Cadre& c = cadres.back();
+      if (c.k == c.pr->successeur.size()) {
+        cadres.pop_back();
+        continue;
+      }
+      const ModuleEcrit& e = c.pr->successeur[c.k];
+      const auto n = static_cast<std::uint32_t>(e.parametres.size());
+      // Les valeurs de ce niveau restent dans images[c.d] : ouvre n'écrit
+      // que dans le niveau suivant.
+      const ModuleLivre fils{e.nom, n, images[c.d].data() + c.place,
+                             p.regles.lieux ? lieu_enfant(c.lieu, c.k) : 0};
+      const std::uint32_t d = c.d + 1;
+      ++c.k;
+      c.place += n;
+      ouvre(fils, d);  // peut agrandir cadres : c n'est plus sûr après
+    }
+  }
+
+  struct Cadre {
+    const Production* pr;
+    std::size_t k, place;  // le prochain module du successeur, ses valeurs
+    std::uint32_t d;
+    std::uint64_t lieu;
+  };
+  std::vector<Cadre> cadres{};
+
+  // Trace m, ou empile son image à la profondeur d, toutes ses valeurs
+  // calculées d'abord dans images[d].
+  void ouvre(const ModuleLivre& m, std::uint32_t d) {
     const IndexProductions& h = p.regles.homomorphisme;
     if (d == p.l.profondeur_homomorphisme || h.nombre[m.nom] == 0) return trace(m);
-    double par[256];
-    std::copy_n(m.parametres, m.nombre, par);
-    Contexte c{par, m.lieu, 0};
+    Contexte c{m.parametres, m.lieu, 0};
     const Production* pr =
         choisit(h, m.nom, m.nombre, c, [](const Production&, Contexte&) { return true; });
     if (!pr) return trace(m);
     if (images.size() <= d) images.resize(d + 1);
-    // Toutes les valeurs d'abord : les images plus profondes ont leurs
-    // propres tableaux, celui-ci ne bouge plus.
     std::vector<double>& v = images[d];
     v.clear();
     for (const ModuleEcrit& e : pr->successeur)
       for (const Expression& x : e.parametres) v.push_back(x.evalue(c));
-    std::size_t place = 0;
-    for (std::size_t k = 0; k < pr->successeur.size(); ++k) {
-      const ModuleEcrit& e = pr->successeur[k];
-      const auto n = static_cast<std::uint32_t>(e.parametres.size());
-      image({e.nom, n, v.data() + place, p.regles.lieux ? lieu_enfant(m.lieu, k) : 0}, d + 1);
-      place += n;
-    }
+    cadres.push_back({pr, 0, 0, d, m.lieu});
   }
 };
