@@ -3,6 +3,7 @@
 // à faible profondeur, le tout
 // dans le processus. Une erreur de Brolix (Echec) est une issue normale ;
 // seuls comptent les plantages, fuites et rapports des sanitizers.
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -129,6 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       lis_lsysteme(livres, l, console);
       resume_lsysteme(console, l);
       if (l.longueur > 3) l.longueur = 3;
+      // Un successeur de cent modules sur trois niveaux ferait des
+      // centaines de millions de modules : on descend tant que la borne
+      // grossière (axiome × plus long successeur ^ niveaux) passe 10^6.
+      double croissance = 1, borne = static_cast<double>(l.axiome.noms.size()) + 1;
+      for (const Production& p : l.productions)
+        croissance = std::max(croissance, static_cast<double>(p.successeur.size()));
+      for (std::uint32_t n = 0; n < l.longueur; ++n) borne *= croissance;
+      while (l.longueur > 0 && borne > 1e6) {
+        --l.longueur;
+        borne /= croissance;
+      }
+      for (const Production& p : l.homomorphisme)
+        if (p.successeur.size() > 1 && l.profondeur_homomorphisme > 2)
+          l.profondeur_homomorphisme = 2;
       vers_scene = pair;
       appelle_moulinette_lsysteme(l, vers_scene ? scene.c_str() : "/dev/null", console,
                                   options);
