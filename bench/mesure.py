@@ -25,7 +25,8 @@ CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-
            "buisson-18-nature:1", "lineaire:1", "echo:1",
            "buisson-16-q0:tous", "buisson-18-q0:2", "buisson-18-q0:tous",
            "buisson-18-q3:tous", "buisson-18-nature:tous", "buisson-20-q0:1",
-           "buisson-20-q0:tous", "honda-20:1", "honda-20:tous"]
+           "buisson-20-q0:tous", "honda-20:1", "honda-20:tous", "hogeweg-55:1",
+           "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous"]
 
 
 def course(brolix, defn, travail, fils):
@@ -98,7 +99,8 @@ def main():
             rss = max(rss, r)
             planchers.append(plancher(travail, taille))
         with open(os.path.join(travail, "sortie.inc"), "rb") as f:
-            tiges = sum(1 for ligne in f if ligne.startswith(b"\tcylinder"))
+            tiges = sum(1 for ligne in f
+                        if ligne.startswith((b"\tcylinder", b"\ttriangle", b"\tpolygon")))
         m = statistics.median(durees)
         p = statistics.median(planchers)
         if fils == 1:
