@@ -3,6 +3,7 @@
 #include "base/erreur.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -257,8 +258,11 @@ void trace_polygone(Flux& out, const std::vector<Pos>& sommets, std::string_view
     verifie_point(t, n);
     // Deux sommets de suite qui s'écrivent pareil n'en font qu'un.
     if (!s.empty() && meme_point_ecrit(s.back().texte, std::string_view(t, n))) continue;
+    // Relu comme POV-Ray le lira ; from_chars, exact, va bien plus vite
+    // que sscanf.
     Pos lu{};
-    std::sscanf(t, "<%lf,%lf,%lf>", &lu.x, &lu.y, &lu.z);
+    const char* c = t + 1;
+    for (double* v : {&lu.x, &lu.y, &lu.z}) c = std::from_chars(c, t + n, *v).ptr + 1;
     s.push_back({lu, std::string(t, n)});
   }
   // Le contour se ferme de lui-même : un dernier sommet sur le premier part.
