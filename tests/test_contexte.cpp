@@ -12,6 +12,7 @@
 #include "definition/lecture_lsysteme.hpp"
 #include "derivation/contexte.hpp"
 #include "derivation/parametrique.hpp"
+#include "modules_essai.hpp"
 
 namespace {
 
@@ -26,29 +27,19 @@ LSysteme lis(const std::string& texte) {
   return l;
 }
 
-void ecris(std::string& s, const ModuleLivre& m) {
-  s += texte_nom(m.nom);
-  for (std::uint32_t k = 0; k < m.nombre; ++k) {
-    char t[32];
-    const auto r = std::to_chars(t, t + 32, m.parametres[k], std::chars_format::general, 6);
-    s += (k ? "," : "(") + std::string(t, r.ptr);
-  }
-  if (m.nombre) s += ')';
-  s += ' ';
-}
-
 std::string par_niveaux(const std::string& texte) {
   const LSysteme l = lis(texte);
   const Niveau n = derive_niveaux(prepare_regles(l), 1, std::size_t{1} << 30);
   std::string s;
-  for (std::size_t i = 0; i < n.taille(); ++i) ecris(s, n.module(i));
+  for (std::size_t i = 0; i < n.taille(); ++i) ecris_module_essai(s, n.module(i));
   return s;
 }
 
 std::string en_profondeur(const std::string& texte) {
   const LSysteme l = lis(texte);
   std::string s;
-  moulinette_parametrique(prepare_regles(l), 1, [&](const ModuleLivre& m) { ecris(s, m); });
+  moulinette_parametrique(prepare_regles(l), 1,
+                          [&](const ModuleLivre& m) { ecris_module_essai(s, m); });
   return s;
 }
 

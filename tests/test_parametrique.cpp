@@ -10,6 +10,7 @@
 #include "base/flux.hpp"
 #include "definition/lecture_lsysteme.hpp"
 #include "derivation/parametrique.hpp"
+#include "modules_essai.hpp"
 
 namespace {
 
@@ -32,16 +33,7 @@ std::string derive(const std::string& texte) {
   lis_lsysteme(lignes(texte), l, echo);
   const Regles g = prepare_regles(l);
   std::string s;
-  moulinette_parametrique(g, 1, [&](const ModuleLivre& m) {
-    s += texte_nom(m.nom);
-    for (std::uint32_t k = 0; k < m.nombre; ++k) {
-      char t[32];
-      const auto r = std::to_chars(t, t + 32, m.parametres[k], std::chars_format::general, 6);
-      s += (k ? "," : "(") + std::string(t, r.ptr);
-    }
-    if (m.nombre) s += ')';
-    s += ' ';
-  });
+  moulinette_parametrique(g, 1, [&](const ModuleLivre& m) { ecris_module_essai(s, m); });
   return s;
 }
 
