@@ -253,6 +253,7 @@ TEST(Directives, ChaqueLigneDeLaTableSuffit) {
       {"FACTEUR_DILATATION", "facteur_dilatation 2", "2.000000", "2.000000"},
       {"DIAMETRE", "diametre 0.5", "0.500000", "0.500000"},
       {"GRAINE", "graine 1", "1", "1"},
+      {"MAILLAGE", "maillage 6", "6", "6"},
       {"HASARD_ANGLE", "hasard_angle 0", "0.000000", "0.000000"},
       {"HASARD_PAS", "hasard_pas 12.5", "12.500000", "12.500000"},
       {"TROPISME", "tropisme <0,0,0>", "<0.000000,0.000000,0.000000>",

@@ -8,6 +8,8 @@
 
 #include "base/flux.hpp"
 #include "course/preparation.hpp"
+#include "definition/symboles.hpp"
+#include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue.hpp"
@@ -26,6 +28,7 @@ struct Dessin {
   MemoTiges memo{};
   std::uint64_t tiges = 0;              // tiges tracées
   std::uint64_t controle = UINT64_MAX;  // à ce compte, appel de controle_tiges
+  Maillage* maillage = nullptr;         // les tiges en un mesh2 (maillage N)
 
   // Nature : variations et tropisme (dessine_nature) ; Aspect : textures et
   // objets des lettres.
@@ -34,14 +37,32 @@ struct Dessin {
     echo.deux(c, ' ');
     const std::optional<Tige> tige = Nature ? dessine_nature(prep.reglages, c, t, pile, lieu)
                                             : dessine_caract(prep.reglages, c, t, pile);
-    if (tige) {
+    if (maillage) {
+      maille(c, tige);
+    } else if (tige) {
       if constexpr (Aspect)
         trace_tige(scene, memo, prep.conf.qualite, prep.habillage, *tige);
       else
         trace_tige(scene, memo, prep.conf.qualite, *tige);
-      if (++tiges == controle) controle_tiges(*this);
     }
+    if (tige && ++tiges == controle) controle_tiges(*this);
     elargit(boite, t.position);
+  }
+
+  // Au maillage : la tige (un objet reste posé à part) et les crochets, qui
+  // disent où une branche attend et où elle reprend.
+  void maille(char c, const std::optional<Tige>& tige) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (tige) {
+      if (!prep.habillage.objet[u].empty())
+        trace_objet(scene, prep.habillage.objet[u], prep.habillage.texture[u], *tige);
+      else
+        maillage->tige(*tige, prep.habillage.texture[u]);
+    } else if (::symbole(c).crochet == Crochet::ouvre) {
+      maillage->ouvre();
+    } else if (::symbole(c).crochet == Crochet::ferme) {
+      maillage->ferme();
+    }
   }
 };
 

@@ -13,6 +13,7 @@
 #include "base/flux.hpp"
 #include "definition/lsysteme.hpp"
 #include "derivation/parametrique.hpp"
+#include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue_lsysteme.hpp"
@@ -57,6 +58,7 @@ struct DessinLSysteme {
   MemoTiges memo{};
   std::unique_ptr<MemoG> memo_g = std::make_unique<MemoG>();
   std::uint64_t tiges = 0;  // tiges, sphères, objets et polygones tracés
+  Maillage* maillage = nullptr;  // les tiges en un mesh2 (maillage N)
   std::vector<std::vector<double>> images{};  // par profondeur de l'homomorphisme
 
   void module(const ModuleLivre& m) {
@@ -69,6 +71,18 @@ struct DessinLSysteme {
 
   void trace(const ModuleLivre& m) {
     const Trace tr = dessine_module(p.reglages, m, t, pile);
+    if (maillage) {
+      // Les crochets disent où une branche attend et où elle reprend.
+      if (m.nom == '[') maillage->ouvre();
+      if (m.nom == ']') maillage->ferme();
+      if (tr.genre == Trace::tige) {
+        maillage->tige(tr.trait,
+                       p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
+        ++tiges;
+        elargit(boite, t.position);
+        return;
+      }
+    }
     if (tr.genre != Trace::rien) {
       if (tr.genre == Trace::polygone) {
         trace_polygone(scene, pile.ferme.sommets,

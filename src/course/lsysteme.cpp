@@ -11,6 +11,7 @@
 #include "course/equipe.hpp"
 #include "course/memoire.hpp"
 #include "course/partage.hpp"
+#include "course/sortie_maillage.hpp"
 #include "derivation/contexte.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
@@ -67,10 +68,11 @@ namespace {
 // profondeur, ou le dernier niveau d'une dérivation par niveaux) va au dessin.
 template <class Derive>
 void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, Boite& boite,
-                      Progres* progres, Derive&& derive) {
+                      Progres* progres, Derive&& derive, Maillage* maillage = nullptr) {
   Tortue3 t = tortue_de_depart(p.l.vue);
   Pile3 pile;
   DessinLSysteme<Boite> d{p, console, scene, t, pile, boite};
+  d.maillage = maillage;
   std::uint64_t controle = progres ? Progres::PAS : UINT64_MAX;
   derive([&](const ModuleLivre& m) {
     d.module(m);
@@ -94,12 +96,31 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   if (par_niveaux) dernier = derive_niveaux(p.regles, p.racine, memoire_permise());
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
-  header_pov(scene);
+  const std::uint32_t cotes = l.vue.maillage.value_or(0);
+  if (cotes == 0) header_pov(scene);
   console.texte("on lance la moulinette\n");
   const Tortue3 depart = tortue_de_depart(l.vue);
   Boite boite{depart.position, depart.position};
   std::unique_ptr<Progres> progres;
   if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
+  if (cotes > 0) {
+    // En maillage, un seul fil : les numéros des sommets se suivent.
+    SortieMaillage m(sortie, cotes, l.vue.qualite);
+    moulinette_seule(
+        p, console, m.autres.flux(), boite, progres.get(),
+        [&](auto&& livre) {
+          if (par_niveaux)
+            for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
+          else
+            moulinette_parametrique(p.regles, p.racine, livre);
+        },
+        &m.maillage);
+    progres.reset();
+    console.texte("\nfin de la moulinette\n");
+    m.ecris(scene, boite, l.vue.origine);
+    fichier.ferme();
+    return;
+  }
   // Partagée aux mêmes conditions que la notation d'aujourd'hui ; la taille
   // du modèle est une borne tirée des productions.
   const unsigned fils = !par_niveaux && lancement.fils > 1 && memoire_suffisante()

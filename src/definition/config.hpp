@@ -57,4 +57,7 @@ struct Config {
   char axiome[LONGUEUR_MAX + 1] = "A";
   Nature nature;
   Aspect aspect;
+  // Côtés des tubes d'un maillage (maillage N, 3 à 64) ; absent ou 0 : des
+  // cylindres.
+  std::optional<std::uint32_t> maillage;
 };

@@ -62,6 +62,17 @@ std::uint32_t lis_graine(const char* ligne) {
   return static_cast<std::uint32_t>(v);
 }
 
+std::uint32_t lis_maillage(const char* ligne) {
+  char t[LONGUEUR_MAX + 1];
+  lis_param_chaine(ligne, t);
+  std::uint64_t v;
+  if (!lis_entier_borne(t, 64, v) || v == 1 || v == 2)
+    valeur_refusee("Maillage incorrect : 0 (des cylindres) ou un nombre de c\xF4t\xE9s de 3 \xE0 "
+                   "64 est attendu",
+                   ligne);
+  return static_cast<std::uint32_t>(v);
+}
+
 double lis_pourcentage(const char* ligne) {
   char t[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, t);
@@ -153,6 +164,11 @@ template <class Acces>
 constexpr Directive texte(const char* mot, int code, const char* echo, const char* resume,
                           Acces) {
   return reglage<lis_texte, Acces>(mot, code, echo, resume, "");
+}
+template <class Acces>
+constexpr Directive maillage(const char* mot, int code, const char* echo, const char* resume,
+                             Acces) {
+  return reglage<lis_maillage, Acces>(mot, code, echo, resume, "");
 }
 template <class Acces>
 constexpr Directive pourcentage(const char* mot, int code, const char* echo,
@@ -281,6 +297,9 @@ constexpr Directive TABLE[] = {
            "Coefficient de dilatation : ", [](auto& c) -> auto& { return c.dilatation; }),
     nombre("DIAMETRE", 13, "diametre d\xE9" "fini ", "Diametre d'origine : ",
            [](auto& c) -> auto& { return c.diametre; }),
+    // Les tubes en un seul maillage : résumé seulement s'il est lu.
+    maillage("MAILLAGE", 21, "Maillage d\xE9" "fini \xE0 ", "Maillage : ",
+             [](auto& c) -> auto& { return c.maillage; }),
     // Les arbres naturels : résumés seulement s'ils sont lus.
     graine("GRAINE", 14, "Graine du hasard d\xE9" "finie \xE0 ", "Graine du hasard : ",
            [](auto& c) -> auto& { return c.nature.graine; }),

@@ -12,7 +12,8 @@ namespace {
 // Les directives d'aujourd'hui qui ont un sens pour la vue.
 constexpr const char* MOTS_VUE[] = {"ANGLE1",   "DIAMETRE",     "QUALITE",    "DIRECTION",
                                     "NORMALE",  "ORIGINE",      "TROPISME",   "GRAINE",
-                                    "HASARD_ANGLE", "HASARD_PAS", "FACTEUR_DILATATION"};
+                                    "HASARD_ANGLE", "HASARD_PAS", "FACTEUR_DILATATION",
+                                    "MAILLAGE"};
 
 bool mot_de_vue(const char* mot) {
   for (const char* m : MOTS_VUE)
@@ -111,6 +112,11 @@ void resume_vue(Flux& out, const LSysteme& l) {
   if (n.tropisme) {
     out.texte("Tropisme ");
     affiche_Dir(out, *n.tropisme);
+    out.car('\n');
+  }
+  if (c.maillage) {
+    out.texte("Maillage : ");
+    out.entier(*c.maillage);
     out.car('\n');
   }
   for (const auto& [i, nom] : l.aspect.textures)

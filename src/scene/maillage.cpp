@@ -1,0 +1,265 @@
+#include "scene/maillage.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/erreur.hpp"
+#include "base/nombre.hpp"
+
+namespace {
+
+constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
+constexpr double PI = 3.14159265358979323846;
+
+Dir plus(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Dir fois(Dir a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double scal(Dir a, Dir b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Dir vect(Dir a, Dir b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Dir ecart(Pos a, Pos b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Pos avance(Pos p, Dir d) { return {p.x + d.x, p.y + d.y, p.z + d.z}; }
+
+// Rendue unitaire ; faux si elle est (presque) nulle.
+bool unitaire(Dir& d) {
+  const double l = std::sqrt(scal(d, d));
+  if (!(l > 1e-12)) return false;
+  d = fois(d, 1 / l);
+  return true;
+}
+
+// Un rayon de l'anneau d'axe a : v projeté sur le plan de l'anneau, ou à
+// défaut un vecteur quelconque de ce plan.
+Dir perpendiculaire(Dir a, Dir v) {
+  Dir p = plus(v, fois(a, -scal(v, a)));
+  if (unitaire(p)) return p;
+  p = vect(a, std::fabs(a.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0});
+  unitaire(p);
+  return p;
+}
+
+// "%f" sans les zéros de fin (POV-Ray lit la même valeur) : 1.5, 2, 0.
+char* court(char* p, double v) {
+  if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
+  char* debut = p;
+  char* fin = ecris_f(p, v);
+  if (static_cast<std::size_t>(fin - debut) - (*debut == '-') > CHIFFRES_MAX_POVRAY)
+    echec("Valeur trop grande pour POV-Ray dans la scene : arret du programme\n");
+  while (fin[-1] == '0') --fin;
+  if (fin[-1] == '.') --fin;
+  if (fin - debut == 2 && debut[0] == '-' && debut[1] == '0') {
+    debut[0] = '0';
+    fin = debut + 1;
+  }
+  return fin;
+}
+
+char* entier(char* p, std::uint64_t v);
+
+// Une composante de normale, à trois décimales : assez pour l'ombrage.
+char* normale_courte(char* p, double v) {
+  long n = std::lround(v * 1000);
+  if (n < 0) {
+    *p++ = '-';
+    n = -n;
+  }
+  p = entier(p, static_cast<std::uint64_t>(n / 1000));
+  if (const long f = n % 1000) {
+    char t[3] = {static_cast<char>('0' + f / 100), static_cast<char>('0' + f / 10 % 10),
+                 static_cast<char>('0' + f % 10)};
+    int k = 3;
+    while (t[k - 1] == '0') --k;
+    *p++ = '.';
+    std::memcpy(p, t, static_cast<std::size_t>(k));
+    p += k;
+  }
+  return p;
+}
+
+char* entier(char* p, std::uint64_t v) {
+  char t[24];
+  int n = 0;
+  do {
+    t[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  while (n) *p++ = t[--n];
+  return p;
+}
+
+}  // namespace
+
+Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& sommets, Flux& normales,
+                   Flux& faces)
+    : cotes_(cotes), qualite_(qualite), sommets_(sommets), normales_(normales), faces_(faces) {
+  for (std::uint32_t k = 0; k < cotes_; ++k) {
+    cos_.push_back(std::cos(2 * PI * k / cotes_));
+    sin_.push_back(std::sin(2 * PI * k / cotes_));
+  }
+}
+
+std::uint64_t Maillage::sommet(Pos p, Dir n) {
+  char* t = sommets_.place(3 * (TAILLE_MAX_F + 1) + 8);
+  char* q = t;
+  if (nb_sommets_) {
+    *q++ = ',';
+    *q++ = '\n';
+  }
+  *q++ = '<';
+  q = court(q, p.x);
+  *q++ = ',';
+  q = court(q, p.y);
+  *q++ = ',';
+  q = court(q, p.z);
+  *q++ = '>';
+  sommets_.ajoute(static_cast<std::size_t>(q - t));
+  t = normales_.place(64);
+  q = t;
+  if (nb_sommets_) {
+    *q++ = ',';
+    *q++ = '\n';
+  }
+  *q++ = '<';
+  q = normale_courte(q, n.x);
+  *q++ = ',';
+  q = normale_courte(q, n.y);
+  *q++ = ',';
+  q = normale_courte(q, n.z);
+  *q++ = '>';
+  normales_.ajoute(static_cast<std::size_t>(q - t));
+  return nb_sommets_++;
+}
+
+std::uint64_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente,
+                               Dir penche) {
+  const Dir b = vect(axe, repere);
+  const double cp = std::cos(pente), sp = std::sin(pente);
+  const std::uint64_t premier = nb_sommets_;
+  for (std::uint32_t k = 0; k < cotes_; ++k) {
+    const Dir r = plus(fois(repere, cos_[k]), fois(b, sin_[k]));
+    sommet(avance(centre, fois(r, rayon)), plus(fois(r, cp), fois(penche, sp)));
+  }
+  return premier;
+}
+
+void Maillage::face(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint32_t texture) {
+  char* t = faces_.place(96);
+  char* q = t;
+  if (nb_faces_) {
+    *q++ = ',';
+    *q++ = '\n';
+  }
+  *q++ = '<';
+  q = entier(q, a);
+  *q++ = ',';
+  q = entier(q, b);
+  *q++ = ',';
+  q = entier(q, c);
+  *q++ = '>';
+  if (texture) {
+    *q++ = ',';
+    q = entier(q, texture - 1);
+  }
+  faces_.ajoute(static_cast<std::size_t>(q - t));
+  ++nb_faces_;
+}
+
+// Le tube entre deux anneaux : deux triangles par côté.
+void Maillage::tube(std::uint64_t a, std::uint64_t b, std::uint32_t texture) {
+  for (std::uint32_t k = 0; k < cotes_; ++k) {
+    const std::uint32_t s = k + 1 == cotes_ ? 0 : k + 1;
+    face(a + k, a + s, b + s, texture);
+    face(a + k, b + s, b + k, texture);
+  }
+}
+
+// Un bout arrondi sur l'anneau a (d'axe axe) : deux anneaux qui se
+// resserrent, puis la pointe, vers sens (axe ou son opposé, au départ).
+void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon,
+                         std::uint64_t a, std::uint32_t texture) {
+  for (double pente : {PI / 6, PI / 3}) {
+    const std::uint64_t b = anneau(avance(centre, fois(sens, rayon * std::sin(pente))), axe,
+                                   repere, rayon * std::cos(pente), pente, sens);
+    tube(a, b, texture);
+    a = b;
+  }
+  const std::uint64_t pointe = sommet(avance(centre, fois(sens, rayon)), sens);
+  for (std::uint32_t k = 0; k < cotes_; ++k)
+    face(a + k, a + (k + 1 == cotes_ ? 0 : k + 1), pointe, texture);
+}
+
+std::uint32_t Maillage::rang_texture(const std::string& texture) {
+  if (texture.empty()) return 0;
+  for (std::size_t i = 0; i < textures_.size(); ++i)
+    if (textures_[i] == texture) return static_cast<std::uint32_t>(i + 1);
+  textures_.push_back(texture);
+  return static_cast<std::uint32_t>(textures_.size());
+}
+
+// La branche finit : l'anneau de son bout, le tube de sa dernière tige, et
+// le bout fermé (un disque, ou arrondi selon la qualité).
+void Maillage::termine(Branche& br) {
+  if (!br.active) return;
+  br.active = false;
+  const Dir repere = perpendiculaire(br.cap, br.repere);
+  const std::uint64_t b = anneau(br.bout, br.cap, repere, br.rayon, 0, br.cap);
+  tube(br.anneau, b, br.texture);
+  if (qualite_ >= 2) {
+    bout_rond(br.bout, br.cap, br.cap, repere, br.rayon, b, br.texture);
+    return;
+  }
+  const std::uint64_t centre = sommet(br.bout, br.cap);
+  for (std::uint32_t k = 0; k < cotes_; ++k)
+    face(b + k, b + (k + 1 == cotes_ ? 0 : k + 1), centre, br.texture);
+}
+
+void Maillage::tige(const Tige& t, const std::string& texture) {
+  Dir cap = ecart(t.fin, t.debut);
+  if (!std::isfinite(cap.x) || !std::isfinite(cap.y) || !std::isfinite(cap.z) ||
+      !std::isfinite(t.rayon))
+    echec(MESSAGE_NON_FINI);
+  if (!unitaire(cap)) return;
+  const std::uint32_t tex = rang_texture(texture);
+  Branche& br = courante_;
+  if (br.active && std::memcmp(&br.bout, &t.debut, sizeof(Pos)) == 0) {
+    // La jointure : un anneau dans le plan bissecteur des deux tiges, du
+    // rayon de celle qui part ; le repère suit la branche sans se tordre.
+    Dir axe = plus(br.cap, cap);
+    if (!unitaire(axe)) axe = cap;
+    const Dir repere = perpendiculaire(axe, br.repere);
+    const std::uint64_t a = anneau(t.debut, axe, repere, t.rayon, 0, axe);
+    tube(br.anneau, a, br.texture);
+    br.anneau = a;
+    br.repere = repere;
+  } else {
+    termine(br);
+    const Dir repere = perpendiculaire(cap, t.normale);
+    br.anneau = anneau(t.debut, cap, repere, t.rayon, 0, cap);
+    br.repere = repere;
+    if (qualite_ >= 3) bout_rond(t.debut, cap, fois(cap, -1), repere, t.rayon, br.anneau, tex);
+    br.active = true;
+  }
+  br.bout = t.fin;
+  br.cap = cap;
+  br.rayon = t.rayon;
+  br.texture = tex;
+}
+
+void Maillage::ouvre() {
+  attente_.push_back(courante_);
+  courante_.active = false;
+}
+
+void Maillage::ferme() {
+  termine(courante_);
+  if (attente_.empty()) return;
+  courante_ = attente_.back();
+  attente_.pop_back();
+}
+
+void Maillage::finit() {
+  termine(courante_);
+  while (!attente_.empty()) {
+    courante_ = attente_.back();
+    attente_.pop_back();
+    termine(courante_);
+  }
+}
