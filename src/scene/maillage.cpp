@@ -206,9 +206,9 @@ void Maillage::termine(Branche& br) {
     bout_rond(br.bout, br.cap, br.cap, repere, br.rayon, b, br.texture);
     return;
   }
-  const std::uint64_t centre = sommet(br.bout, br.cap);
-  for (std::uint32_t k = 0; k < cotes_; ++k)
-    face(b + k, b + (k + 1 == cotes_ ? 0 : k + 1), centre, br.texture);
+  // Un disque en éventail sur l'anneau même : ni sommet ni normale de plus,
+  // et deux triangles de moins qu'autour d'un centre.
+  for (std::uint32_t k = 1; k + 1 < cotes_; ++k) face(b, b + k, b + k + 1, br.texture);
 }
 
 void Maillage::tige(const Tige& t, const std::string& texture) {
