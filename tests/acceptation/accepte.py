@@ -157,6 +157,15 @@ def main():
         travaux.append((f"{o.graine}-{i}", generateur.cas(o.graine, i), i % 3 != 0))
     for i in range(o.nombre // 3):
         travaux.append((f"L{o.graine}-{i}", generateur_lsysteme.cas(o.graine, i), i % 3 != 0))
+    # En maillage : les mêmes générateurs, une ligne « maillage N » de plus
+    # (parfois refusée) ; les deux notations la lisent à la fin du fichier.
+    import random
+    for i in range(o.nombre // 2):
+        r = random.Random(f"{o.graine}-{i}-maillage")
+        cotes = r.choice(["3", "4", "5", "6", "8", "12", "3", "4", "0", "65"])
+        gen = generateur_lsysteme if i % 2 else generateur
+        texte = gen.cas(f"{o.graine}m", i) + f"\nmaillage {cotes}\n"
+        travaux.append((f"M{'L' if i % 2 else ''}{o.graine}m-{i}", texte, i % 3 != 0))
     debut = time.monotonic()
     with concurrent.futures.ThreadPoolExecutor(max_workers=o.jobs) as ex:
         resultats = list(ex.map(lambda t: un_cas(brolix, *t, o.garde), travaux))
@@ -169,6 +178,9 @@ def main():
     for r in fautifs:
         if r["nom"].endswith(".l"):
             rejoue = "tests/acceptation/cas/" + r["nom"]
+        elif r["nom"].startswith("M"):
+            rejoue = ("generateur_lsysteme.py " if r["nom"].startswith("ML") else "generateur.py ") + \
+                r["nom"].lstrip("ML").replace("-", " ", 1) + " (et une ligne maillage)"
         elif r["nom"].startswith("L"):
             rejoue = "generateur_lsysteme.py " + r["nom"][1:].replace("-", " ", 1)
         else:
