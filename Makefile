@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test bench render bosquet clean
+.PHONY: all build run check test bench render bosquet foret clean
 
 all: build
 
@@ -42,6 +42,15 @@ BOSQUET ?= examples/meleze.l
 GRAINES ?= 1 2 3 4 5
 bosquet: build
 	GRAINES="$(GRAINES)" ./scripts/rendu.sh $(BUILD) $(BOSQUET)
+
+# Forêt : le même fichier en maillage avec plusieurs graines, COPIES arbres
+# qui partagent leurs triangles (build/rendu/meleze-foret.png) :
+#   make foret FORET_DE=examples/feuillu.l GRAINES="1 2 3" COPIES=200 MAILLAGE=4
+FORET_DE ?= examples/meleze.l
+COPIES ?= 100
+MAILLAGE ?= 6
+foret: build
+	FORET="$(COPIES)" MAILLAGE="$(MAILLAGE)" GRAINES="$(GRAINES)" ./scripts/rendu.sh $(BUILD) $(FORET_DE)
 
 clean:
 	rm -rf $(BUILD)

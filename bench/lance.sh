@@ -2,7 +2,8 @@
 # make bench : mesures de vitesse et de mémoire (hors des tests).
 #   bench/lance.sh BUILD [--repetitions N] [CHARGE...]
 # Avec BALAYAGE=N, vérifie aussi N millions de nombres contre snprintf.
-# Puis l'arbre de Honda face au paquet npm lindenmayer (bench/pair/compare.sh,
+# Puis cylindres et maillage lus par POV-Ray (bench/maillage.sh), et l'arbre
+# de Honda face au paquet npm lindenmayer (bench/pair/compare.sh,
 # installé dans BUILD/bench-pair) ; SANS_PAIR=1 le saute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +18,8 @@ if [ -f bench/bench_nombre.cpp ]; then
     "$build/bench_nombre"
   fi
 fi
+# Cylindres contre maillage dans POV-Ray (sauté sans povray).
+bench/maillage.sh "$build"
 if [ -z "${SANS_PAIR:-}" ]; then
   bench/pair/compare.sh "$build"
 fi

@@ -20,6 +20,10 @@
 #   SCENE              scène à utiliser à la place de examples/scene.pov
 #   GRAINES            graines du bosquet, entiers séparés par des blancs
 #                      (« 1 2 3 4 5 ») ; absente ou vide : un seul arbre
+#   FORET              avec GRAINES, une forêt de FORET copies (examples/foret.inc) :
+#                      chaque graine dérivée en maillage, les copies partagent
+#                      ses triangles ; le travail va dans NOM-foret/
+#   MAILLAGE           les côtés des tubes de la forêt (6)
 set -euo pipefail
 
 usage() {
@@ -37,6 +41,9 @@ exemple=$2
 racine=$(cd "$(dirname "$0")/.." && pwd)
 scene=${SCENE:-$racine/examples/scene.pov}
 bosquet=$racine/examples/bosquet.inc
+foret=${FORET:-}
+maillage=${MAILLAGE:-6}
+[ -z "$foret" ] || bosquet=$racine/examples/foret.inc
 read -r -a graines <<<"${GRAINES:-}"
 largeur=${LARGEUR:-640}
 hauteur=${HAUTEUR:-480}
@@ -55,6 +62,11 @@ for g in "${graines[@]}"; do
   [[ $g =~ ^[0-9]+$ ]] || erreur "GRAINES : « $g » n'est pas une graine (un entier de 0 à 4294967295)"
 done
 [ ${#graines[@]} -eq 0 ] || [ -f "$bosquet" ] || erreur "bosquet introuvable : $bosquet"
+if [ -n "$foret" ]; then
+  [[ $foret =~ ^[1-9][0-9]*$ ]] || erreur "FORET : « $foret » n'est pas un nombre de copies"
+  [ ${#graines[@]} -gt 0 ] || erreur "FORET demande des GRAINES (« 1 2 3 4 5 »)"
+  [[ $maillage =~ ^[0-9]+$ ]] || erreur "MAILLAGE : « $maillage » n'est pas un nombre de côtés"
+fi
 [[ $largeur =~ ^[1-9][0-9]*$ && $hauteur =~ ^[1-9][0-9]*$ ]] \
   || erreur "LARGEUR et HAUTEUR doivent être des nombres entiers positifs"
 # Seuil d'anticrénelage : POV-Ray ne prend que 0.xxx ; 0 veut dire sans (-A).
@@ -69,7 +81,11 @@ fi
 
 base=$(basename "$exemple")
 nom=${base%.l}
-[ ${#graines[@]} -eq 0 ] || nom=$nom-bosquet
+if [ -n "$foret" ]; then
+  nom=$nom-foret
+elif [ ${#graines[@]} -gt 0 ]; then
+  nom=$nom-bosquet
+fi
 travail="$build/rendu/$nom"
 sortie=${3:-$build/rendu/$nom.png}
 mkdir -p "$travail" "$(dirname "$sortie")"
@@ -104,18 +120,31 @@ else
   for g in "${graines[@]}"; do
     i=$((i + 1))
     # Une fin de ligne d'abord, au cas où la dernière ligne n'en aurait pas.
-    { cat "$exemple"; printf '\ngraine %s\n' "$g"; } >"$travail/modele-$i.l"
+    { cat "$exemple"; printf '\ngraine %s\n' "$g"
+      [ -z "$foret" ] || printf 'maillage %s\n' "$maillage"; } >"$travail/modele-$i.l"
     derive "modele-$i.l" "arbre-$i.inc" "brolix-$i.log" " avec la graine $g"
   done
-  cp "$bosquet" "$travail/bosquet.inc"
-  cat >"$travail/bosquet.pov" <<FIN
+  cp "$bosquet" "$travail/$(basename "$bosquet")"
+  if [ -n "$foret" ]; then
+    cat >"$travail/foret.pov" <<FIN
+// Forêt de $base, $foret copies des graines ${graines[*]} (écrit par rendu.sh).
+#version 3.7;
+#declare Nombre_arbres = $i;
+#declare Nombre_copies = $foret;
+#declare Fichier_arbre = "foret.inc";
+#include "scene.pov"
+FIN
+    entree=foret.pov
+  else
+    cat >"$travail/bosquet.pov" <<FIN
 // Bosquet de $base, graines ${graines[*]} (écrit par rendu.sh).
 #version 3.7;
 #declare Nombre_arbres = $i;
 #declare Fichier_arbre = "bosquet.inc";
 #include "scene.pov"
 FIN
-  entree=bosquet.pov
+    entree=bosquet.pov
+  fi
 fi
 
 statut=0

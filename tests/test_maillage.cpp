@@ -74,60 +74,88 @@ TEST(Maillage, ValeursDeLaDirective) {
   }
 }
 
-// Des branches tirées au hasard : chaque face nomme des sommets qui
-// existent, chaque sommet d'un anneau est à son rayon de l'axe d'une tige
-// qui passe par lui, chaque normale est unitaire.
+// Les mesh2 écrits : pour chacun, ses sommets, ses normales et ses faces.
+struct Mesh2Lu {
+  std::vector<std::vector<double>> sommets, normales, faces;
+};
+std::vector<Mesh2Lu> lis_mesh2(const std::string& t) {
+  std::vector<Mesh2Lu> r;
+  for (std::size_t i = t.find("mesh2 {"); i != std::string::npos; i = t.find("mesh2 {", i + 1)) {
+    auto liste = [&](const char* nom) {
+      const std::size_t a = t.find(nom, i), b = t.find('}', a);
+      return triplets(t.substr(a, b - a));
+    };
+    r.push_back({liste("vertex_vectors"), liste("normal_vectors"), liste("face_indices")});
+  }
+  return r;
+}
+
+// Des branches tirées au hasard, et une longue branche de tubes à 64 côtés
+// qui passe d'un mesh2 au suivant : chaque face nomme des sommets de son
+// mesh2, chaque sommet est à son rayon de l'axe d'une tige qui passe par
+// lui, chaque normale est unitaire.
 TEST(Maillage, GeometrieRelue) {
-  for (std::uint32_t cotes : {3u, 5u, 16u}) {
-    for (std::uint32_t qualite : {0u, 2u, 3u}) {
-      SCOPED_TRACE(std::to_string(cotes) + " côtés, qualité " + std::to_string(qualite));
-      Flux s, n, f;
-      Maillage m(cotes, qualite, s, n, f);
-      std::vector<Tige> tiges;
-      Pos p{0, 0, 0};
-      std::vector<Pos> pile;
-      for (std::uint64_t i = 0; i < 60; ++i) {
-        const double u = tirage01(7, i), v = tirage01(8, i), w = tirage01(9, i);
-        if (u < 0.15) {
-          pile.push_back(p);
-          m.ouvre();
-        } else if (u < 0.3 && !pile.empty()) {
-          p = pile.back();
-          pile.pop_back();
-          m.ferme();
-        } else {
-          const Pos q{p.x + v - 0.5, p.y + 1, p.z + w - 0.5};
-          const Tige t{p, q, 0.05 + 0.1 * w, {0, 0, 1}, 'F'};
-          m.tige(t, "");
-          tiges.push_back(t);
-          p = q;
-        }
+  struct Essai {
+    std::uint32_t cotes, qualite, tiges;
+    double branche;  // probabilité d'ouvrir ou de fermer une branche
+  };
+  for (const Essai e : {Essai{3, 0, 60, 0.15}, Essai{5, 2, 60, 0.15}, Essai{16, 3, 60, 0.15},
+                        Essai{64, 0, 400, 0}, Essai{64, 3, 400, 0.02}}) {
+    SCOPED_TRACE(std::to_string(e.cotes) + " côtés, qualité " + std::to_string(e.qualite));
+    Flux out;
+    Maillage m(e.cotes, e.qualite, out);
+    std::vector<Tige> tiges;
+    Pos p{0, 0, 0};
+    std::vector<Pos> pile;
+    for (std::uint64_t i = 0; i < e.tiges; ++i) {
+      const double u = tirage01(7, i), v = tirage01(8, i), w = tirage01(9, i);
+      if (u < e.branche) {
+        pile.push_back(p);
+        m.ouvre();
+      } else if (u < 2 * e.branche && !pile.empty()) {
+        p = pile.back();
+        pile.pop_back();
+        m.ferme();
+      } else {
+        const Pos q{p.x + v - 0.5, p.y + 1, p.z + w - 0.5};
+        const Tige t{p, q, 0.05 + 0.1 * w, {0, 0, 1}, 'F'};
+        m.tige(t, "");
+        tiges.push_back(t);
+        p = q;
       }
-      m.finit();
-      const auto sommets = triplets(s.contenu()), normales = triplets(n.contenu()),
-                 faces = triplets(f.contenu());
-      ASSERT_EQ(sommets.size(), m.sommets());
-      ASSERT_EQ(normales.size(), m.sommets());
-      ASSERT_EQ(faces.size(), m.faces());
-      for (const auto& t : faces)
-        for (double k : t) EXPECT_LT(k, static_cast<double>(m.sommets()));
-      for (const auto& v : normales)
+    }
+    m.finit(true);
+    const std::vector<Mesh2Lu> lus = lis_mesh2(out.contenu());
+    ASSERT_EQ(lus.size(), m.mesh2());
+    EXPECT_GE(lus.size(), 2u);
+    std::uint64_t faces = 0;
+    for (const Mesh2Lu& l : lus) {
+      ASSERT_EQ(l.normales.size(), l.sommets.size());
+      faces += l.faces.size();
+      for (const auto& t : l.faces)
+        for (double k : t) EXPECT_LT(k, static_cast<double>(l.sommets.size()));
+      for (const auto& v : l.normales)
         EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 1, 2e-3);
-      // Un sommet hors de tout tube (à plus du rayon de toutes les tiges)
-      // trahirait un anneau mal posé ; les bouts arrondis restent dans le
-      // rayon.
-      for (const auto& v : sommets) {
+      for (const auto& v : l.sommets) {
         bool dedans = false;
         for (const Tige& t : tiges)
           if (distance_axe(v, t.debut, t.fin) <= t.rayon + 1e-5) dedans = true;
         EXPECT_TRUE(dedans) << v[0] << "," << v[1] << "," << v[2];
       }
     }
+    EXPECT_EQ(faces, m.faces());
+    // Les petits : un morceau, écrit en deux (seul dans l'union) ; les
+    // longs : la branche passe d'un mesh2 plein au suivant.
+    if (e.tiges == 400) {
+      EXPECT_GT(lus.size(), 2u);
+    } else {
+      EXPECT_EQ(lus.size(), 2u);
+    }
   }
 }
 
 TEST(Maillage, ValeurNonFinie) {
-  Flux s, n, f;
-  Maillage m(4, 0, s, n, f);
+  Flux out;
+  Maillage m(4, 0, out);
   EXPECT_THROW(m.tige({{0, 0, 0}, {0, std::nan(""), 0}, 0.1, {0, 0, 1}, 'F'}, ""), Echec);
 }

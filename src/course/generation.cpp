@@ -8,7 +8,6 @@
 #include "course/equipe.hpp"
 #include "course/partage.hpp"
 #include "course/preparation.hpp"
-#include "course/sortie_maillage.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
@@ -62,7 +61,7 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   const std::uint32_t cotes = conf.maillage.value_or(0);
-  if (cotes == 0) header_pov(scene);
+  header_pov(scene);
   console.texte("on lance la moulinette\n");
   const Preparation p = prepare(conf, list);
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
@@ -74,21 +73,17 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
   // même recevraient l'écho et la scène mêlés), assez de symboles, et la
   // mémoire pour les blocs des morceaux.
-  if (cotes > 0) {
-    // En maillage, un seul fil : les numéros des sommets se suivent d'une
-    // tige à l'autre.
-    SortieMaillage m(sortie, cotes, conf.qualite);
-    Dessin<Boite> d{p, console, m.autres.flux(), t, pile, boite};
-    d.maillage = &m.maillage;
-    moulinette_seule(p, d, progres.get());
-    progres.reset();
-    console.texte("\nfin de la moulinette\n");
-    m.ecris(scene, boite, conf.origine);
-    fichier.ferme();
-    return;
-  }
   const unsigned fils = lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
-  if (fils > 0 && !fichier.en_place() && taille.symboles >= lancement.grain) {
+  if (cotes > 0) {
+    // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
+    // d'une tige à l'autre.
+    const std::uint64_t debut = scene.octets();
+    Maillage m(cotes, conf.qualite, scene);
+    Dessin<Boite> d{p, console, scene, t, pile, boite};
+    d.maillage = &m;
+    moulinette_seule(p, d, progres.get());
+    m.finit(scene.octets() - debut == m.octets());
+  } else if (fils > 0 && !fichier.en_place() && taille.symboles >= lancement.grain) {
     moulinette_partagee(p, fils, grain_utile(lancement.grain, taille.symboles, fils), console,
                         scene, progres.get(), boite);
   } else {

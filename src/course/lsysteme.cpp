@@ -11,7 +11,6 @@
 #include "course/equipe.hpp"
 #include "course/memoire.hpp"
 #include "course/partage.hpp"
-#include "course/sortie_maillage.hpp"
 #include "derivation/contexte.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
@@ -97,30 +96,12 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   const std::uint32_t cotes = l.vue.maillage.value_or(0);
-  if (cotes == 0) header_pov(scene);
+  header_pov(scene);
   console.texte("on lance la moulinette\n");
   const Tortue3 depart = tortue_de_depart(l.vue);
   Boite boite{depart.position, depart.position};
   std::unique_ptr<Progres> progres;
   if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
-  if (cotes > 0) {
-    // En maillage, un seul fil : les numéros des sommets se suivent.
-    SortieMaillage m(sortie, cotes, l.vue.qualite);
-    moulinette_seule(
-        p, console, m.autres.flux(), boite, progres.get(),
-        [&](auto&& livre) {
-          if (par_niveaux)
-            for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
-          else
-            moulinette_parametrique(p.regles, p.racine, livre);
-        },
-        &m.maillage);
-    progres.reset();
-    console.texte("\nfin de la moulinette\n");
-    m.ecris(scene, boite, l.vue.origine);
-    fichier.ferme();
-    return;
-  }
   // Partagée aux mêmes conditions que la notation d'aujourd'hui ; la taille
   // du modèle est une borne tirée des productions.
   const unsigned fils = !par_niveaux && lancement.fils > 1 && memoire_suffisante()
@@ -131,7 +112,22 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
     const IndependanceParam ind(p.regles, l.longueur);
     for (NomModule n : l.axiome.noms) taille += ind.modules(n, l.longueur);
   }
-  if (fils > 0 && !fichier.en_place() && taille >= static_cast<double>(lancement.grain)) {
+  if (cotes > 0) {
+    // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
+    // d'une tige à l'autre.
+    const std::uint64_t debut = scene.octets();
+    Maillage m(cotes, l.vue.qualite, scene);
+    moulinette_seule(
+        p, console, scene, boite, progres.get(),
+        [&](auto&& livre) {
+          if (par_niveaux)
+            for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
+          else
+            moulinette_parametrique(p.regles, p.racine, livre);
+        },
+        &m);
+    m.finit(scene.octets() - debut == m.octets());
+  } else if (fils > 0 && !fichier.en_place() && taille >= static_cast<double>(lancement.grain)) {
     const Nombre128 symboles = taille < 1e38 ? static_cast<Nombre128>(taille) : NOMBRE_MAX;
     moulinette_partagee_lsysteme(p, fils, grain_utile(lancement.grain, symboles, fils), console,
                                  scene, progres.get(), boite);

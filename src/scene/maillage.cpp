@@ -1,5 +1,6 @@
 #include "scene/maillage.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -87,9 +88,8 @@ char* entier(char* p, std::uint64_t v) {
 
 }  // namespace
 
-Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& sommets, Flux& normales,
-                   Flux& faces)
-    : cotes_(cotes), qualite_(qualite), sommets_(sommets), normales_(normales), faces_(faces) {
+Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& out)
+    : cotes_(cotes), qualite_(qualite), out_(out) {
   for (std::uint32_t k = 0; k < cotes_; ++k) {
     cos_.push_back(std::cos(2 * PI * k / cotes_));
     sin_.push_back(std::sin(2 * PI * k / cotes_));
@@ -97,7 +97,7 @@ Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& sommets, Fl
 }
 
 std::uint64_t Maillage::sommet(Pos p, Dir n) {
-  char* t = sommets_.place(3 * (TAILLE_MAX_F + 1) + 8);
+  char t[3 * (TAILLE_MAX_F + 1) + 8];
   char* q = t;
   if (nb_sommets_) {
     *q++ = ',';
@@ -110,8 +110,7 @@ std::uint64_t Maillage::sommet(Pos p, Dir n) {
   *q++ = ',';
   q = court(q, p.z);
   *q++ = '>';
-  sommets_.ajoute(static_cast<std::size_t>(q - t));
-  t = normales_.place(64);
+  sommets_txt_.append(t, static_cast<std::size_t>(q - t));
   q = t;
   if (nb_sommets_) {
     *q++ = ',';
@@ -124,8 +123,21 @@ std::uint64_t Maillage::sommet(Pos p, Dir n) {
   *q++ = ',';
   q = normale_courte(q, n.z);
   *q++ = '>';
-  normales_.ajoute(static_cast<std::size_t>(q - t));
+  normales_txt_.append(t, static_cast<std::size_t>(q - t));
+  ++total_sommets_;
   return nb_sommets_++;
+}
+
+void Maillage::pose(Anneau& a) {
+  a.premier = anneau(a.centre, a.axe, a.repere, a.rayon, 0, a.axe);
+  a.morceau = morceau_;
+}
+
+// Un anneau posé dans un morceau déjà écrit est refait dans celui-ci, au
+// moment où une tige s'en sert : une branche qui attend longtemps ne coûte
+// rien aux morceaux qu'elle traverse.
+void Maillage::assure(Anneau& a) {
+  if (a.morceau != morceau_) pose(a);
 }
 
 std::uint64_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente,
@@ -141,7 +153,7 @@ std::uint64_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, do
 }
 
 void Maillage::face(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint32_t texture) {
-  char* t = faces_.place(96);
+  char t[96];
   char* q = t;
   if (nb_faces_) {
     *q++ = ',';
@@ -158,8 +170,9 @@ void Maillage::face(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint
     *q++ = ',';
     q = entier(q, texture - 1);
   }
-  faces_.ajoute(static_cast<std::size_t>(q - t));
+  faces_txt_.append(t, static_cast<std::size_t>(q - t));
   ++nb_faces_;
+  ++total_faces_;
 }
 
 // Le tube entre deux anneaux : deux triangles par côté.
@@ -199,9 +212,10 @@ std::uint32_t Maillage::rang_texture(const std::string& texture) {
 void Maillage::termine(Branche& br) {
   if (!br.active) return;
   br.active = false;
-  const Dir repere = perpendiculaire(br.cap, br.repere);
+  assure(br.depart);
+  const Dir repere = perpendiculaire(br.cap, br.depart.repere);
   const std::uint64_t b = anneau(br.bout, br.cap, repere, br.rayon, 0, br.cap);
-  tube(br.anneau, b, br.texture);
+  tube(br.depart.premier, b, br.texture);
   if (qualite_ >= 2) {
     bout_rond(br.bout, br.cap, br.cap, repere, br.rayon, b, br.texture);
     return;
@@ -211,12 +225,52 @@ void Maillage::termine(Branche& br) {
   for (std::uint32_t k = 1; k + 1 < cotes_; ++k) face(b, b + k, b + k + 1, br.texture);
 }
 
+void Maillage::ecris_mesh2(std::string_view faces, std::uint64_t nb_faces) {
+  const std::uint64_t avant = out_.octets();
+  out_.texte("\tmesh2 {\n\t\tvertex_vectors { ");
+  out_.texte(std::to_string(nb_sommets_));
+  out_.texte(",\n");
+  out_.texte(sommets_txt_);
+  out_.texte("\n\t\t}\n\t\tnormal_vectors { ");
+  out_.texte(std::to_string(nb_sommets_));
+  out_.texte(",\n");
+  out_.texte(normales_txt_);
+  out_.texte("\n\t\t}\n");
+  if (!textures_.empty()) {
+    out_.texte("\t\ttexture_list { ");
+    out_.texte(std::to_string(textures_.size()));
+    for (const std::string& t : textures_) {
+      out_.car(',');
+      out_.texte(t);
+    }
+    out_.texte(" }\n");
+  }
+  out_.texte("\t\tface_indices { ");
+  out_.texte(std::to_string(nb_faces));
+  out_.texte(",\n");
+  out_.texte(faces);
+  out_.texte("\n\t\t}\n\t}\n");
+  octets_ += out_.octets() - avant;
+  ++mesh2_;
+}
+
+// Le morceau est plein : il part ; le suivant commence.
+void Maillage::vide() {
+  ecris_mesh2(faces_txt_, nb_faces_);
+  sommets_txt_.clear();
+  normales_txt_.clear();
+  faces_txt_.clear();
+  nb_sommets_ = nb_faces_ = 0;
+  ++morceau_;
+}
+
 void Maillage::tige(const Tige& t, const std::string& texture) {
   Dir cap = ecart(t.fin, t.debut);
   if (!std::isfinite(cap.x) || !std::isfinite(cap.y) || !std::isfinite(cap.z) ||
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (!unitaire(cap)) return;
+  if (nb_faces_ >= FACES_PAR_MESH2) vide();
   const std::uint32_t tex = rang_texture(texture);
   Branche& br = courante_;
   if (br.active && std::memcmp(&br.bout, &t.debut, sizeof(Pos)) == 0) {
@@ -224,17 +278,17 @@ void Maillage::tige(const Tige& t, const std::string& texture) {
     // rayon de celle qui part ; le repère suit la branche sans se tordre.
     Dir axe = plus(br.cap, cap);
     if (!unitaire(axe)) axe = cap;
-    const Dir repere = perpendiculaire(axe, br.repere);
-    const std::uint64_t a = anneau(t.debut, axe, repere, t.rayon, 0, axe);
-    tube(br.anneau, a, br.texture);
-    br.anneau = a;
-    br.repere = repere;
+    assure(br.depart);
+    Anneau a{t.debut, axe, perpendiculaire(axe, br.depart.repere), t.rayon, 0, 0};
+    pose(a);
+    tube(br.depart.premier, a.premier, br.texture);
+    br.depart = a;
   } else {
     termine(br);
-    const Dir repere = perpendiculaire(cap, t.normale);
-    br.anneau = anneau(t.debut, cap, repere, t.rayon, 0, cap);
-    br.repere = repere;
-    if (qualite_ >= 3) bout_rond(t.debut, cap, fois(cap, -1), repere, t.rayon, br.anneau, tex);
+    br.depart = {t.debut, cap, perpendiculaire(cap, t.normale), t.rayon, 0, 0};
+    pose(br.depart);
+    if (qualite_ >= 3)
+      bout_rond(t.debut, cap, fois(cap, -1), br.depart.repere, t.rayon, br.depart.premier, tex);
     br.active = true;
   }
   br.bout = t.fin;
@@ -255,11 +309,25 @@ void Maillage::ferme() {
   attente_.pop_back();
 }
 
-void Maillage::finit() {
+void Maillage::finit(bool seul) {
   termine(courante_);
   while (!attente_.empty()) {
     courante_ = attente_.back();
     attente_.pop_back();
     termine(courante_);
   }
+  if (nb_faces_ == 0) return;
+  if (!seul || mesh2_ > 0 || nb_faces_ < 2) {
+    ecris_mesh2(faces_txt_, nb_faces_);
+    return;
+  }
+  // Seul dans l'union : deux mesh2, les mêmes sommets, les faces partagées.
+  std::size_t milieu = faces_txt_.find('\n', faces_txt_.size() / 2);
+  if (milieu == std::string::npos) milieu = faces_txt_.rfind('\n');
+  const std::string_view f(faces_txt_);
+  const std::string_view a = f.substr(0, milieu - 1), b = f.substr(milieu + 1);
+  const auto n = static_cast<std::uint64_t>(std::count(a.begin(), a.end(), '\n')) + 1;
+  total_sommets_ += nb_sommets_;
+  ecris_mesh2(a, n);
+  ecris_mesh2(b, nb_faces_ - n);
 }

@@ -1,12 +1,16 @@
-// maillage : les tiges en un seul mesh2 de POV-Ray, des tubes lisses.
+// maillage : les tiges en mesh2 de POV-Ray, des tubes lisses.
 //
 // Les tiges qui se suivent dans une branche (chacune part du bout de la
 // précédente) partagent l'anneau de leur jointure : une branche est une
 // seule surface, qui s'amincit d'une tige à l'autre (l'anneau prend le
 // rayon de la tige qui part de lui). Chaque sommet a sa normale, pour un
-// ombrage lisse ; une branche se ferme à son bout. Les trois listes du
-// mesh2 sont écrites à mesure dans trois flux (des fichiers de passage :
-// leur nombre vient avant elles), puis assemblées par ecris_mesh2.
+// ombrage lisse ; une branche se ferme à son bout.
+//
+// Les nombres d'un mesh2 viennent avant ses listes : les listes sont
+// tenues en mémoire le temps d'un morceau (FACES_PAR_MESH2 faces environ),
+// puis écrites d'un coup dans le flux de la scène, un mesh2 par morceau.
+// La mémoire reste bornée, et POV-Ray lit plusieurs petits mesh2 plus vite
+// qu'un seul grand. Toutes les copies d'un mesh2 partagent ses triangles.
 #pragma once
 
 #include <cstdint>
@@ -17,41 +21,56 @@
 #include "base/vecteur.hpp"
 #include "tortue/tortue.hpp"
 
+inline constexpr std::uint64_t FACES_PAR_MESH2 = 4096;
+
 class Maillage {
  public:
   // cotes : 3 à 64. qualite : 0 et 1 ferment le bout d'une branche d'un
-  // disque, 2 l'arrondissent, 3 arrondissent aussi son départ.
-  Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& sommets, Flux& normales,
-           Flux& faces);
+  // disque, 2 l'arrondissent, 3 arrondissent aussi son départ. Les mesh2
+  // vont dans out, chacun précédé d'une tabulation, comme une primitive de
+  // l'union Arbre.
+  Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& out);
 
   // Une tige ; texture : " texture { Nom }" (vide : celle que la scène donne
-  // à Arbre). Une tige dont les bouts s'écrivent pareil ne dessine rien et
-  // ne coupe pas sa branche. Arrêt si un nombre n'est pas fini ou trop long
-  // pour POV-Ray.
+  // à Arbre). Une tige de longueur nulle ne dessine rien et ne coupe pas sa
+  // branche. Arrêt si un nombre n'est pas fini ou trop long pour POV-Ray.
   void tige(const Tige& t, const std::string& texture);
   // "[" : la branche en cours attend ; la suivante part d'elle-même.
   void ouvre();
   // "]" : la branche fille se ferme, la mère reprend où elle attendait.
   void ferme();
-  // La fin du modèle : toutes les branches se ferment.
-  void finit();
+  // La fin : toutes les branches se ferment, le dernier morceau est écrit.
+  // seul : rien d'autre n'est dans l'union ; un morceau unique y est alors
+  // écrit en deux mesh2 (POV-Ray se plaint d'une union d'un seul objet).
+  void finit(bool seul);
 
-  std::uint64_t sommets() const { return nb_sommets_; }
-  std::uint64_t faces() const { return nb_faces_; }
-  // Les textures des faces, dans l'ordre où elles sont apparues.
-  const std::vector<std::string>& textures() const { return textures_; }
+  // Octets écrits dans out jusqu'ici.
+  std::uint64_t octets() const { return octets_; }
+  // Mesh2 écrits, sommets et faces en tout.
+  std::uint64_t mesh2() const { return mesh2_; }
+  std::uint64_t sommets() const { return total_sommets_; }
+  std::uint64_t faces() const { return total_faces_; }
 
  private:
+  // Un anneau posé : de quoi le refaire dans le morceau suivant.
+  struct Anneau {
+    Pos centre{};
+    Dir axe{}, repere{};
+    double rayon = 0;
+    std::uint64_t premier = 0;  // son premier sommet dans le morceau
+    std::uint64_t morceau = 0;  // le morceau où il est posé
+  };
   struct Branche {
     bool active = false;
-    Pos bout{};                // où la dernière tige arrive
-    Dir cap{};                 // sa direction, unitaire
-    Dir repere{};              // le premier rayon de son anneau de départ
-    double rayon = 0;          // le rayon de la dernière tige
-    std::uint64_t anneau = 0;  // le premier sommet de son anneau de départ
+    Anneau depart{};            // l'anneau d'où part la dernière tige
+    Pos bout{};                 // où elle arrive
+    Dir cap{};                  // sa direction, unitaire
+    double rayon = 0;           // son rayon
     std::uint32_t texture = 0;  // 0 : aucune ; sinon rang + 1
   };
 
+  void pose(Anneau& a);
+  void assure(Anneau& a);
   std::uint64_t anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente, Dir penche);
   std::uint64_t sommet(Pos p, Dir n);
   void tube(std::uint64_t a, std::uint64_t b, std::uint32_t texture);
@@ -60,43 +79,17 @@ class Maillage {
                  std::uint32_t texture);
   void termine(Branche& b);
   std::uint32_t rang_texture(const std::string& texture);
+  void ecris_mesh2(std::string_view faces, std::uint64_t nb_faces);
+  void vide();
 
   std::uint32_t cotes_, qualite_;
-  Flux &sommets_, &normales_, &faces_;
+  Flux& out_;
   std::vector<double> cos_, sin_;
   Branche courante_{};
   std::vector<Branche> attente_;
   std::vector<std::string> textures_;
-  std::uint64_t nb_sommets_ = 0, nb_faces_ = 0;
+  // Le morceau en cours : ses listes écrites, ses nombres.
+  std::string sommets_txt_, normales_txt_, faces_txt_;
+  std::uint64_t nb_sommets_ = 0, nb_faces_ = 0, morceau_ = 0;
+  std::uint64_t octets_ = 0, mesh2_ = 0, total_sommets_ = 0, total_faces_ = 0;
 };
-
-// Le mesh2 entier : ses listes recopiées depuis leurs passages par recopie
-// (flux de destination, liste 0 sommets, 1 normales, 2 faces), précédées de
-// leurs nombres, puis la liste des textures. Sans retour à la ligne final :
-// la suite (transformations, fin) vient de l'appelant.
-template <class Recopie>
-void ecris_mesh2(Flux& out, const Maillage& m, Recopie&& recopie) {
-  out.texte("mesh2 {\n\tvertex_vectors { ");
-  out.texte(std::to_string(m.sommets()));
-  out.texte(",\n");
-  recopie(out, 0);
-  out.texte("\t}\n\tnormal_vectors { ");
-  out.texte(std::to_string(m.sommets()));
-  out.texte(",\n");
-  recopie(out, 1);
-  out.texte("\t}\n");
-  if (!m.textures().empty()) {
-    out.texte("\ttexture_list { ");
-    out.texte(std::to_string(m.textures().size()));
-    for (const std::string& t : m.textures()) {
-      out.texte(",");
-      out.texte(t);
-    }
-    out.texte(" }\n");
-  }
-  out.texte("\tface_indices { ");
-  out.texte(std::to_string(m.faces()));
-  out.texte(",\n");
-  recopie(out, 2);
-  out.texte("\t}\n");
-}

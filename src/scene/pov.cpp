@@ -45,7 +45,7 @@ bool fini(Pos p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfin
 
 }  // namespace
 
-void bandeau_pov(Flux& out) {
+void header_pov(Flux& out) {
   out.texte(
       "// ****************************************************\n"
       "// * Fichier include cree par Brolix                  *\n"
@@ -53,12 +53,8 @@ void bandeau_pov(Flux& out) {
       "// * https://brolix.example.org                       *\n"
       "// * Programmation les contributeurs de Brolix        *\n"
       "// * Contact : brolix@example.org                     *\n"
-      "// ****************************************************\n\n");
-}
-
-void header_pov(Flux& out) {
-  bandeau_pov(out);
-  out.texte("#declare Arbre=union {\n");
+      "// ****************************************************\n\n"
+      "#declare Arbre=union {\n");
 }
 
 namespace {

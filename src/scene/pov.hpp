@@ -21,9 +21,6 @@
 
 // Lignes 1 à 8 : bandeau et ouverture de la déclaration d'Arbre.
 void header_pov(Flux& out);
-// Le bandeau seul (lignes 1 à 7 et la ligne blanche) : en maillage, la
-// déclaration qui suit n'est connue qu'à la fin.
-void bandeau_pov(Flux& out);
 
 // Le texte déjà écrit d'un point : une tige part souvent du bout de la
 // précédente ou du point où "]" ramène la tortue.
