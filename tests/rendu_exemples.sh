@@ -231,6 +231,22 @@ if bosquet_ok bosquet "5 6"; then
 fi
 bosquet_ok bosquet-seul "3" && ok "bosquet d'une seule graine"
 
+# Forêt (FORET) : chaque graine en maillage, des copies qui partagent ses
+# triangles ; POV-Ray lit tout sans se plaindre.
+if ! FORET=6 GRAINES="1 2" LARGEUR=32 HAUTEUR=24 ANTICRENELAGE=0 "$rendu" "$tmp" \
+  "$racine/examples/meleze.l" "$tmp/foret.png" >"$tmp/foret.out" 2>&1; then
+  ko "forêt : rendu.sh a échoué"
+  sed 's/^/     /' "$tmp/foret.out"
+elif grep -E -A3 'Parse Error|Parse Warning|Possible|Warning:' \
+  "$tmp/rendu/meleze-foret/povray.log" >"$tmp/foret.plaintes"; then
+  ko "forêt : POV-Ray se plaint"
+  sed 's/^/     /' "$tmp/foret.plaintes"
+elif ! grep -q 'mesh2' "$tmp/rendu/meleze-foret/arbre-2.inc"; then
+  ko "forêt : les arbres ne sont pas en maillage"
+else
+  ok "forêt de six copies de deux graines, en maillage"
+fi
+
 # Une graine refusée (par le script ou par Brolix) ne donne pas d'image.
 while IFS='|' read -r graines message; do
   if GRAINES=$graines LARGEUR=32 HAUTEUR=24 "$rendu" "$tmp" "$racine/examples/feuillu.l" \
