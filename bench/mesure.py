@@ -26,7 +26,7 @@ CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-
            "buisson-16-q0:tous", "buisson-18-q0:2", "buisson-18-q0:tous",
            "buisson-18-q3:tous", "buisson-18-nature:tous", "buisson-20-q0:1",
            "buisson-20-q0:tous", "honda-20:1", "honda-20:tous", "hogeweg-55:1",
-           "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous"]
+           "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous", "buisson-16-m6:1"]
 
 
 def course(brolix, defn, travail, fils):
@@ -99,8 +99,13 @@ def main():
             rss = max(rss, r)
             planchers.append(plancher(travail, taille))
         with open(os.path.join(travail, "sortie.inc"), "rb") as f:
-            tiges = sum(1 for ligne in f
-                        if ligne.startswith((b"\tcylinder", b"\ttriangle", b"\tpolygon")))
+            # Primitives : cylindres, triangles, polygones ; en maillage, les faces.
+            tiges = 0
+            for ligne in f:
+                if ligne.startswith((b"\tcylinder", b"\ttriangle", b"\tpolygon")):
+                    tiges += 1
+                elif ligne.startswith(b"\t\tface_indices { "):
+                    tiges += int(ligne.split()[2].rstrip(b","))
         m = statistics.median(durees)
         p = statistics.median(planchers)
         if fils == 1:

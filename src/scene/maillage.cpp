@@ -56,21 +56,19 @@ char* court(char* p, double v) {
 char* entier(char* p, std::uint64_t v);
 
 // Une composante de normale, à trois décimales : assez pour l'ombrage.
+// Arrondie au plus près (la moitié loin de zéro), sans appel de libm.
 char* normale_courte(char* p, double v) {
-  long n = std::lround(v * 1000);
-  if (n < 0) {
-    *p++ = '-';
-    n = -n;
-  }
-  p = entier(p, static_cast<std::uint64_t>(n / 1000));
-  if (const long f = n % 1000) {
-    char t[3] = {static_cast<char>('0' + f / 100), static_cast<char>('0' + f / 10 % 10),
-                 static_cast<char>('0' + f % 10)};
-    int k = 3;
-    while (t[k - 1] == '0') --k;
+  const bool negatif = v < 0;
+  const auto n = static_cast<std::uint64_t>((negatif ? -v : v) * 1000 + 0.5);
+  if (negatif && n) *p++ = '-';
+  p = n < 1000 ? (*p = '0', p + 1) : entier(p, n / 1000);
+  if (const std::uint64_t f = n % 1000) {
     *p++ = '.';
-    std::memcpy(p, t, static_cast<std::size_t>(k));
-    p += k;
+    *p++ = static_cast<char>('0' + f / 100);
+    if (f % 100) {
+      *p++ = static_cast<char>('0' + f / 10 % 10);
+      if (f % 10) *p++ = static_cast<char>('0' + f % 10);
+    }
   }
   return p;
 }
