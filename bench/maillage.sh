@@ -2,7 +2,7 @@
 # Cylindres contre maillage, dans POV-Ray : le buisson de bench/ au niveau
 # 12 (39 061 tiges), un arbre puis cent copies, rendus en 320 x 240.
 # Pour chaque forme : taille du fichier, temps de lecture (Parse Time de
-# POV-Ray), mémoire maximale et temps total de POV-Ray.
+# POV-Ray), de rendu (Trace Time), mémoire maximale et temps total.
 #   bench/maillage.sh BUILD
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,8 @@ for f in "${formes[@]}"; do
   { cat "$travail/buisson.l"; [ "$n" = 0 ] || printf 'maillage %s\n' "$n"; } >"$travail/m$n.l"
   (cd "$travail" && "$brolix" "-I:m$n.l" "-O:m$n.inc" >/dev/null)
 done
-printf '%-12s %7s %10s %10s %10s %10s\n' forme copies "Mo fichier" "lecture s" "mémoire Mo" "total s"
+printf '%-12s %7s %10s %10s %10s %10s %10s\n' forme copies "Mo fichier" "lecture s" "rendu s" \
+  "mémoire Mo" "total s"
 for f in "${formes[@]}"; do
   nom=${f%%:*}
   n=${f#*:}
@@ -40,9 +41,11 @@ FIN
       povray -D -W320 -H240 "+Os$n-$copies.png" "s$n-$copies.pov" >journal.txt 2>&1)
     lecture=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$travail/journal.txt" |
       sed -n 's/.*Parse Time:.*(\([0-9.]*\) seconds).*/\1/p' | head -1)
+    rendu=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$travail/journal.txt" |
+      sed -n 's/.*Trace Time:.*(\([0-9.]*\) seconds).*/\1/p' | head -1)
     read -r total ko <"$travail/temps.txt"
     taille=$(stat -c %s "$travail/m$n.inc")
-    awk -v n="$nom" -v c="$copies" -v t="$taille" -v l="$lecture" -v k="$ko" -v s="$total" \
-      'BEGIN { printf "%-12s %7s %10.1f %10s %10.0f %10s\n", n, c, t / 1e6, l, k / 1024, s }'
+    awk -v n="$nom" -v c="$copies" -v t="$taille" -v l="$lecture" -v r="$rendu" -v k="$ko" \
+      -v s="$total" 'BEGIN { printf "%-12s %7s %10.1f %10s %10s %10.0f %10s\n", n, c, t / 1e6, l, r, k / 1024, s }'
   done
 done
