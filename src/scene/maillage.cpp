@@ -214,7 +214,7 @@ void Maillage::termine(Branche& br) {
   const Dir repere = perpendiculaire(br.cap, br.depart.repere);
   const std::uint64_t b = anneau(br.bout, br.cap, repere, br.rayon, 0, br.cap);
   tube(br.depart.premier, b, br.texture);
-  if (qualite_ >= 2) {
+  if (qualite_ == 2 || qualite_ == 3) {
     bout_rond(br.bout, br.cap, br.cap, repere, br.rayon, b, br.texture);
     return;
   }
@@ -285,7 +285,7 @@ void Maillage::tige(const Tige& t, const std::string& texture) {
     termine(br);
     br.depart = {t.debut, cap, perpendiculaire(cap, t.normale), t.rayon, 0, 0};
     pose(br.depart);
-    if (qualite_ >= 3)
+    if (qualite_ == 3)
       bout_rond(t.debut, cap, fois(cap, -1), br.depart.repere, t.rayon, br.depart.premier, tex);
     br.active = true;
   }

@@ -25,10 +25,11 @@ inline constexpr std::uint64_t FACES_PAR_MESH2 = 4096;
 
 class Maillage {
  public:
-  // cotes : 3 à 64. qualite : 0 et 1 ferment le bout d'une branche d'un
-  // disque, 2 l'arrondissent, 3 arrondissent aussi son départ. Les mesh2
-  // vont dans out, chacun précédé d'une tabulation, comme une primitive de
-  // l'union Arbre.
+  // cotes : 3 à 64. qualite : 2 arrondit le bout d'une branche, 3 aussi
+  // son départ ; toute autre valeur ferme le bout d'un disque (comme les
+  // cylindres, où seules 2 et 3 ajoutent des sphères). Les mesh2 vont dans
+  // out, chacun précédé d'une tabulation, comme une primitive de l'union
+  // Arbre.
   Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& out);
 
   // Une tige ; texture : " texture { Nom }" (vide : celle que la scène donne
