@@ -103,7 +103,8 @@ TEST(Maillage, GeometrieRelue) {
                         Essai{64, 0, 400, 0}, Essai{64, 3, 400, 0.02}}) {
     SCOPED_TRACE(std::to_string(e.cotes) + " côtés, qualité " + std::to_string(e.qualite));
     Flux out;
-    Maillage m(e.cotes, e.qualite, out);
+    Mesh2Pov pov(out);
+    Maillage m(e.cotes, e.qualite, pov);
     std::vector<Tige> tiges;
     Pos p{0, 0, 0};
     std::vector<Pos> pile;
@@ -126,7 +127,7 @@ TEST(Maillage, GeometrieRelue) {
     }
     m.finit(true);
     const std::vector<Mesh2Lu> lus = lis_mesh2(out.contenu());
-    ASSERT_EQ(lus.size(), m.mesh2());
+    ASSERT_EQ(lus.size(), pov.mesh2());
     EXPECT_GE(lus.size(), 2u);
     std::uint64_t faces = 0;
     for (const Mesh2Lu& l : lus) {
@@ -156,6 +157,7 @@ TEST(Maillage, GeometrieRelue) {
 
 TEST(Maillage, ValeurNonFinie) {
   Flux out;
-  Maillage m(4, 0, out);
+  Mesh2Pov pov(out);
+  Maillage m(4, 0, pov);
   EXPECT_THROW(m.tige({{0, 0, 0}, {0, std::nan(""), 0}, 0.1, {0, 0, 1}, 'F'}, ""), Echec);
 }

@@ -78,11 +78,12 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.
     const std::uint64_t debut = scene.octets();
-    Maillage m(cotes, conf.qualite, scene);
+    Mesh2Pov pov(scene);
+    Maillage m(cotes, conf.qualite, pov);
     Dessin<Boite> d{p, console, scene, t, pile, boite};
     d.maillage = &m;
     moulinette_seule(p, d, progres.get());
-    m.finit(scene.octets() - debut == m.octets());
+    m.finit(scene.octets() - debut == pov.octets());
   } else if (fils > 0 && !fichier.en_place() && taille.symboles >= lancement.grain) {
     moulinette_partagee(p, fils, grain_utile(lancement.grain, taille.symboles, fils), console,
                         scene, progres.get(), boite);

@@ -116,7 +116,8 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.
     const std::uint64_t debut = scene.octets();
-    Maillage m(cotes, l.vue.qualite, scene);
+    Mesh2Pov pov(scene);
+    Maillage m(cotes, l.vue.qualite, pov);
     moulinette_seule(
         p, console, scene, boite, progres.get(),
         [&](auto&& livre) {
@@ -126,7 +127,7 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
             moulinette_parametrique(p.regles, p.racine, livre);
         },
         &m);
-    m.finit(scene.octets() - debut == m.octets());
+    m.finit(scene.octets() - debut == pov.octets());
   } else if (fils > 0 && !fichier.en_place() && taille >= static_cast<double>(lancement.grain)) {
     const Nombre128 symboles = taille < 1e38 ? static_cast<Nombre128>(taille) : NOMBRE_MAX;
     moulinette_partagee_lsysteme(p, fils, grain_utile(lancement.grain, symboles, fils), console,

@@ -86,44 +86,21 @@ char* entier(char* p, std::uint64_t v) {
 
 }  // namespace
 
-Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& out)
-    : cotes_(cotes), qualite_(qualite), out_(out) {
+Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie)
+    : cotes_(cotes), qualite_(qualite), sortie_(sortie) {
   for (std::uint32_t k = 0; k < cotes_; ++k) {
     cos_.push_back(std::cos(2 * PI * k / cotes_));
     sin_.push_back(std::sin(2 * PI * k / cotes_));
   }
 }
 
-std::uint64_t Maillage::sommet(Pos p, Dir n) {
-  char t[3 * (TAILLE_MAX_F + 1) + 8];
-  char* q = t;
-  if (nb_sommets_) {
-    *q++ = ',';
-    *q++ = '\n';
-  }
-  *q++ = '<';
-  q = court(q, p.x);
-  *q++ = ',';
-  q = court(q, p.y);
-  *q++ = ',';
-  q = court(q, p.z);
-  *q++ = '>';
-  sommets_txt_.append(t, static_cast<std::size_t>(q - t));
-  q = t;
-  if (nb_sommets_) {
-    *q++ = ',';
-    *q++ = '\n';
-  }
-  *q++ = '<';
-  q = normale_courte(q, n.x);
-  *q++ = ',';
-  q = normale_courte(q, n.y);
-  *q++ = ',';
-  q = normale_courte(q, n.z);
-  *q++ = '>';
-  normales_txt_.append(t, static_cast<std::size_t>(q - t));
+std::uint32_t Maillage::sommet(Pos p, Dir n) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) echec(MESSAGE_NON_FINI);
+  MorceauMaillage& m = morceau_en_cours_;
+  m.sommets.push_back(p);
+  m.normales.push_back(n);
   ++total_sommets_;
-  return nb_sommets_++;
+  return static_cast<std::uint32_t>(m.sommets.size() - 1);
 }
 
 void Maillage::pose(Anneau& a) {
@@ -138,11 +115,11 @@ void Maillage::assure(Anneau& a) {
   if (a.morceau != morceau_) pose(a);
 }
 
-std::uint64_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente,
+std::uint32_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente,
                                Dir penche) {
   const Dir b = vect(axe, repere);
   const double cp = std::cos(pente), sp = std::sin(pente);
-  const std::uint64_t premier = nb_sommets_;
+  const auto premier = static_cast<std::uint32_t>(morceau_en_cours_.sommets.size());
   for (std::uint32_t k = 0; k < cotes_; ++k) {
     const Dir r = plus(fois(repere, cos_[k]), fois(b, sin_[k]));
     sommet(avance(centre, fois(r, rayon)), plus(fois(r, cp), fois(penche, sp)));
@@ -150,31 +127,13 @@ std::uint64_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, do
   return premier;
 }
 
-void Maillage::face(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint32_t texture) {
-  char t[96];
-  char* q = t;
-  if (nb_faces_) {
-    *q++ = ',';
-    *q++ = '\n';
-  }
-  *q++ = '<';
-  q = entier(q, a);
-  *q++ = ',';
-  q = entier(q, b);
-  *q++ = ',';
-  q = entier(q, c);
-  *q++ = '>';
-  if (texture) {
-    *q++ = ',';
-    q = entier(q, texture - 1);
-  }
-  faces_txt_.append(t, static_cast<std::size_t>(q - t));
-  ++nb_faces_;
+void Maillage::face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t texture) {
+  morceau_en_cours_.faces.push_back({a, b, c, texture});
   ++total_faces_;
 }
 
 // Le tube entre deux anneaux : deux triangles par côté.
-void Maillage::tube(std::uint64_t a, std::uint64_t b, std::uint32_t texture) {
+void Maillage::tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture) {
   for (std::uint32_t k = 0; k < cotes_; ++k) {
     const std::uint32_t s = k + 1 == cotes_ ? 0 : k + 1;
     face(a + k, a + s, b + s, texture);
@@ -185,14 +144,14 @@ void Maillage::tube(std::uint64_t a, std::uint64_t b, std::uint32_t texture) {
 // Un bout arrondi sur l'anneau a (d'axe axe) : deux anneaux qui se
 // resserrent, puis la pointe, vers sens (axe ou son opposé, au départ).
 void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon,
-                         std::uint64_t a, std::uint32_t texture) {
+                         std::uint32_t a, std::uint32_t texture) {
   for (double pente : {PI / 6, PI / 3}) {
-    const std::uint64_t b = anneau(avance(centre, fois(sens, rayon * std::sin(pente))), axe,
+    const std::uint32_t b = anneau(avance(centre, fois(sens, rayon * std::sin(pente))), axe,
                                    repere, rayon * std::cos(pente), pente, sens);
     tube(a, b, texture);
     a = b;
   }
-  const std::uint64_t pointe = sommet(avance(centre, fois(sens, rayon)), sens);
+  const std::uint32_t pointe = sommet(avance(centre, fois(sens, rayon)), sens);
   for (std::uint32_t k = 0; k < cotes_; ++k)
     face(a + k, a + (k + 1 == cotes_ ? 0 : k + 1), pointe, texture);
 }
@@ -212,7 +171,7 @@ void Maillage::termine(Branche& br) {
   br.active = false;
   assure(br.depart);
   const Dir repere = perpendiculaire(br.cap, br.depart.repere);
-  const std::uint64_t b = anneau(br.bout, br.cap, repere, br.rayon, 0, br.cap);
+  const std::uint32_t b = anneau(br.bout, br.cap, repere, br.rayon, 0, br.cap);
   tube(br.depart.premier, b, br.texture);
   if (qualite_ == 2 || qualite_ == 3) {
     bout_rond(br.bout, br.cap, br.cap, repere, br.rayon, b, br.texture);
@@ -223,42 +182,12 @@ void Maillage::termine(Branche& br) {
   for (std::uint32_t k = 1; k + 1 < cotes_; ++k) face(b, b + k, b + k + 1, br.texture);
 }
 
-void Maillage::ecris_mesh2(std::string_view faces, std::uint64_t nb_faces) {
-  const std::uint64_t avant = out_.octets();
-  out_.texte("\tmesh2 {\n\t\tvertex_vectors { ");
-  out_.texte(std::to_string(nb_sommets_));
-  out_.texte(",\n");
-  out_.texte(sommets_txt_);
-  out_.texte("\n\t\t}\n\t\tnormal_vectors { ");
-  out_.texte(std::to_string(nb_sommets_));
-  out_.texte(",\n");
-  out_.texte(normales_txt_);
-  out_.texte("\n\t\t}\n");
-  if (!textures_.empty()) {
-    out_.texte("\t\ttexture_list { ");
-    out_.texte(std::to_string(textures_.size()));
-    for (const std::string& t : textures_) {
-      out_.car(',');
-      out_.texte(t);
-    }
-    out_.texte(" }\n");
-  }
-  out_.texte("\t\tface_indices { ");
-  out_.texte(std::to_string(nb_faces));
-  out_.texte(",\n");
-  out_.texte(faces);
-  out_.texte("\n\t\t}\n\t}\n");
-  octets_ += out_.octets() - avant;
-  ++mesh2_;
-}
-
-// Le morceau est plein : il part ; le suivant commence.
-void Maillage::vide() {
-  ecris_mesh2(faces_txt_, nb_faces_);
-  sommets_txt_.clear();
-  normales_txt_.clear();
-  faces_txt_.clear();
-  nb_sommets_ = nb_faces_ = 0;
+// Le morceau part ; le suivant commence.
+void Maillage::vide(bool unique) {
+  sortie_.morceau(morceau_en_cours_, textures_, unique);
+  morceau_en_cours_.sommets.clear();
+  morceau_en_cours_.normales.clear();
+  morceau_en_cours_.faces.clear();
   ++morceau_;
 }
 
@@ -268,7 +197,7 @@ void Maillage::tige(const Tige& t, const std::string& texture) {
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (!unitaire(cap)) return;
-  if (nb_faces_ >= FACES_PAR_MESH2) vide();
+  if (morceau_en_cours_.faces.size() >= FACES_PAR_MESH2) vide(false);
   const std::uint32_t tex = rang_texture(texture);
   Branche& br = courante_;
   if (br.active && std::memcmp(&br.bout, &t.debut, sizeof(Pos)) == 0) {
@@ -314,18 +243,104 @@ void Maillage::finit(bool seul) {
     attente_.pop_back();
     termine(courante_);
   }
-  if (nb_faces_ == 0) return;
-  if (!seul || mesh2_ > 0 || nb_faces_ < 2) {
-    ecris_mesh2(faces_txt_, nb_faces_);
+  if (morceau_en_cours_.faces.empty()) return;
+  vide(seul && morceau_ == 0);
+}
+
+void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+                       bool unique) {
+  char t[3 * (TAILLE_MAX_F + 1) + 8];
+  sommets_.clear();
+  normales_.clear();
+  faces_.clear();
+  for (std::size_t i = 0; i < m.sommets.size(); ++i) {
+    char* q = t;
+    if (i) {
+      *q++ = ',';
+      *q++ = '\n';
+    }
+    *q++ = '<';
+    q = court(q, m.sommets[i].x);
+    *q++ = ',';
+    q = court(q, m.sommets[i].y);
+    *q++ = ',';
+    q = court(q, m.sommets[i].z);
+    *q++ = '>';
+    sommets_.append(t, static_cast<std::size_t>(q - t));
+    q = t;
+    if (i) {
+      *q++ = ',';
+      *q++ = '\n';
+    }
+    *q++ = '<';
+    q = normale_courte(q, m.normales[i].x);
+    *q++ = ',';
+    q = normale_courte(q, m.normales[i].y);
+    *q++ = ',';
+    q = normale_courte(q, m.normales[i].z);
+    *q++ = '>';
+    normales_.append(t, static_cast<std::size_t>(q - t));
+  }
+  for (std::size_t i = 0; i < m.faces.size(); ++i) {
+    const FaceMaillage& f = m.faces[i];
+    char* q = t;
+    if (i) {
+      *q++ = ',';
+      *q++ = '\n';
+    }
+    *q++ = '<';
+    q = entier(q, f.a);
+    *q++ = ',';
+    q = entier(q, f.b);
+    *q++ = ',';
+    q = entier(q, f.c);
+    *q++ = '>';
+    if (f.texture) {
+      *q++ = ',';
+      q = entier(q, f.texture - 1);
+    }
+    faces_.append(t, static_cast<std::size_t>(q - t));
+  }
+  if (!unique || m.faces.size() < 2) {
+    ecris(m, textures, faces_, m.faces.size());
     return;
   }
   // Seul dans l'union : deux mesh2, les mêmes sommets, les faces partagées.
-  std::size_t milieu = faces_txt_.find('\n', faces_txt_.size() / 2);
-  if (milieu == std::string::npos) milieu = faces_txt_.rfind('\n');
-  const std::string_view f(faces_txt_);
+  std::size_t milieu = faces_.find('\n', faces_.size() / 2);
+  if (milieu == std::string::npos) milieu = faces_.rfind('\n');
+  const std::string_view f(faces_);
   const std::string_view a = f.substr(0, milieu - 1), b = f.substr(milieu + 1);
-  const auto n = static_cast<std::uint64_t>(std::count(a.begin(), a.end(), '\n')) + 1;
-  total_sommets_ += nb_sommets_;
-  ecris_mesh2(a, n);
-  ecris_mesh2(b, nb_faces_ - n);
+  const auto n = static_cast<std::size_t>(std::count(a.begin(), a.end(), '\n')) + 1;
+  ecris(m, textures, a, n);
+  ecris(m, textures, b, m.faces.size() - n);
+}
+
+void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<std::string>& textures,
+                     std::string_view faces, std::size_t n) {
+  const std::uint64_t avant = out_.octets();
+  out_.texte("\tmesh2 {\n\t\tvertex_vectors { ");
+  out_.texte(std::to_string(m.sommets.size()));
+  out_.texte(",\n");
+  out_.texte(sommets_);
+  out_.texte("\n\t\t}\n\t\tnormal_vectors { ");
+  out_.texte(std::to_string(m.sommets.size()));
+  out_.texte(",\n");
+  out_.texte(normales_);
+  out_.texte("\n\t\t}\n");
+  if (!textures.empty()) {
+    out_.texte("\t\ttexture_list { ");
+    out_.texte(std::to_string(textures.size()));
+    for (const std::string& t : textures) {
+      out_.car(',');
+      out_.texte(t);
+    }
+    out_.texte(" }\n");
+  }
+  out_.texte("\t\tface_indices { ");
+  out_.texte(std::to_string(n));
+  out_.texte(",\n");
+  out_.texte(faces);
+  out_.texte("\n\t\t}\n\t}\n");
+  octets_ += out_.octets() - avant;
+  ++mesh2_;
 }

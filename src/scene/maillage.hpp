@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/flux.hpp"
@@ -23,32 +24,72 @@
 
 inline constexpr std::uint64_t FACES_PAR_MESH2 = 4096;
 
+// Un morceau du maillage : ses sommets, leurs normales, ses faces (indices
+// dans le morceau ; texture 0 : aucune, sinon son rang + 1).
+struct FaceMaillage {
+  std::uint32_t a, b, c, texture;
+};
+struct MorceauMaillage {
+  std::vector<Pos> sommets;
+  std::vector<Dir> normales;
+  std::vector<FaceMaillage> faces;
+};
+
+// Où vont les morceaux pleins : le texte d'un mesh2 de POV-Ray, ou un autre
+// format. textures : les textures vues jusqu'ici, par rang. unique : c'est
+// le seul morceau, et rien d'autre n'est dans le modèle.
+class SortieMaillage {
+ public:
+  virtual void morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+                       bool unique) = 0;
+
+ protected:
+  ~SortieMaillage() = default;
+};
+
+// Le texte POV-Ray : un mesh2 par morceau, dans le flux de la scène, chacun
+// précédé d'une tabulation comme une primitive de l'union Arbre. Seul dans
+// l'union, un morceau s'écrit en deux mesh2 (POV-Ray se plaint d'une union
+// d'un seul objet). Arrêt si un nombre n'est pas fini ou trop long pour
+// POV-Ray.
+class Mesh2Pov final : public SortieMaillage {
+ public:
+  explicit Mesh2Pov(Flux& out) : out_(out) {}
+  void morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+               bool unique) override;
+  // Octets écrits dans out, et mesh2 écrits.
+  std::uint64_t octets() const { return octets_; }
+  std::uint64_t mesh2() const { return mesh2_; }
+
+ private:
+  void ecris(const MorceauMaillage& m, const std::vector<std::string>& textures,
+             std::string_view faces, std::size_t n);
+  Flux& out_;
+  std::string sommets_, normales_, faces_;
+  std::uint64_t octets_ = 0, mesh2_ = 0;
+};
+
 class Maillage {
  public:
   // cotes : 3 à 64. qualite : 2 arrondit le bout d'une branche, 3 aussi
   // son départ ; toute autre valeur ferme le bout d'un disque (comme les
-  // cylindres, où seules 2 et 3 ajoutent des sphères). Les mesh2 vont dans
-  // out, chacun précédé d'une tabulation, comme une primitive de l'union
-  // Arbre.
-  Maillage(std::uint32_t cotes, std::uint32_t qualite, Flux& out);
+  // cylindres, où seules 2 et 3 ajoutent des sphères).
+  Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie);
 
-  // Une tige ; texture : " texture { Nom }" (vide : celle que la scène donne
-  // à Arbre). Une tige de longueur nulle ne dessine rien et ne coupe pas sa
-  // branche. Arrêt si un nombre n'est pas fini ou trop long pour POV-Ray.
+  // Une tige ; texture : son nom de texture (" texture { Nom }" pour
+  // POV-Ray ; vide : celle que la scène donne au modèle). Une tige de
+  // longueur nulle ne dessine rien et ne coupe pas sa branche. Arrêt si un
+  // nombre n'est pas fini.
   void tige(const Tige& t, const std::string& texture);
   // "[" : la branche en cours attend ; la suivante part d'elle-même.
   void ouvre();
   // "]" : la branche fille se ferme, la mère reprend où elle attendait.
   void ferme();
-  // La fin : toutes les branches se ferment, le dernier morceau est écrit.
-  // seul : rien d'autre n'est dans l'union ; un morceau unique y est alors
-  // écrit en deux mesh2 (POV-Ray se plaint d'une union d'un seul objet).
+  // La fin : toutes les branches se ferment, le dernier morceau part.
+  // seul : rien d'autre n'est dans le modèle.
   void finit(bool seul);
 
-  // Octets écrits dans out jusqu'ici.
-  std::uint64_t octets() const { return octets_; }
-  // Mesh2 écrits, sommets et faces en tout.
-  std::uint64_t mesh2() const { return mesh2_; }
+  // Sommets et faces en tout, morceaux partis.
   std::uint64_t sommets() const { return total_sommets_; }
   std::uint64_t faces() const { return total_faces_; }
 
@@ -58,7 +99,7 @@ class Maillage {
     Pos centre{};
     Dir axe{}, repere{};
     double rayon = 0;
-    std::uint64_t premier = 0;  // son premier sommet dans le morceau
+    std::uint32_t premier = 0;  // son premier sommet dans le morceau
     std::uint64_t morceau = 0;  // le morceau où il est posé
   };
   struct Branche {
@@ -72,25 +113,22 @@ class Maillage {
 
   void pose(Anneau& a);
   void assure(Anneau& a);
-  std::uint64_t anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente, Dir penche);
-  std::uint64_t sommet(Pos p, Dir n);
-  void tube(std::uint64_t a, std::uint64_t b, std::uint32_t texture);
-  void face(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint32_t texture);
-  void bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon, std::uint64_t anneau,
+  std::uint32_t anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente, Dir penche);
+  std::uint32_t sommet(Pos p, Dir n);
+  void tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture);
+  void face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t texture);
+  void bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon, std::uint32_t anneau,
                  std::uint32_t texture);
   void termine(Branche& b);
   std::uint32_t rang_texture(const std::string& texture);
-  void ecris_mesh2(std::string_view faces, std::uint64_t nb_faces);
-  void vide();
+  void vide(bool unique);
 
   std::uint32_t cotes_, qualite_;
-  Flux& out_;
+  SortieMaillage& sortie_;
   std::vector<double> cos_, sin_;
   Branche courante_{};
   std::vector<Branche> attente_;
   std::vector<std::string> textures_;
-  // Le morceau en cours : ses listes écrites, ses nombres.
-  std::string sommets_txt_, normales_txt_, faces_txt_;
-  std::uint64_t nb_sommets_ = 0, nb_faces_ = 0, morceau_ = 0;
-  std::uint64_t octets_ = 0, mesh2_ = 0, total_sommets_ = 0, total_faces_ = 0;
+  MorceauMaillage morceau_en_cours_;
+  std::uint64_t morceau_ = 0, total_sommets_ = 0, total_faces_ = 0;
 };
