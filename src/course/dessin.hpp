@@ -9,6 +9,7 @@
 #include "base/flux.hpp"
 #include "course/preparation.hpp"
 #include "definition/symboles.hpp"
+#include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "tortue/boite.hpp"
@@ -28,7 +29,8 @@ struct Dessin {
   MemoTiges memo{};
   std::uint64_t tiges = 0;              // tiges tracées
   std::uint64_t controle = UINT64_MAX;  // à ce compte, appel de controle_tiges
-  Maillage* maillage = nullptr;         // les tiges en un mesh2 (maillage N)
+  Maillage* maillage = nullptr;         // les tiges en mesh2 (maillage N) ou en glTF
+  Glb* glb = nullptr;                   // en glTF : les objets y vont aussi
 
   // Nature : variations et tropisme (dessine_nature) ; Aspect : textures et
   // objets des lettres.
@@ -54,7 +56,9 @@ struct Dessin {
   void maille(char c, const std::optional<Tige>& tige) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (tige) {
-      if (!prep.habillage.objet[u].empty())
+      if (!prep.habillage.objet[u].empty() && glb)
+        glb->objet(prep.habillage.objet[u], prep.habillage.texture[u], *tige);
+      else if (!prep.habillage.objet[u].empty())
         trace_objet(scene, prep.habillage.objet[u], prep.habillage.texture[u], *tige);
       else
         maillage->tige(*tige, prep.habillage.texture[u]);

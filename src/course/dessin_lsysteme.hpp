@@ -13,6 +13,7 @@
 #include "base/flux.hpp"
 #include "definition/lsysteme.hpp"
 #include "derivation/parametrique.hpp"
+#include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "tortue/boite.hpp"
@@ -58,7 +59,8 @@ struct DessinLSysteme {
   MemoTiges memo{};
   std::unique_ptr<MemoG> memo_g = std::make_unique<MemoG>();
   std::uint64_t tiges = 0;  // tiges, sphères, objets et polygones tracés
-  Maillage* maillage = nullptr;  // les tiges en un mesh2 (maillage N)
+  Maillage* maillage = nullptr;  // les tiges en mesh2 (maillage N) ou en glTF
+  Glb* glb = nullptr;            // en glTF : objets, sphères et polygones y vont aussi
   std::vector<std::vector<double>> images{};  // par profondeur de l'homomorphisme
 
   void module(const ModuleLivre& m) {
@@ -82,6 +84,20 @@ struct DessinLSysteme {
         elargit(boite, t.position);
         return;
       }
+    }
+    if (glb && tr.genre != Trace::rien) {
+      if (tr.genre == Trace::polygone)
+        glb->polygone(pile.ferme.sommets,
+                      p.habillage.texture[static_cast<unsigned char>(pile.ferme.couleur)]);
+      else if (tr.genre == Trace::sphere)
+        glb->sphere(tr.trait.debut, tr.trait.rayon,
+                    p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
+      else
+        glb->objet(p.objets[m.nom], p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)],
+                   tr.trait);
+      ++tiges;
+      elargit(boite, t.position);
+      return;
     }
     if (tr.genre != Trace::rien) {
       if (tr.genre == Trace::polygone) {

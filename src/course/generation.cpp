@@ -2,12 +2,16 @@
 
 #include <sys/resource.h>
 
+#include <cstring>
 #include <memory>
 
 #include "course/dessin.hpp"
 #include "course/equipe.hpp"
 #include "course/partage.hpp"
 #include "course/preparation.hpp"
+#include "scene/glb.hpp"
+#include "scene/maillage.hpp"
+#include "sortie/passage.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
@@ -36,6 +40,12 @@ std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils
   return p > grain ? p : grain;
 }
 
+bool sortie_glb(const char* sortie) {
+  const std::size_t n = std::strlen(sortie);
+  return n > 4 && sortie[n - 4] == '.' && (sortie[n - 3] | 0x20) == 'g' &&
+         (sortie[n - 2] | 0x20) == 'l' && (sortie[n - 1] | 0x20) == 'b';
+}
+
 namespace {
 
 // La course d'un seul fil : la moulinette passe chaque symbole au dessin.
@@ -60,8 +70,10 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
                         Pile& pile, Flux& console, const Lancement& lancement) {
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
-  const std::uint32_t cotes = conf.maillage.value_or(0);
-  header_pov(scene);
+  const bool glb = sortie_glb(sortie);
+  // En glTF, les tiges sont toujours des tubes (8 côtés sans maillage N).
+  const std::uint32_t cotes = conf.maillage.value_or(0) ? *conf.maillage : glb ? 8 : 0;
+  if (!glb) header_pov(scene);
   console.texte("on lance la moulinette\n");
   const Preparation p = prepare(conf, list);
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
@@ -74,6 +86,24 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   // même recevraient l'écho et la scène mêlés), assez de symboles, et la
   // mémoire pour les blocs des morceaux.
   const unsigned fils = lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
+  if (glb) {
+    // Le tampon binaire attend dans un fichier de passage : le JSON qui le
+    // précède n'est connu qu'à la fin.
+    Passage bin(sortie);
+    Glb g(bin.flux());
+    Maillage m(cotes, conf.qualite, g);
+    Dessin<Boite> d{p, console, scene, t, pile, boite};
+    d.maillage = &m;
+    d.glb = &g;
+    moulinette_seule(p, d, progres.get());
+    m.finit(false);
+    progres.reset();
+    console.texte("\nfin de la moulinette\n");
+    g.ecris(scene, boite.coin_max, boite.coin_min, conf.origine,
+            [&](Flux& out) { bin.recopie_dans(out); });
+    fichier.ferme();
+    return;
+  }
   if (cotes > 0) {
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.

@@ -29,6 +29,10 @@ struct Lancement {
 // fils et les blocs des morceaux ; sinon un seul fil.
 bool memoire_suffisante();
 
+// Vrai si la sortie se nomme NOM.glb (la casse de l'extension ne compte
+// pas) : le modèle s'écrit alors en glTF binaire.
+bool sortie_glb(const char* sortie);
+
 // Le grain d'une course partagée de tant de symboles entre tant de fils : au
 // moins le grain demandé et un 64e de la part d'un fil, plafonné au grain par
 // défaut.

@@ -10,7 +10,11 @@
 #include "course/dessin_lsysteme.hpp"
 #include "course/equipe.hpp"
 #include "course/memoire.hpp"
+#include "course/generation.hpp"
 #include "course/partage.hpp"
+#include "scene/glb.hpp"
+#include "scene/maillage.hpp"
+#include "sortie/passage.hpp"
 #include "derivation/contexte.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
@@ -67,11 +71,13 @@ namespace {
 // profondeur, ou le dernier niveau d'une dérivation par niveaux) va au dessin.
 template <class Derive>
 void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, Boite& boite,
-                      Progres* progres, Derive&& derive, Maillage* maillage = nullptr) {
+                      Progres* progres, Derive&& derive, Maillage* maillage = nullptr,
+                      Glb* glb = nullptr) {
   Tortue3 t = tortue_de_depart(p.l.vue);
   Pile3 pile;
   DessinLSysteme<Boite> d{p, console, scene, t, pile, boite};
   d.maillage = maillage;
+  d.glb = glb;
   std::uint64_t controle = progres ? Progres::PAS : UINT64_MAX;
   derive([&](const ModuleLivre& m) {
     d.module(m);
@@ -95,8 +101,10 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   if (par_niveaux) dernier = derive_niveaux(p.regles, p.racine, memoire_permise());
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
-  const std::uint32_t cotes = l.vue.maillage.value_or(0);
-  header_pov(scene);
+  const bool glb = sortie_glb(sortie);
+  // En glTF, les tiges sont toujours des tubes (8 côtés sans maillage N).
+  const std::uint32_t cotes = l.vue.maillage.value_or(0) ? *l.vue.maillage : glb ? 8 : 0;
+  if (!glb) header_pov(scene);
   console.texte("on lance la moulinette\n");
   const Tortue3 depart = tortue_de_depart(l.vue);
   Boite boite{depart.position, depart.position};
@@ -111,6 +119,27 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   if (fils > 0 && !fichier.en_place()) {
     const IndependanceParam ind(p.regles, l.longueur);
     for (NomModule n : l.axiome.noms) taille += ind.modules(n, l.longueur);
+  }
+  auto derive = [&](auto&& livre) {
+    if (par_niveaux)
+      for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
+    else
+      moulinette_parametrique(p.regles, p.racine, livre);
+  };
+  if (glb) {
+    // Le tampon binaire attend dans un fichier de passage : le JSON qui le
+    // précède n'est connu qu'à la fin.
+    Passage bin(sortie);
+    Glb g(bin.flux());
+    Maillage m(cotes, l.vue.qualite, g);
+    moulinette_seule(p, console, scene, boite, progres.get(), derive, &m, &g);
+    m.finit(false);
+    progres.reset();
+    console.texte("\nfin de la moulinette\n");
+    g.ecris(scene, boite.coin_max, boite.coin_min, l.vue.origine,
+            [&](Flux& out) { bin.recopie_dans(out); });
+    fichier.ferme();
+    return;
   }
   if (cotes > 0) {
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent

@@ -1,0 +1,469 @@
+#include "scene/glb.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "base/erreur.hpp"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// Les textures de examples/scene.pov, leurs couleurs (en lumière linéaire,
+// comme glTF les veut) ; une autre a un gris neutre, sous son nom.
+struct Couleur {
+  const char* nom;
+  float r, g, b;
+};
+constexpr Couleur COULEURS[] = {
+    {"Ecorce", 0.30f, 0.18f, 0.09f},          {"Jeune_bois", 0.20f, 0.17f, 0.07f},
+    {"Texture_feuille", 0.07f, 0.26f, 0.03f}, {"Texture_feuille_claire", 0.20f, 0.40f, 0.05f},
+    {"Texture_fleur", 0.95f, 0.58f, 0.68f},   {"Texture_coeur", 0.95f, 0.65f, 0.05f},
+    {"Texture_fruit", 0.55f, 0.03f, 0.02f},
+};
+
+// " texture { Nom }" → "Nom".
+std::string_view nom_texture(std::string_view t) {
+  const std::size_t a = t.find('{'), b = t.rfind('}');
+  if (a == std::string_view::npos || b == std::string_view::npos || b <= a) return {};
+  std::string_view n = t.substr(a + 1, b - a - 1);
+  while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
+  while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+  return n;
+}
+
+void nombre(std::string& j, double v) {
+  char t[32];
+  const auto r = std::to_chars(t, t + sizeof t, v);
+  j.append(t, r.ptr);
+}
+void nombre(std::string& j, float v) {
+  char t[32];
+  const auto r = std::to_chars(t, t + sizeof t, v);
+  j.append(t, r.ptr);
+}
+void entier(std::string& j, std::uint64_t v) { j += std::to_string(v); }
+
+// Une chaîne JSON : les noms sont des identifiants POV-Ray, sans rien à
+// échapper ; un octet hors de l'ASCII serait du Latin-1, gardé en \u00XX.
+void chaine(std::string& j, std::string_view s) {
+  j += '"';
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x80 || c == '"' || c == '\\') {
+      char t[8];
+      std::snprintf(t, sizeof t, "\\u%04x", u);
+      j += t;
+    } else {
+      j += c;
+    }
+  }
+  j += '"';
+}
+
+// Les formes toutes faites, dans le repère de la tige unité : debout sur
+// l'origine, de longueur 1 selon +y, sa face vers +z.
+struct Forme {
+  std::vector<Pos> s;
+  std::vector<Dir> n;
+  std::vector<std::uint32_t> i;
+};
+
+Forme sphere_unite(Pos c, double r, int cotes, int etages) {
+  Forme f;
+  for (int e = 0; e <= etages; ++e) {
+    const double phi = PI * e / etages;
+    for (int k = 0; k <= cotes; ++k) {
+      const double th = 2 * PI * k / cotes;
+      const Dir n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
+      f.s.push_back({c.x + r * n.x, c.y + r * n.y, c.z + r * n.z});
+      f.n.push_back(n);
+    }
+  }
+  for (int e = 0; e < etages; ++e)
+    for (int k = 0; k < cotes; ++k) {
+      const auto a = static_cast<std::uint32_t>(e * (cotes + 1) + k), b = a + cotes + 1;
+      if (e > 0) f.i.insert(f.i.end(), {a, b, a + 1});
+      if (e + 1 < etages) f.i.insert(f.i.end(), {a + 1, b, b + 1});
+    }
+  return f;
+}
+
+Forme forme(const std::string& nom) {
+  if (nom == "Feuille") {
+    // Un limbe en losange, un peu creusé.
+    return {{{0, 0, 0}, {0.22, 0.4, 0.03}, {0, 1, 0}, {-0.22, 0.4, 0.03}, {0, 0.45, -0.02}},
+            {{0, 0, 1}, {0.1, 0, 0.995}, {0, 0, 1}, {-0.1, 0, 0.995}, {0, 0, 1}},
+            {0, 1, 4, 4, 1, 2, 0, 4, 3, 4, 2, 3}};
+  }
+  if (nom == "Fleur") {
+    // Cinq pétales en étoile autour du bout de la tige, face vers +y.
+    Forme f;
+    f.s.push_back({0, 0.85, 0});
+    f.n.push_back({0, 1, 0});
+    for (int k = 0; k < 10; ++k) {
+      const double th = 2 * PI * k / 10, r = k % 2 ? 0.12 : 0.45;
+      f.s.push_back({r * std::cos(th), 0.85 + (k % 2 ? 0 : 0.05), r * std::sin(th)});
+      f.n.push_back({0, 1, 0});
+    }
+    for (std::uint32_t k = 0; k < 10; ++k) f.i.insert(f.i.end(), {0, 1 + k, 1 + (k + 1) % 10});
+    return f;
+  }
+  if (nom == "Fruit") return sphere_unite({0, 0.55, 0}, 0.42, 12, 8);
+  if (nom == "@O") return sphere_unite({0, 0, 0}, 1, 12, 8);
+  // Tout autre objet : une petite pyramide qui porte son nom.
+  const double c = 0.15;
+  Forme f;
+  const Pos p[4] = {{0, 0.3, 0}, {c, 0, c}, {-c, 0, c}, {0, 0, -c}};
+  const int t[4][3] = {{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 3, 2}};
+  for (const auto& tri : t) {
+    const Pos a = p[tri[0]], b = p[tri[1]], d = p[tri[2]];
+    const Dir u{b.x - a.x, b.y - a.y, b.z - a.z}, v{d.x - a.x, d.y - a.y, d.z - a.z};
+    Dir n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    n = {n.x / l, n.y / l, n.z / l};
+    for (int k = 0; k < 3; ++k) {
+      f.i.push_back(static_cast<std::uint32_t>(f.s.size()));
+      f.s.push_back(p[tri[k]]);
+      f.n.push_back(n);
+    }
+  }
+  return f;
+}
+
+// La matière par défaut d'un objet sans texture.
+std::string_view matiere_de_forme(const std::string& nom) {
+  if (nom == "Feuille") return "Texture_feuille";
+  if (nom == "Fleur") return "Texture_fleur";
+  if (nom == "Fruit") return "Texture_fruit";
+  return "Ecorce";
+}
+
+bool repere(const Tige& t, Dir& x, Dir& y, Dir& z) {
+  y = {t.fin.x - t.debut.x, t.fin.y - t.debut.y, t.fin.z - t.debut.z};
+  const double l = std::sqrt(y.x * y.x + y.y * y.y + y.z * y.z);
+  if (!(l > 1e-9) || !std::isfinite(l)) return false;
+  const Dir u{y.x / l, y.y / l, y.z / l};
+  Dir n = t.normale;
+  double k = n.x * u.x + n.y * u.y + n.z * u.z;
+  z = {n.x - k * u.x, n.y - k * u.y, n.z - k * u.z};
+  double lz = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
+  if (!(lz > 1e-9)) {
+    n = std::fabs(u.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
+    k = n.x * u.x + n.y * u.y + n.z * u.z;
+    z = {n.x - k * u.x, n.y - k * u.y, n.z - k * u.z};
+    lz = std::sqrt(z.x * z.x + z.y * z.y + z.z * z.z);
+  }
+  z = {z.x / lz * l, z.y / lz * l, z.z / lz * l};
+  x = {(u.y * z.z - u.z * z.y), (u.z * z.x - u.x * z.z), (u.x * z.y - u.y * z.x)};
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices) {
+  bin_.texte(std::string_view(static_cast<const char*>(donnees), octets));
+  vues_.push_back({octets_bin_, octets, indices});
+  octets_bin_ += octets;
+  return static_cast<std::uint32_t>(vues_.size() - 1);
+}
+
+std::uint32_t Glb::matiere(std::string_view texture, std::string_view defaut) {
+  std::string nom(nom_texture(texture));
+  if (nom.empty()) nom = defaut;
+  const auto [it, neuf] =
+      rang_matiere_.try_emplace(nom, static_cast<std::uint32_t>(matieres_.size()));
+  if (neuf) matieres_.push_back(nom);
+  return it->second;
+}
+
+// Sommets, normales et indices au tampon, en une primitive de plus.
+void Glb::geometrie(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                    const std::vector<std::uint32_t>& indices, std::uint32_t mat,
+                    std::vector<Primitive>& dans) {
+  std::vector<float> p(3 * s.size()), q(3 * s.size());
+  Accesseur a{0, s.size(), true, {0, 0, 0}, {0, 0, 0}, true};
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    const float v[3] = {static_cast<float>(s[k].x), static_cast<float>(s[k].y),
+                        static_cast<float>(s[k].z)};
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+      echec(MESSAGE_NON_FINI);
+    for (int c = 0; c < 3; ++c) {
+      p[3 * k + c] = v[c];
+      a.min[c] = k ? std::min(a.min[c], v[c]) : v[c];
+      a.max[c] = k ? std::max(a.max[c], v[c]) : v[c];
+    }
+    const double l = std::sqrt(n[k].x * n[k].x + n[k].y * n[k].y + n[k].z * n[k].z);
+    q[3 * k] = static_cast<float>(n[k].x / l);
+    q[3 * k + 1] = static_cast<float>(n[k].y / l);
+    q[3 * k + 2] = static_cast<float>(n[k].z / l);
+  }
+  a.vue = vue(p.data(), 4 * p.size(), false);
+  accesseurs_.push_back(a);
+  const auto position = static_cast<std::uint32_t>(accesseurs_.size() - 1);
+  accesseurs_.push_back({vue(q.data(), 4 * q.size(), false), s.size(), true, {}, {}, false});
+  const auto normale = position + 1;
+  accesseurs_.push_back({vue(indices.data(), 4 * indices.size(), true), indices.size(), false, {},
+                         {}, false});
+  dans.push_back({position, normale, normale + 1, mat});
+}
+
+void Glb::morceau(const MorceauMaillage& m, const std::vector<std::string>& textures, bool) {
+  // Les sommets du morceau une fois, puis un jeu d'indices par matière.
+  std::vector<float> p(3 * m.sommets.size()), q(3 * m.sommets.size());
+  Accesseur a{0, m.sommets.size(), true, {0, 0, 0}, {0, 0, 0}, true};
+  for (std::size_t k = 0; k < m.sommets.size(); ++k) {
+    const float v[3] = {static_cast<float>(m.sommets[k].x), static_cast<float>(m.sommets[k].y),
+                        static_cast<float>(m.sommets[k].z)};
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+      echec(MESSAGE_NON_FINI);
+    for (int c = 0; c < 3; ++c) {
+      p[3 * k + c] = v[c];
+      a.min[c] = k ? std::min(a.min[c], v[c]) : v[c];
+      a.max[c] = k ? std::max(a.max[c], v[c]) : v[c];
+    }
+    const Dir& n = m.normales[k];
+    const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+    q[3 * k] = static_cast<float>(n.x / l);
+    q[3 * k + 1] = static_cast<float>(n.y / l);
+    q[3 * k + 2] = static_cast<float>(n.z / l);
+  }
+  a.vue = vue(p.data(), 4 * p.size(), false);
+  accesseurs_.push_back(a);
+  const auto position = static_cast<std::uint32_t>(accesseurs_.size() - 1);
+  accesseurs_.push_back(
+      {vue(q.data(), 4 * q.size(), false), m.sommets.size(), true, {}, {}, false});
+  std::map<std::uint32_t, std::vector<std::uint32_t>> par_texture;
+  for (const FaceMaillage& f : m.faces) par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
+  for (const auto& [t, indices] : par_texture) {
+    const std::uint32_t mat = matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce");
+    accesseurs_.push_back(
+        {vue(indices.data(), 4 * indices.size(), true), indices.size(), false, {}, {}, false});
+    arbre_.push_back({position, position + 1, static_cast<std::uint32_t>(accesseurs_.size() - 1), mat});
+  }
+}
+
+std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
+  const auto [it, neuf] =
+      rang_objet_.try_emplace({nom, mat}, static_cast<std::uint32_t>(objets_.size()));
+  if (neuf) {
+    const Forme f = forme(nom);
+    noms_objets_.push_back(nom == "@O" ? "Sphere" : nom);
+    objets_.emplace_back();
+    geometrie(f.s, f.n, f.i, mat, objets_.back());
+  }
+  return it->second;
+}
+
+void Glb::objet(std::string_view nom, std::string_view texture, const Tige& t) {
+  Dir x, y, z;
+  if (!repere(t, x, y, z)) return;
+  const std::string n(nom);
+  const std::uint32_t k = maillage_objet(n, matiere(texture, matiere_de_forme(n)));
+  const double m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0,
+                        t.debut.x, t.debut.y, t.debut.z, 1};
+  for (double v : m)
+    if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
+  Instance i{k, {}};
+  std::memcpy(i.m, m, sizeof m);
+  instances_.push_back(i);
+}
+
+void Glb::sphere(Pos c, double r, std::string_view texture) {
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r))
+    echec(MESSAGE_NON_FINI);
+  if (!(std::fabs(r) > 0)) return;
+  const std::uint32_t k = maillage_objet("@O", matiere(texture, "Ecorce"));
+  const double a = std::fabs(r);
+  Instance i{k, {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1}};
+  instances_.push_back(i);
+}
+
+void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
+  if (s.size() < 3) return;
+  Dir n{0, 0, 0};
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const Pos a = s[i], b = s[(i + 1) % s.size()];
+    n.x += (a.y - b.y) * (a.z + b.z);
+    n.y += (a.z - b.z) * (a.x + b.x);
+    n.z += (a.x - b.x) * (a.y + b.y);
+  }
+  const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(l > 0) || !std::isfinite(l)) return;
+  std::vector<Dir> normales(s.size(), Dir{n.x / l, n.y / l, n.z / l});
+  std::vector<std::uint32_t> indices;
+  for (std::uint32_t k = 1; k + 1 < s.size(); ++k) indices.insert(indices.end(), {0, k, k + 1});
+  geometrie(s, normales, indices, matiere(texture, "Texture_feuille"), arbre_);
+}
+
+std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
+  // La mise à la taille 1 de l'include POV-Ray : la plus grande étendue, en
+  // simple précision.
+  const float ex = static_cast<float>(coin_max.x - coin_min.x),
+              ey = static_cast<float>(coin_max.y - coin_min.y),
+              ez = static_cast<float>(coin_max.z - coin_min.z);
+  float e = std::max(ex, std::max(ey, ez));
+  if (!std::isfinite(e) || !std::isfinite(origine.x) || !std::isfinite(origine.y) ||
+      !std::isfinite(origine.z))
+    echec(MESSAGE_NON_FINI);
+  const double echelle = e > 0 ? 1.0 / e : 1.0;
+  std::string j = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Brolix\"},\"scene\":0,"
+                  "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":[";
+  for (int c = 0; c < 3; ++c) {
+    if (c) j += ',';
+    nombre(j, echelle);
+  }
+  j += "],\"translation\":[";
+  nombre(j, origine.x);
+  j += ',';
+  nombre(j, origine.y);
+  j += ',';
+  nombre(j, origine.z);
+  j += ']';
+  const std::uint32_t tiges = arbre_.empty() ? 0 : 1;
+  if (tiges + instances_.size()) {
+    j += ",\"children\":[";
+    for (std::uint64_t k = 1; k <= tiges + instances_.size(); ++k) {
+      if (k > 1) j += ',';
+      entier(j, k);
+    }
+    j += ']';
+  }
+  j += '}';
+  if (tiges) j += ",{\"name\":\"Tiges\",\"mesh\":0}";
+  for (const Instance& i : instances_) {
+    j += ",{\"mesh\":";
+    entier(j, i.maillage + tiges);
+    j += ",\"matrix\":[";
+    for (int k = 0; k < 16; ++k) {
+      if (k) j += ',';
+      nombre(j, i.m[k]);
+    }
+    j += "]}";
+  }
+  j += ']';
+  auto primitives = [&](const std::vector<Primitive>& ps) {
+    j += "\"primitives\":[";
+    for (std::size_t k = 0; k < ps.size(); ++k) {
+      if (k) j += ',';
+      j += "{\"attributes\":{\"POSITION\":";
+      entier(j, ps[k].position);
+      j += ",\"NORMAL\":";
+      entier(j, ps[k].normale);
+      j += "},\"indices\":";
+      entier(j, ps[k].indices);
+      j += ",\"material\":";
+      entier(j, ps[k].matiere);
+      j += '}';
+    }
+    j += ']';
+  };
+  if (tiges || !objets_.empty()) {
+    j += ",\"meshes\":[";
+    bool premier = true;
+    if (tiges) {
+      j += "{\"name\":\"Arbre\",";
+      primitives(arbre_);
+      j += '}';
+      premier = false;
+    }
+    for (std::size_t k = 0; k < objets_.size(); ++k) {
+      if (!premier) j += ',';
+      premier = false;
+      j += "{\"name\":";
+      chaine(j, noms_objets_[k]);
+      j += ',';
+      primitives(objets_[k]);
+      j += '}';
+    }
+    j += ']';
+  }
+  if (!matieres_.empty()) {
+    j += ",\"materials\":[";
+    for (std::size_t k = 0; k < matieres_.size(); ++k) {
+      if (k) j += ',';
+      float c[3] = {0.5f, 0.5f, 0.5f};
+      for (const Couleur& co : COULEURS)
+        if (matieres_[k] == co.nom) {
+          c[0] = co.r;
+          c[1] = co.g;
+          c[2] = co.b;
+        }
+      j += "{\"name\":";
+      chaine(j, matieres_[k]);
+      j += ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
+      for (float v : c) {
+        nombre(j, std::pow(v, 2.2f));
+        j += ',';
+      }
+      j += "1],\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
+    }
+    j += ']';
+  }
+  if (!accesseurs_.empty()) {
+    j += ",\"accessors\":[";
+    for (std::size_t k = 0; k < accesseurs_.size(); ++k) {
+      const Accesseur& a = accesseurs_[k];
+      if (k) j += ',';
+      j += "{\"bufferView\":";
+      entier(j, a.vue);
+      j += a.vec3 ? ",\"componentType\":5126,\"type\":\"VEC3\"" : ",\"componentType\":5125,\"type\":\"SCALAR\"";
+      j += ",\"count\":";
+      entier(j, a.nombre);
+      if (a.bornes) {
+        j += ",\"min\":[";
+        for (int c = 0; c < 3; ++c) {
+          if (c) j += ',';
+          nombre(j, a.min[c]);
+        }
+        j += "],\"max\":[";
+        for (int c = 0; c < 3; ++c) {
+          if (c) j += ',';
+          nombre(j, a.max[c]);
+        }
+        j += ']';
+      }
+      j += '}';
+    }
+    j += "],\"bufferViews\":[";
+    for (std::size_t k = 0; k < vues_.size(); ++k) {
+      if (k) j += ',';
+      j += "{\"buffer\":0,\"byteOffset\":";
+      entier(j, vues_[k].debut);
+      j += ",\"byteLength\":";
+      entier(j, vues_[k].longueur);
+      j += vues_[k].indices ? ",\"target\":34963}" : ",\"target\":34962}";
+    }
+    j += "],\"buffers\":[{\"byteLength\":";
+    entier(j, octets_bin_);
+    j += "}]";
+  }
+  j += '}';
+  return j;
+}
+
+void Glb::entete(Flux& out, const std::string& json) const {
+  std::string j = json;
+  while (j.size() % 4) j += ' ';
+  const std::uint64_t bin = (octets_bin_ + 3) / 4 * 4;
+  const std::uint64_t total = 12 + 8 + j.size() + (octets_bin_ ? 8 + bin : 0);
+  if (total > 0xFFFFFFFFu) echec("Mod\xE8le trop grand pour un fichier glTF (4 Go au plus)\n");
+  auto mot = [&](std::uint32_t v) {
+    char t[4];
+    std::memcpy(t, &v, 4);
+    out.texte(std::string_view(t, 4));
+  };
+  mot(0x46546C67);  // "glTF"
+  mot(2);
+  mot(static_cast<std::uint32_t>(total));
+  mot(static_cast<std::uint32_t>(j.size()));
+  mot(0x4E4F534A);  // "JSON"
+  out.texte(j);
+  if (octets_bin_) {
+    mot(static_cast<std::uint32_t>(bin));
+    mot(0x004E4942);  // "BIN\0"
+  }
+}

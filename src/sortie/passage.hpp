@@ -1,0 +1,33 @@
+// passage : un fichier anonyme où la course range ce qu'elle ne peut écrire
+// qu'à la fin (le tampon binaire d'un glTF, que son JSON précède),
+// sans le garder en mémoire.
+#pragma once
+
+#include <string>
+
+#include "base/flux.hpp"
+#include "sortie/systeme.hpp"
+
+class Passage {
+ public:
+  // Dans le répertoire de pres_de (le même disque que la scène), sinon dans
+  // TMPDIR, sinon /tmp ; effacé dès sa création, il disparaît avec le
+  // processus, même tué. Arrêt si aucun ne peut être créé.
+  explicit Passage(const std::string& pres_de, Systeme& sys = systeme_reel());
+  ~Passage();
+  Passage(const Passage&) = delete;
+  Passage& operator=(const Passage&) = delete;
+
+  // Une écriture qui échoue (disque plein) arrête la course, comme pour le
+  // fichier scène.
+  Flux& flux() { return flux_; }
+  // Octets reçus.
+  std::uint64_t octets() const { return flux_.octets(); }
+  // Vide le flux, puis recopie tout le fichier à la suite de out.
+  void recopie_dans(Flux& out);
+
+ private:
+  Systeme& sys_;
+  int fd_;
+  Flux flux_;
+};
