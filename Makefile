@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test bench render bosquet foret clean
+.PHONY: all build run check test bench render bosquet foret npm clean
 
 all: build
 
@@ -22,9 +22,20 @@ check: build
 
 # Tous les tests : la suite normale, puis la fiabilité (sanitizers, fuzzing,
 # acceptation par POV-Ray), chacune sautée avec un message si son outil manque.
-test: build
+test: build npm
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@if [ -x tests/fiabilite.sh ]; then ./tests/fiabilite.sh $(BUILD); fi
+
+# Les paquets npm des tests glTF et de l'aperçu (tests/gltf/package.json),
+# installés une fois dans $(BUILD)/npm ; sans npm, les tests qui en ont
+# besoin sont sautés avec un message.
+NPM_OK := $(BUILD)/npm/node_modules/.installe
+npm:
+	@if [ -f $(NPM_OK) ] && [ $(NPM_OK) -nt tests/gltf/package-lock.json ]; then :; \
+	elif command -v npm >/dev/null 2>&1; then \
+	  mkdir -p $(BUILD)/npm && cp tests/gltf/package.json tests/gltf/package-lock.json $(BUILD)/npm/ && \
+	  (cd $(BUILD)/npm && npm ci --no-audit --no-fund --loglevel=error) && touch $(NPM_OK); \
+	else echo "npm absent : paquets glTF non installés (tests glTF et aperçu sautés)"; fi
 
 # Mesures de vitesse et de mémoire (hors tests).
 bench: build
