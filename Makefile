@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test bench render bosquet foret npm clean
+.PHONY: all build run check test bench render bosquet foret npm apercu clean
 
 all: build
 
@@ -62,6 +62,12 @@ COPIES ?= 100
 MAILLAGE ?= 6
 foret: build
 	FORET="$(COPIES)" MAILLAGE="$(MAILLAGE)" GRAINES="$(GRAINES)" ./scripts/rendu.sh $(BUILD) $(FORET_DE)
+
+# Aperçu dans le navigateur : build/apercu/NOM/index.html et NOM.glb ;
+#   make apercu EXEMPLE=examples/pommier.l
+#   make apercu EXEMPLE=mon.l APERCU_SUIVI=1   (sert la page, suit le fichier)
+apercu: build npm
+	./scripts/apercu.sh $(BUILD) $(EXEMPLE)
 
 clean:
 	rm -rf $(BUILD)

@@ -12,8 +12,9 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// Les textures de examples/scene.pov, leurs couleurs (en lumière linéaire,
-// comme glTF les veut) ; une autre a un gris neutre, sous son nom.
+// Les textures de examples/scene.pov et leurs couleurs : la scène les écrit
+// en lumière linéaire (assumed_gamma 1.0), comme glTF les veut ; une autre
+// texture a un gris neutre, sous son nom.
 struct Couleur {
   const char* nom;
   float r, g, b;
@@ -396,7 +397,7 @@ std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
       chaine(j, matieres_[k]);
       j += ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
       for (float v : c) {
-        nombre(j, std::pow(v, 2.2f));
+        nombre(j, v);
         j += ',';
       }
       j += "1],\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";

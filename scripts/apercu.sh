@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Aperçu d'un fichier de définition dans le navigateur :
+#   scripts/apercu.sh BUILD_DIR EXEMPLE.l
+#
+# Écrit BUILD_DIR/apercu/NOM/index.html à côté de NOM.glb (Brolix, -O:NOM.glb)
+# et des fichiers de three.js qu'il lui faut, pris dans BUILD_DIR/npm (make
+# npm ou make test les y installent) : rien n'est chargé d'ailleurs, la page
+# marche hors ligne. Elle se sert par http :
+#   cd BUILD_DIR/apercu/NOM && python3 -m http.server
+#
+# Variables d'environnement :
+#   APERCU_SUIVI=1   sert la page (python3 -m http.server) et suit EXEMPLE.l :
+#                    à chaque changement, Brolix redérive le modèle et la page
+#                    le recharge seule ; Ctrl-C arrête
+#   APERCU_PORT      le port du serveur (8000)
+set -euo pipefail
+
+erreur() {
+  echo "apercu.sh : $*" >&2
+  exit 1
+}
+[ $# -eq 2 ] || { echo "usage : $0 BUILD_DIR EXEMPLE.l" >&2; exit 1; }
+build=$1
+exemple=$2
+racine=$(cd "$(dirname "$0")/.." && pwd)
+three=$build/npm/node_modules/three
+[ -x "$build/Brolix" ] || erreur "pas de programme $build/Brolix : lancez d'abord « make build »"
+[ -f "$exemple" ] || erreur "fichier de définition introuvable : $exemple"
+[ -f "$three/build/three.module.js" ] || erreur "three.js absent de $build/npm : lancez « make npm »"
+port=${APERCU_PORT:-8000}
+[[ $port =~ ^[0-9]+$ ]] || erreur "APERCU_PORT : « $port » n'est pas un port"
+
+base=$(basename "$exemple")
+nom=${base%.l}
+travail=$build/apercu/$nom
+mkdir -p "$travail/three/jsm/loaders" "$travail/three/jsm/utils" "$travail/three/jsm/controls"
+brolix=$(cd "$build" && pwd)/Brolix
+cp "$three/build/three.module.js" "$three/build/three.core.js" "$travail/three/"
+cp "$three/examples/jsm/loaders/GLTFLoader.js" "$travail/three/jsm/loaders/"
+cp "$three/examples/jsm/utils/BufferGeometryUtils.js" "$three/examples/jsm/utils/SkeletonUtils.js" \
+  "$travail/three/jsm/utils/"
+cp "$three/examples/jsm/controls/OrbitControls.js" "$travail/three/jsm/controls/"
+sed "s/MODELE\.glb/$nom.glb/" "$racine/scripts/apercu/index.html" >"$travail/index.html"
+
+# Brolix dans le répertoire de travail (des noms courts), vers un nom de
+# passage, puis le modèle prend sa place d'un coup : la page ne lit jamais
+# un fichier à moitié écrit.
+derive() {
+  cp "$exemple" "$travail/modele.l"
+  if (cd "$travail" && "$brolix" -I:modele.l -O:suivant.glb >brolix.log 2>brolix.err); then
+    mv "$travail/suivant.glb" "$travail/$nom.glb"
+    date +%s%N >"$travail/version.txt"
+    return 0
+  fi
+  if [ "$(locale charmap 2>/dev/null)" = UTF-8 ] && command -v iconv >/dev/null 2>&1; then
+    iconv -f ISO-8859-1 -t UTF-8 "$travail/brolix.err" >&2
+  else
+    cat "$travail/brolix.err" >&2
+  fi
+  return 1
+}
+derive || erreur "Brolix a échoué sur $exemple (écho complet dans $travail/brolix.log)"
+echo "Aperçu écrit : $travail/index.html"
+[ -n "${APERCU_SUIVI:-}" ] || exit 0
+
+(cd "$travail" && exec python3 -m http.server "$port" --bind 127.0.0.1 >serveur.log 2>&1) &
+serveur=$!
+trap 'kill $serveur 2>/dev/null' EXIT
+echo "Suivi de $exemple : http://127.0.0.1:$port/ (Ctrl-C pour arrêter)"
+avant=$(stat -c %Y.%s "$exemple")
+while sleep 0.5; do
+  maintenant=$(stat -c %Y.%s "$exemple" 2>/dev/null || echo "$avant")
+  if [ "$maintenant" != "$avant" ]; then
+    avant=$maintenant
+    if derive; then echo "$(date +%H:%M:%S) redérivé"; else echo "$(date +%H:%M:%S) refusé, la page garde le modèle d'avant"; fi
+  fi
+done

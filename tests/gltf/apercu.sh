@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# La page d'aperçu (scripts/apercu.sh) ouverte dans Chromium sans écran
+# (WebGL par SwiftShader) : le modèle doit y être dessiné. Puis le suivi
+# (APERCU_SUIVI=1) : un fichier de définition modifié est redérivé, et la
+# page, servie par http, reçoit le nouveau modèle et sa nouvelle version.
+#
+#   tests/gltf/apercu.sh CHEMIN/DE/Brolix DOSSIER_NPM
+#
+# Sans chromium, node ou three.js, sauté (statut 77), sauf si CI est défini.
+set -euo pipefail
+[ $# -eq 2 ] || { echo "usage : $0 CHEMIN/DE/Brolix DOSSIER_NPM" >&2; exit 2; }
+brolix=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+npm_dir=$(cd "$2" 2>/dev/null && pwd || echo "$2")
+racine=$(cd "$(dirname "$0")/../.." && pwd)
+
+if ! command -v chromium >/dev/null 2>&1 || [ ! -f "$npm_dir/node_modules/three/build/three.module.js" ]; then
+  if [ -n "${CI:-}" ]; then
+    echo "ÉCHEC : chromium ou three.js absent alors que CI est défini"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
+  echo "chromium ou three.js absent : test de l'aperçu sauté (paquet Debian chromium, make npm)"
+  echo "0 passed, 0 failed, 1 skipped"
+  exit 77
+fi
+
+tmp=$(mktemp -d)
+serveur=
+suivi=
+nettoie() {
+  [ -z "$serveur" ] || kill "$serveur" 2>/dev/null || true
+  [ -z "$suivi" ] || kill "$suivi" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap nettoie EXIT
+ln -s "$brolix" "$tmp/Brolix"
+ln -s "$npm_dir" "$tmp/npm"
+reussis=0
+echecs=0
+ok() { reussis=$((reussis + 1)); echo "ok   $1"; }
+ko() { echecs=$((echecs + 1)); echo "ÉCHEC $1"; }
+
+# Un port libre, choisi par le système.
+port_libre() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+chrome() { # URL SORTIE...
+  timeout 120 chromium --headless=new --no-sandbox --use-angle=swiftshader \
+    --enable-unsafe-swiftshader --window-size=640,480 --virtual-time-budget=10000 "$@" \
+    2>>"$tmp/chromium.log"
+}
+
+"$racine/scripts/apercu.sh" "$tmp" "$racine/examples/arbre.l" >"$tmp/apercu.out" 2>&1 \
+  || { ko "apercu.sh a échoué"; cat "$tmp/apercu.out"; echo "$reussis passed, $echecs failed"; exit 1; }
+port=$(port_libre)
+(cd "$tmp/apercu/arbre" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+serveur=$!
+for _ in $(seq 50); do curl -fs "http://127.0.0.1:$port/" >/dev/null 2>&1 && break; sleep 0.1; done
+dom=$(chrome --dump-dom "http://127.0.0.1:$port/index.html" || true)
+triangles=$(echo "$dom" | sed -n 's/.*data-triangles="\([0-9]*\)".*/\1/p' | head -1)
+if [ -z "$triangles" ] || [ "$triangles" -eq 0 ]; then
+  ko "la page ne dessine pas le modèle"
+  echo "$dom" | grep -o 'id="etat">[^<]*' | sed 's/^/     /' || true
+else
+  ok "la page dessine le modèle ($triangles triangles)"
+fi
+chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/index.html" >/dev/null || true
+part=$(python3 - "$tmp/ecran.png" <<'FIN'
+import struct, sys, zlib
+# Le PNG de Chromium : RGB ou RGBA 8 bits ; la part des pixels d'écorce
+# (plus rouges que verts et que bleus), ni ciel ni prairie.
+d = open(sys.argv[1], 'rb').read()
+w, h, prof, genre = struct.unpack('>IIBB', d[16:26])
+i, brut = 8, b''
+while i < len(d):
+    n = struct.unpack('>I', d[i:i + 4])[0]
+    if d[i + 4:i + 8] == b'IDAT':
+        brut += d[i + 8:i + 8 + n]
+    i += 12 + n
+px = zlib.decompress(brut)
+k = 4 if genre == 6 else 3
+ligne = w * k
+lignes, avant = [], bytearray(ligne)
+for y in range(h):
+    f = px[y * (ligne + 1)]
+    l = bytearray(px[y * (ligne + 1) + 1:(y + 1) * (ligne + 1)])
+    for x in range(ligne):
+        a = l[x - k] if x >= k else 0
+        b = avant[x]
+        c = avant[x - k] if x >= k else 0
+        if f == 1: l[x] = (l[x] + a) & 255
+        elif f == 2: l[x] = (l[x] + b) & 255
+        elif f == 3: l[x] = (l[x] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            l[x] = (l[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    lignes.append(l)
+    avant = l
+ecorce = sum(1 for l in lignes for x in range(0, ligne, k) if l[x] > l[x + 1] and l[x] > l[x + 2])
+print(round(1000 * ecorce / (w * h)))
+FIN
+)
+if [ "$part" -lt 5 ]; then
+  ko "la capture ne montre pas l'arbre ($part ‰ de pixels d'écorce)"
+else
+  ok "la capture montre l'arbre ($part ‰ de pixels d'écorce)"
+fi
+kill "$serveur" 2>/dev/null || true
+serveur=
+
+# Le suivi : la définition change, le modèle et sa version suivent.
+mkdir -p "$tmp/suivi"
+printf 'axiome F\nniveau 0\n' >"$tmp/suivi/pousse.l"
+port=$(port_libre)
+APERCU_SUIVI=1 APERCU_PORT=$port "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
+  >"$tmp/suivi.out" 2>&1 &
+suivi=$!
+page=$tmp/apercu/pousse
+for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/version.txt" >/dev/null 2>&1 && break; sleep 0.1; done
+v1=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
+t1=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
+sleep 1.1
+printf 'axiome F[+F][-F]F\nniveau 0\n' >"$tmp/suivi/pousse.l"
+v2=$v1
+for _ in $(seq 60); do
+  v2=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
+  [ "$v2" != "$v1" ] && break
+  sleep 0.1
+done
+t2=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
+if [ "$v1" = absent ] || [ "$v2" = "$v1" ]; then
+  ko "suivi : la version ne change pas après la modification"
+  sed 's/^/     /' "$tmp/suivi.out"
+elif [ "$t2" -le "$t1" ]; then
+  ko "suivi : le modèle servi n'a pas suivi ($t1 puis $t2 octets)"
+else
+  ok "suivi : modèle redérivé et servi ($t1 puis $t2 octets)"
+fi
+[ -f "$page/index.html" ] || ko "suivi : pas de page"
+echo "$reussis passed, $echecs failed"
+[ "$echecs" -eq 0 ]
