@@ -35,9 +35,15 @@
 namespace {
 
 std::string repertoire;  // répertoire de travail propre à ce processus
-std::string scene;       // fichier scène ordinaire, remplacé par rename
-struct stat derniere{};  // le fichier scène laissé par la dernière réussite
-bool scene_presente = false;
+// Les fichiers scène ordinaires, remplacés par rename : l'include POV-Ray,
+// et le glTF binaire (choisi par l'extension).
+struct Cible {
+  std::string chemin;
+  struct stat derniere {};  // le fichier laissé par la dernière réussite
+  bool presente = false;
+  bool glb = false;
+};
+Cible cibles[2];
 
 // Rien d'autre que le fichier scène ne doit rester : un temporaire oublié
 // est une faute, même quand la course a échoué.
@@ -46,7 +52,7 @@ void verifie_repertoire() {
   if (!d) std::abort();
   while (dirent* e = readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (std::strcmp(e->d_name, "arbre.inc") != 0) {
+    if (std::strcmp(e->d_name, "arbre.inc") != 0 && std::strcmp(e->d_name, "arbre.glb") != 0) {
       std::fprintf(stderr, "temporaire oublie : %s\n", e->d_name);
       std::abort();
     }
@@ -56,25 +62,35 @@ void verifie_repertoire() {
 
 // Une course réussie laisse un fichier complet ; une course ratée laisse
 // celui d'avant tel quel (même inode, même taille).
-void verifie_scene(bool reussie) {
+void verifie_scene(Cible& c, bool reussie) {
   struct stat st{};
-  bool presente = stat(scene.c_str(), &st) == 0;
+  bool presente = stat(c.chemin.c_str(), &st) == 0;
   if (reussie) {
+    // Un include se termine par sa ligne de fin ; un .glb porte sa longueur
+    // dans son en-tête.
     static const char fin[] = "}\n// fin de la definition de l'arbre ";
-    const std::size_t n = sizeof fin - 1;
+    const std::size_t n = c.glb ? 12 : sizeof fin - 1;
     char t[sizeof fin];
-    int fd = presente ? open(scene.c_str(), O_RDONLY) : -1;
-    if (fd < 0 || st.st_size < static_cast<off_t>(n) ||
-        pread(fd, t, n, st.st_size - static_cast<off_t>(n)) != static_cast<ssize_t>(n) ||
-        std::memcmp(t, fin, n) != 0) {
+    int fd = presente ? open(c.chemin.c_str(), O_RDONLY) : -1;
+    bool complet = fd >= 0 && st.st_size >= static_cast<off_t>(n) &&
+                   pread(fd, t, n, c.glb ? 0 : st.st_size - static_cast<off_t>(n)) ==
+                       static_cast<ssize_t>(n);
+    if (complet && c.glb) {
+      std::uint32_t longueur;
+      std::memcpy(&longueur, t + 8, 4);
+      complet = std::memcmp(t, "glTF", 4) == 0 && longueur == static_cast<std::uint64_t>(st.st_size);
+    } else if (complet) {
+      complet = std::memcmp(t, fin, n) == 0;
+    }
+    if (!complet) {
       std::fprintf(stderr, "fichier scene incomplet apres une reussite\n");
       std::abort();
     }
     close(fd);
-    derniere = st;
-    scene_presente = true;
-  } else if (presente != scene_presente ||
-             (presente && (st.st_ino != derniere.st_ino || st.st_size != derniere.st_size))) {
+    c.derniere = st;
+    c.presente = true;
+  } else if (presente != c.presente ||
+             (presente && (st.st_ino != c.derniere.st_ino || st.st_size != c.derniere.st_size))) {
     std::fprintf(stderr, "fichier scene modifie par une course ratee\n");
     std::abort();
   }
@@ -92,9 +108,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char modele[] = "/tmp/brolix-fuzz-XXXXXX";
   if (!mkdtemp(modele)) std::abort();
   repertoire = modele;
-  scene = repertoire + "/arbre.inc";
+  cibles[0].chemin = repertoire + "/arbre.inc";
+  cibles[1].chemin = repertoire + "/arbre.glb";
+  cibles[1].glb = true;
   std::atexit([] {
-    unlink(scene.c_str());
+    unlink(cibles[0].chemin.c_str());
+    unlink(cibles[1].chemin.c_str());
     rmdir(repertoire.c_str());
   });
   return 0;
@@ -111,12 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   ListeRegles list;
   Pile pile;
   bool vers_scene = false, reussie = false;
+  Cible& cible = cibles[(taille & 4) ? 1 : 0];
+  const std::string& scene = cible.chemin;
   try {
     add_regles_standards(list.tete);
     std::vector<std::string> livres;
     // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
     // fichier ordinaire (temporaire puis rename).
     const bool pair = (taille & 1) == 0;
+    // Une entrée sur deux parmi celles-là, en glTF.
     // Une entrée sur deux : la dérivation partagée entre trois fils,
     // coupée à chaque groupe indépendant.
     Lancement options;
@@ -167,6 +189,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   std::fclose(f);
   console.vide();
   verifie_repertoire();
-  if (vers_scene) verifie_scene(reussie);
+  if (vers_scene) verifie_scene(cible, reussie);
   return 0;
 }
