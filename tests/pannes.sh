@@ -500,6 +500,24 @@ if [ "$espaces" = true ]; then
     'niveau 2\naxiome F\nf f[+f]f\n' reussite petit
   plein "système sans inode libre ni place pour le modèle : ancienne scène intacte" \
     "$PETIT" echec gros
+  # Un glTF plus grand que le disque : le tampon binaire (dans son fichier
+  # de passage) ou le fichier lui-même n'y tient pas ; l'ancien .glb reste,
+  # et rien d'autre.
+  s=$(prepare "plein-glb" 'niveau 6\naxiome A\nA F[+A][-A]FA\nF F\nmaillage 12\n' ancien)
+  mkdir "$s/fs" "$s/tmp"
+  cp "$s/arbre.inc" "$s/ancien.glb"
+  st=0
+  unshare -m sh -c 'mount -t tmpfs -o size=256k none "$1" && cd "$1" &&
+    cp ../arbre.l . && cp ../ancien.glb arbre.glb &&
+    { TMPDIR=../tmp "$2" -O:arbre.glb >/dev/null 2>../erreurs; st=$?; } &&
+    cp arbre.glb ../apres && ls -A >../liste && exit $st' sh "$s/fs" "$brolix" || st=$?
+  propre "$st" "$s/erreurs"
+  [ "$st" -eq 1 ] || faute "statut $st au lieu de 1"
+  cmp -s "$s/ancien.glb" "$s/apres" || faute "l'ancien .glb a changé"
+  [ "$(echo $(cat "$s/liste" 2>/dev/null))" = "arbre.glb arbre.l" ] ||
+    faute "fichiers laissés : $(cat "$s/liste" 2>/dev/null)"
+  [ -z "$(ls -A "$s/tmp")" ] || faute "TMPDIR non vide : $(ls -A "$s/tmp")"
+  bilan "glTF plus grand que le disque : ancien .glb intact, aucun passage laissé"
 fi
 
 echo "pannes: $passes passed, $echecs failed, $sautes skipped"
