@@ -70,6 +70,9 @@ etape_sanitizers() {
     rate "sanitizers : la construction ASan + UBSan échoue"
     return
   fi
+  # Les paquets npm de la construction principale servent aussi ici (glTF,
+  # aperçu).
+  [ -d "$build/npm" ] && ln -sfn "$(cd "$build/npm" && pwd)" "$asan/npm"
   local statut=0
   (cd "$asan" && ctest --output-on-failure -j "$jobs" >"$journal" 2>&1) || statut=$?
   grep -E 'tests passed|tests failed|Failed|Passed|\*\*\*' "$journal" | tail -15 || true
