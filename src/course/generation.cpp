@@ -9,9 +9,7 @@
 #include "course/equipe.hpp"
 #include "course/partage.hpp"
 #include "course/preparation.hpp"
-#include "scene/glb.hpp"
-#include "scene/maillage.hpp"
-#include "sortie/passage.hpp"
+#include "course/maillage_course.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
@@ -89,31 +87,29 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   if (glb) {
     // Le tampon binaire attend dans un fichier de passage : le JSON qui le
     // précède n'est connu qu'à la fin.
-    Passage bin(sortie);
-    Glb g(bin.flux());
-    Maillage m(cotes, conf.qualite, g);
-    Dessin<Boite> d{p, console, scene, t, pile, boite};
-    d.maillage = &m;
-    d.glb = &g;
-    moulinette_seule(p, d, progres.get());
-    m.finit(false);
-    progres.reset();
-    console.texte("\nfin de la moulinette\n");
-    g.ecris(scene, boite.coin_max, boite.coin_min, conf.origine,
-            [&](Flux& out) { bin.recopie_dans(out); });
+    trace_en_glb(
+        sortie, scene, cotes, conf.qualite, boite, conf.origine,
+        [&](Maillage& m, Glb& g) {
+          Dessin<Boite> d{p, console, scene, t, pile, boite};
+          d.maillage = &m;
+          d.glb = &g;
+          moulinette_seule(p, d, progres.get());
+        },
+        [&] {
+          progres.reset();
+          console.texte("\nfin de la moulinette\n");
+        });
     fichier.ferme();
     return;
   }
   if (cotes > 0) {
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.
-    const std::uint64_t debut = scene.octets();
-    Mesh2Pov pov(scene);
-    Maillage m(cotes, conf.qualite, pov);
-    Dessin<Boite> d{p, console, scene, t, pile, boite};
-    d.maillage = &m;
-    moulinette_seule(p, d, progres.get());
-    m.finit(scene.octets() - debut == pov.octets());
+    trace_en_mesh2(scene, cotes, conf.qualite, [&](Maillage& m) {
+      Dessin<Boite> d{p, console, scene, t, pile, boite};
+      d.maillage = &m;
+      moulinette_seule(p, d, progres.get());
+    });
   } else if (fils > 0 && !fichier.en_place() && taille.symboles >= lancement.grain) {
     moulinette_partagee(p, fils, grain_utile(lancement.grain, taille.symboles, fils), console,
                         scene, progres.get(), boite);

@@ -12,9 +12,7 @@
 #include "course/memoire.hpp"
 #include "course/generation.hpp"
 #include "course/partage.hpp"
-#include "scene/glb.hpp"
-#include "scene/maillage.hpp"
-#include "sortie/passage.hpp"
+#include "course/maillage_course.hpp"
 #include "derivation/contexte.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
@@ -129,34 +127,24 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   if (glb) {
     // Le tampon binaire attend dans un fichier de passage : le JSON qui le
     // précède n'est connu qu'à la fin.
-    Passage bin(sortie);
-    Glb g(bin.flux());
-    Maillage m(cotes, l.vue.qualite, g);
-    moulinette_seule(p, console, scene, boite, progres.get(), derive, &m, &g);
-    m.finit(false);
-    progres.reset();
-    console.texte("\nfin de la moulinette\n");
-    g.ecris(scene, boite.coin_max, boite.coin_min, l.vue.origine,
-            [&](Flux& out) { bin.recopie_dans(out); });
+    trace_en_glb(
+        sortie, scene, cotes, l.vue.qualite, boite, l.vue.origine,
+        [&](Maillage& m, Glb& g) {
+          moulinette_seule(p, console, scene, boite, progres.get(), derive, &m, &g);
+        },
+        [&] {
+          progres.reset();
+          console.texte("\nfin de la moulinette\n");
+        });
     fichier.ferme();
     return;
   }
   if (cotes > 0) {
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.
-    const std::uint64_t debut = scene.octets();
-    Mesh2Pov pov(scene);
-    Maillage m(cotes, l.vue.qualite, pov);
-    moulinette_seule(
-        p, console, scene, boite, progres.get(),
-        [&](auto&& livre) {
-          if (par_niveaux)
-            for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
-          else
-            moulinette_parametrique(p.regles, p.racine, livre);
-        },
-        &m);
-    m.finit(scene.octets() - debut == pov.octets());
+    trace_en_mesh2(scene, cotes, l.vue.qualite, [&](Maillage& m) {
+      moulinette_seule(p, console, scene, boite, progres.get(), derive, &m);
+    });
   } else if (fils > 0 && !fichier.en_place() && taille >= static_cast<double>(lancement.grain)) {
     const Nombre128 symboles = taille < 1e38 ? static_cast<Nombre128>(taille) : NOMBRE_MAX;
     moulinette_partagee_lsysteme(p, fils, grain_utile(lancement.grain, symboles, fils), console,

@@ -48,6 +48,17 @@ void nombre(std::string& j, float v) {
 }
 void entier(std::string& j, std::uint64_t v) { j += std::to_string(v); }
 
+// "[a,b,c...]" de n nombres.
+template <class T>
+void liste(std::string& j, const T* v, int n) {
+  j += '[';
+  for (int k = 0; k < n; ++k) {
+    if (k) j += ',';
+    nombre(j, v[k]);
+  }
+  j += ']';
+}
+
 // Une chaîne JSON : les noms sont des identifiants POV-Ray, sans rien à
 // échapper ; un octet hors de l'ASCII serait du Latin-1, gardé en \u00XX.
 void chaine(std::string& j, std::string_view s) {
@@ -181,10 +192,9 @@ std::uint32_t Glb::matiere(std::string_view texture, std::string_view defaut) {
   return it->second;
 }
 
-// Sommets, normales et indices au tampon, en une primitive de plus.
-void Glb::geometrie(const std::vector<Pos>& s, const std::vector<Dir>& n,
-                    const std::vector<std::uint32_t>& indices, std::uint32_t mat,
-                    std::vector<Primitive>& dans) {
+// Sommets et normales au tampon, en simple précision ; rend l'accesseur des
+// positions (celui des normales le suit).
+std::uint32_t Glb::sommets(const std::vector<Pos>& s, const std::vector<Dir>& n) {
   std::vector<float> p(3 * s.size()), q(3 * s.size());
   Accesseur a{0, s.size(), true, {0, 0, 0}, {0, 0, 0}, true};
   for (std::size_t k = 0; k < s.size(); ++k) {
@@ -204,47 +214,26 @@ void Glb::geometrie(const std::vector<Pos>& s, const std::vector<Dir>& n,
   }
   a.vue = vue(p.data(), 4 * p.size(), false);
   accesseurs_.push_back(a);
-  const auto position = static_cast<std::uint32_t>(accesseurs_.size() - 1);
   accesseurs_.push_back({vue(q.data(), 4 * q.size(), false), s.size(), true, {}, {}, false});
-  const auto normale = position + 1;
-  accesseurs_.push_back({vue(indices.data(), 4 * indices.size(), true), indices.size(), false, {},
-                         {}, false});
-  dans.push_back({position, normale, normale + 1, mat});
+  return static_cast<std::uint32_t>(accesseurs_.size() - 2);
+}
+
+// Un jeu d'indices au tampon : une primitive de plus sur ces sommets.
+void Glb::indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
+                  std::uint32_t mat, std::vector<Primitive>& dans) {
+  accesseurs_.push_back({vue(i.data(), 4 * i.size(), true), i.size(), false, {}, {}, false});
+  dans.push_back({position, position + 1, static_cast<std::uint32_t>(accesseurs_.size() - 1), mat});
 }
 
 void Glb::morceau(const MorceauMaillage& m, const std::vector<std::string>& textures, bool) {
   // Les sommets du morceau une fois, puis un jeu d'indices par matière.
-  std::vector<float> p(3 * m.sommets.size()), q(3 * m.sommets.size());
-  Accesseur a{0, m.sommets.size(), true, {0, 0, 0}, {0, 0, 0}, true};
-  for (std::size_t k = 0; k < m.sommets.size(); ++k) {
-    const float v[3] = {static_cast<float>(m.sommets[k].x), static_cast<float>(m.sommets[k].y),
-                        static_cast<float>(m.sommets[k].z)};
-    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
-      echec(MESSAGE_NON_FINI);
-    for (int c = 0; c < 3; ++c) {
-      p[3 * k + c] = v[c];
-      a.min[c] = k ? std::min(a.min[c], v[c]) : v[c];
-      a.max[c] = k ? std::max(a.max[c], v[c]) : v[c];
-    }
-    const Dir& n = m.normales[k];
-    const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-    q[3 * k] = static_cast<float>(n.x / l);
-    q[3 * k + 1] = static_cast<float>(n.y / l);
-    q[3 * k + 2] = static_cast<float>(n.z / l);
-  }
-  a.vue = vue(p.data(), 4 * p.size(), false);
-  accesseurs_.push_back(a);
-  const auto position = static_cast<std::uint32_t>(accesseurs_.size() - 1);
-  accesseurs_.push_back(
-      {vue(q.data(), 4 * q.size(), false), m.sommets.size(), true, {}, {}, false});
+  const std::uint32_t position = sommets(m.sommets, m.normales);
   std::map<std::uint32_t, std::vector<std::uint32_t>> par_texture;
-  for (const FaceMaillage& f : m.faces) par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
-  for (const auto& [t, indices] : par_texture) {
-    const std::uint32_t mat = matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce");
-    accesseurs_.push_back(
-        {vue(indices.data(), 4 * indices.size(), true), indices.size(), false, {}, {}, false});
-    arbre_.push_back({position, position + 1, static_cast<std::uint32_t>(accesseurs_.size() - 1), mat});
-  }
+  for (const FaceMaillage& f : m.faces)
+    par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
+  for (const auto& [t, i] : par_texture)
+    indices(position, i,
+            matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce"), arbre_);
 }
 
 std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
@@ -254,7 +243,7 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
     const Forme f = forme(nom);
     noms_objets_.push_back(nom == "@O" ? "Sphere" : nom);
     objets_.emplace_back();
-    geometrie(f.s, f.n, f.i, mat, objets_.back());
+    indices(sommets(f.s, f.n), f.i, mat, objets_.back());
   }
   return it->second;
 }
@@ -295,9 +284,9 @@ void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
   const double l = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
   if (!(l > 0) || !std::isfinite(l)) return;
   std::vector<Dir> normales(s.size(), Dir{n.x / l, n.y / l, n.z / l});
-  std::vector<std::uint32_t> indices;
-  for (std::uint32_t k = 1; k + 1 < s.size(); ++k) indices.insert(indices.end(), {0, k, k + 1});
-  geometrie(s, normales, indices, matiere(texture, "Texture_feuille"), arbre_);
+  std::vector<std::uint32_t> triangles;
+  for (std::uint32_t k = 1; k + 1 < s.size(); ++k) triangles.insert(triangles.end(), {0, k, k + 1});
+  indices(sommets(s, normales), triangles, matiere(texture, "Texture_feuille"), arbre_);
 }
 
 std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
@@ -338,12 +327,9 @@ std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
   for (const Instance& i : instances_) {
     j += ",{\"mesh\":";
     entier(j, i.maillage + tiges);
-    j += ",\"matrix\":[";
-    for (int k = 0; k < 16; ++k) {
-      if (k) j += ',';
-      nombre(j, i.m[k]);
-    }
-    j += "]}";
+    j += ",\"matrix\":";
+    liste(j, i.m, 16);
+    j += '}';
   }
   j += ']';
   auto primitives = [&](const std::vector<Primitive>& ps) {
@@ -415,17 +401,10 @@ std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
       j += ",\"count\":";
       entier(j, a.nombre);
       if (a.bornes) {
-        j += ",\"min\":[";
-        for (int c = 0; c < 3; ++c) {
-          if (c) j += ',';
-          nombre(j, a.min[c]);
-        }
-        j += "],\"max\":[";
-        for (int c = 0; c < 3; ++c) {
-          if (c) j += ',';
-          nombre(j, a.max[c]);
-        }
-        j += ']';
+        j += ",\"min\":";
+        liste(j, a.min, 3);
+        j += ",\"max\":";
+        liste(j, a.max, 3);
       }
       j += '}';
     }

@@ -73,9 +73,9 @@ class Glb final : public SortieMaillage {
   std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices);
   std::uint32_t matiere(std::string_view texture, std::string_view defaut);
   std::uint32_t maillage_objet(const std::string& nom, std::uint32_t matiere);
-  void geometrie(const std::vector<Pos>& s, const std::vector<Dir>& n,
-                 const std::vector<std::uint32_t>& indices, std::uint32_t matiere,
-                 std::vector<Primitive>& dans);
+  std::uint32_t sommets(const std::vector<Pos>& s, const std::vector<Dir>& n);
+  void indices(std::uint32_t position, const std::vector<std::uint32_t>& i, std::uint32_t matiere,
+               std::vector<Primitive>& dans);
   std::string json_final(Pos coin_max, Pos coin_min, Pos origine) const;
   void entete(Flux& out, const std::string& json) const;
 

@@ -1,0 +1,40 @@
+// maillage_course : les deux courses en maillage, communes aux deux
+// notations. En mesh2 de POV-Ray dans le flux de la scène ; ou le modèle
+// entier en glTF binaire, son tampon dans un fichier de passage.
+#pragma once
+
+#include <cstdint>
+
+#include "base/flux.hpp"
+#include "base/vecteur.hpp"
+#include "scene/glb.hpp"
+#include "scene/maillage.hpp"
+#include "sortie/passage.hpp"
+#include "tortue/boite.hpp"
+
+// dessine(m) trace tout le modèle sur le maillage m ; le dernier morceau
+// sait s'il est seul dans l'union (rien d'autre n'a été écrit).
+template <class Dessine>
+void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, Dessine&& dessine) {
+  const std::uint64_t debut = scene.octets();
+  Mesh2Pov pov(scene);
+  Maillage m(cotes, qualite, pov);
+  dessine(m);
+  m.finit(scene.octets() - debut == pov.octets());
+}
+
+// dessine(m, g) trace tout le modèle (tiges au maillage m, le reste à g) ;
+// fin() vient après le dessin, avant l'écriture du fichier : le JSON, puis
+// le tampon recopié depuis son passage (à côté de sortie).
+template <class Dessine, class Fin>
+void trace_en_glb(const char* sortie, Flux& scene, std::uint32_t cotes, std::uint32_t qualite,
+                  const Boite& boite, Pos origine, Dessine&& dessine, Fin&& fin) {
+  Passage bin(sortie);
+  Glb g(bin.flux());
+  Maillage m(cotes, qualite, g);
+  dessine(m, g);
+  m.finit(false);
+  fin();
+  g.ecris(scene, boite.coin_max, boite.coin_min, origine,
+          [&](Flux& out) { bin.recopie_dans(out); });
+}
