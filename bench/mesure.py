@@ -12,9 +12,11 @@ système un quart de seconde, qui n'est pas le travail de Brolix).
 Usage : mesure.py BROLIX REPERTOIRE_DE_TRAVAIL [--repetitions N] [CHARGE[:FILS]...]
 FILS : un nombre, ou « tous » (les cœurs que le processus peut employer).
 """
+import json
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import time
@@ -26,12 +28,18 @@ CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-
            "buisson-16-q0:tous", "buisson-18-q0:2", "buisson-18-q0:tous",
            "buisson-18-q3:tous", "buisson-18-nature:tous", "buisson-20-q0:1",
            "buisson-20-q0:tous", "honda-20:1", "honda-20:tous", "hogeweg-55:1",
-           "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous", "buisson-16-m6:1"]
+           "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous", "buisson-16-m6:1",
+           "buisson-16-glb:1"]
+
+
+def nom_sortie(defn):
+    """Le fichier écrit : l'include POV-Ray, ou un glTF pour une charge -glb."""
+    return "sortie.glb" if defn.endswith("-glb.l") else "sortie.inc"
 
 
 def course(brolix, defn, travail, fils):
     """Une course ; rend (secondes, Ko max de mémoire résidente, octets écrits)."""
-    sortie = os.path.join(travail, "sortie.inc")
+    sortie = os.path.join(travail, nom_sortie(defn))
     echo = os.path.join(travail, "echo.txt")
     rss = os.path.join(travail, "rss.txt")
     for f in (sortie, echo):
@@ -39,7 +47,7 @@ def course(brolix, defn, travail, fils):
             os.unlink(f)
     # La mémoire est lue par /usr/bin/time : un enfant lancé depuis Python
     # compterait aussi la mémoire de Python d'avant l'exec.
-    commande = [brolix, "-I:" + defn, "-O:sortie.inc"]
+    commande = [brolix, "-I:" + defn, "-O:" + nom_sortie(defn)]
     if os.path.exists("/usr/bin/time"):
         commande = ["/usr/bin/time", "-f", "%M", "-o", rss] + commande
     env = dict(os.environ, BROLIX_FILS=str(fils))
@@ -98,7 +106,8 @@ def main():
             durees.append(d)
             rss = max(rss, r)
             planchers.append(plancher(travail, taille))
-        with open(os.path.join(travail, "sortie.inc"), "rb") as f:
+        sortie = os.path.join(travail, nom_sortie(nom + ".l"))
+        with open(sortie, "rb") as f:
             # Primitives : cylindres, triangles, polygones ; en maillage, les faces.
             tiges = 0
             for ligne in f:
@@ -106,16 +115,22 @@ def main():
                     tiges += 1
                 elif ligne.startswith(b"\t\tface_indices { "):
                     tiges += int(ligne.split()[2].rstrip(b","))
+        if sortie.endswith(".glb"):
+            # En glTF, les faces : les indices des primitives, par trois.
+            with open(sortie, "rb") as f:
+                tete = f.read(20)
+                j = json.loads(f.read(struct.unpack("<I", tete[12:16])[0]))
+            tiges = sum(a["count"] for a in j.get("accessors", []) if a["type"] == "SCALAR") // 3
         m = statistics.median(durees)
         p = statistics.median(planchers)
         if fils == 1:
             un_fil[nom] = m
         acc = f"{un_fil[nom] / m:>7.2f}" if fils != 1 and nom in un_fil else f"{'':>7}"
-        scene = os.path.getsize(os.path.join(travail, "sortie.inc"))
+        scene = os.path.getsize(sortie)
         print(f"{nom:<18} {fils:>4} {m:>10.3f} {tiges:>10} {tiges / m:>11,.0f} "
               f"{scene / m / 1e6:>8.1f} {rss / 1024:>7.1f} {m / p:>9.2f} {acc}")
         sys.stdout.flush()
-    for f in ("sortie.inc", "echo.txt"):
+    for f in ("sortie.inc", "sortie.glb", "echo.txt"):
         if os.path.exists(os.path.join(travail, f)):
             os.unlink(os.path.join(travail, f))
 
