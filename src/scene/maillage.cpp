@@ -99,7 +99,6 @@ std::uint32_t Maillage::sommet(Pos p, Dir n) {
   MorceauMaillage& m = morceau_en_cours_;
   m.sommets.push_back(p);
   m.normales.push_back(n);
-  ++total_sommets_;
   return static_cast<std::uint32_t>(m.sommets.size() - 1);
 }
 

@@ -89,8 +89,7 @@ class Maillage {
   // seul : rien d'autre n'est dans le modèle.
   void finit(bool seul);
 
-  // Sommets et faces en tout, morceaux partis.
-  std::uint64_t sommets() const { return total_sommets_; }
+  // Faces en tout, morceaux partis.
   std::uint64_t faces() const { return total_faces_; }
 
  private:
@@ -130,5 +129,5 @@ class Maillage {
   std::vector<Branche> attente_;
   std::vector<std::string> textures_;
   MorceauMaillage morceau_en_cours_;
-  std::uint64_t morceau_ = 0, total_sommets_ = 0, total_faces_ = 0;
+  std::uint64_t morceau_ = 0, total_faces_ = 0;
 };

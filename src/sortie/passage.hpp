@@ -21,8 +21,6 @@ class Passage {
   // Une écriture qui échoue (disque plein) arrête la course, comme pour le
   // fichier scène.
   Flux& flux() { return flux_; }
-  // Octets reçus.
-  std::uint64_t octets() const { return flux_.octets(); }
   // Vide le flux, puis recopie tout le fichier à la suite de out.
   void recopie_dans(Flux& out);
 
