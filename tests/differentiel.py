@@ -26,6 +26,33 @@ import generateur  # noqa: E402
 import generateur_lsysteme  # noqa: E402
 
 ANCIEN = b"// ancien fichier scene\n"
+# Fils et grains comparés à un seul fil ; None : le grain par défaut.
+FILS = (2, 4, 15)
+GRAINS = (1, 7, None)
+
+# Les modèles où la course partagée a écrit d'autres octets qu'un seul fil :
+# un crochet ou une accolade réécrit, une image qui ouvre une branche ou un
+# polygone à la deuxième profondeur de l'homomorphisme.
+_BUISSON = """lsystem: 1
+derivation length: {n}
+axiom: A
+A --> F(1)[L D]F(1)
+D --> F(1)[+(20)D][-(20)D]
+"""
+FIXES = {
+    "image-ouvre-profonde-14": _BUISSON.format(n=14) + "homomorphism\nmaximum depth: 2\n"
+                               "L --> X\nX --> +(90)[\nendlsystem\n",
+    "production-ferme-14": _BUISSON.format(n=14) + "] --> ]-(1)\nendlsystem\n",
+}
+for _nom, _lignes in (("image-ouvre-profonde", "homomorphism\nmaximum depth: 2\nL --> X\nX --> +(90)["),
+                      ("image-polygone-profonde", "homomorphism\nmaximum depth: 2\nL --> X\nX --> {."),
+                      ("production-ferme", "] --> ]-(1)"),
+                      ("production-ouvre", "[ --> [{."),
+                      ("production-ouvre-tourne", "[ --> +(7)["),
+                      ("image-ouvre", "homomorphism\n[ --> +(30)["),
+                      ("image-ferme", "homomorphism\n] --> ]+(30)"),
+                      ("production-accolade", "E --> {.f.-f.}E\n{ --> [{")):
+    FIXES[_nom] = _BUISSON.format(n=5).replace("[+(20)D]", "[+(20)ED]") + _lignes + "\nendlsystem\n"
 LONGUEUR_MAX = 60000
 
 
@@ -108,7 +135,10 @@ def course(brolix, texte, fils, grain):
             f.write(texte)
         with open(os.path.join(d, "arbre.inc"), "wb") as f:
             f.write(ANCIEN)
-        env = dict(os.environ, BROLIX_FILS=str(fils), BROLIX_GRAIN=str(grain))
+        env = dict(os.environ, BROLIX_FILS=str(fils))
+        env.pop("BROLIX_GRAIN", None)
+        if grain is not None:
+            env["BROLIX_GRAIN"] = str(grain)
         p = subprocess.run([brolix], cwd=d, env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=120)
         fichiers = {}
@@ -120,40 +150,56 @@ def course(brolix, texte, fils, grain):
         shutil.rmtree(d, ignore_errors=True)
 
 
-def un_cas(brolix, graine, i):
-    r = random.Random(f"{graine}-{i}")
-    texte = generateur_lsysteme.cas(graine, i) if i % 2 else fichier(r)
-    ref = course(brolix, texte, 1, 1)
+def compare(nom, texte):
+    """Un seul fil contre chaque nombre de fils et chaque grain."""
+    ref = course(BROLIX, texte, 1, 1)
     fautes = []
-    for _ in range(2):
-        fils, grain = r.choice([2, 3, 8, 15]), r.choice([1, 1, 2, 7, 50, 1000])
-        autre = course(brolix, texte, fils, grain)
-        for nom, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
-            if a != b:
-                fautes.append(f"cas {graine}-{i}, {fils} fils, grain {grain} : {nom} diffère")
+    for fils in FILS:
+        for grain in GRAINS:
+            autre = course(BROLIX, texte, fils, grain)
+            for quoi, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
+                if a != b:
+                    fautes.append(f"cas {nom}, {fils} fils, grain {grain or 'par défaut'} : "
+                                  f"{quoi} diffère")
     return texte, ref[0], fautes
 
 
+def un_cas(graine, i):
+    r = random.Random(f"{graine}-{i}")
+    texte = generateur_lsysteme.cas(graine, i) if i % 2 else fichier(r)
+    return compare(f"{graine}-{i}", texte)
+
+
 def main():
+    global BROLIX
     a = argparse.ArgumentParser()
     a.add_argument("brolix")
     a.add_argument("--nombre", type=int, default=300)
+    a.add_argument("--crochets", type=int, default=300)
     a.add_argument("--graine", default="1")
     a.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    a.add_argument("--fixes", action="store_true")
     o = a.parse_args()
-    brolix = os.path.abspath(o.brolix)
-    fautes, statuts = [], {}
-    with concurrent.futures.ThreadPoolExecutor(max(1, o.jobs // 4)) as ex:
-        for texte, st, f in ex.map(lambda i: un_cas(brolix, o.graine, i), range(o.nombre)):
+    BROLIX = os.path.abspath(o.brolix)
+    travaux = [lambda n=n, t=t: compare(n, t) for n, t in FIXES.items()]
+    if not o.fixes:
+        travaux += [lambda i=i: un_cas(o.graine, i) for i in range(o.nombre)]
+        travaux += [lambda i=i: compare(f"crochets-{o.graine}-{i}",
+                                        generateur_lsysteme.cas_crochets(o.graine, i))
+                    for i in range(o.crochets)]
+    fautes, statuts, fautifs = [], {}, set()
+    with concurrent.futures.ThreadPoolExecutor(max(1, o.jobs // 2)) as ex:
+        for texte, st, f in ex.map(lambda t: t(), travaux):
             statuts[st] = statuts.get(st, 0) + 1
             if f:
                 fautes += f
+                fautifs.add(f[0].split(",")[0])
                 sys.stdout.write(texte + "\n")
     for f in fautes:
         print("ÉCHEC", f)
-    print(f"differentiel : {o.nombre} grammaires, statuts {dict(sorted(statuts.items()))}")
-    print(f"differentiel: {o.nombre - len({f.split(',')[0] for f in fautes})} passed, "
-          f"{len({f.split(',')[0] for f in fautes})} failed")
+    print(f"differentiel : {len(travaux)} grammaires, {len(FILS) * len(GRAINS)} partages chacune, "
+          f"statuts {dict(sorted(statuts.items()))}")
+    print(f"differentiel: {len(travaux) - len(fautifs)} passed, {len(fautifs)} failed")
     return 1 if fautes else 0
 
 

@@ -4,7 +4,9 @@
 #   2. fuzzing libFuzzer du chargement, de la vérification et de la génération ;
 #   3. acceptation par POV-Ray de grammaires tirées au hasard, avec un fil et
 #      partagées entre quatre ;
-#   4. la dérivation partagée contre celle d'un seul fil (differentiel.py) ;
+#   4. la dérivation partagée contre celle d'un seul fil (differentiel.py),
+#      à 2, 4 et 15 fils et aux grains 1, 7 et par défaut, dont une série
+#      qui réécrit les crochets et les accolades ;
 #   5. les cas de bout en bout et le différentiel sous ThreadSanitizer ;
 #   6. la course partagée face aux réglages hostiles (fils_hostiles.py) :
 #      temps rapportés à un seul fil, mémoire, ulimit -v, disque plein.
@@ -13,7 +15,8 @@
 #
 # Usage : tests/fiabilite.sh BUILD_DIR
 # Variables : FUZZ_SECONDES (60), ACCEPTATION_NOMBRE (400),
-#             DIFFERENTIEL_NOMBRE (300), JOBS (nproc).
+#             DIFFERENTIEL_NOMBRE (300), DIFFERENTIEL_CROCHETS (300),
+#             JOBS (nproc).
 set -euo pipefail
 
 [ $# -eq 1 ] || { echo "usage : $0 BUILD_DIR" >&2; exit 2; }
@@ -23,6 +26,7 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 fuzz_secondes=${FUZZ_SECONDES:-60}
 acceptation_nombre=${ACCEPTATION_NOMBRE:-400}
 differentiel_nombre=${DIFFERENTIEL_NOMBRE:-300}
+differentiel_crochets=${DIFFERENTIEL_CROCHETS:-300}
 en_ci=${CI:-}
 
 passes=0
@@ -161,8 +165,9 @@ etape_acceptation() {
 
 # --- 4. Différentiel ---------------------------------------------------------
 etape_differentiel() {
-  echo "== différentiel : $differentiel_nombre grammaires, un fil contre plusieurs"
+  echo "== différentiel : $differentiel_nombre grammaires et $differentiel_crochets buissons aux crochets réécrits, un fil contre plusieurs"
   if python3 "$racine/tests/differentiel.py" "$build/Brolix" --nombre "$differentiel_nombre" \
+      --crochets "$differentiel_crochets" \
       --graine 1 --jobs "$jobs"; then
     reussi "différentiel : mêmes octets avec un fil et avec plusieurs"
   else
@@ -182,7 +187,8 @@ etape_fils() {
     TSAN_OPTIONS="halt_on_error=1 exitcode=86" BROLIX_FILS=4 BROLIX_GRAIN=1 \
       python3 "$racine/tests/e2e.py" "$tsan/Brolix" &&
       TSAN_OPTIONS="halt_on_error=1 exitcode=86" python3 "$racine/tests/differentiel.py" \
-        "$tsan/Brolix" --nombre "$((differentiel_nombre / 5))" --graine 3 --jobs "$jobs"
+        "$tsan/Brolix" --nombre "$((differentiel_nombre / 5))" \
+        --crochets "$((differentiel_crochets / 5))" --graine 3 --jobs "$jobs"
   } >"$journal" 2>&1 || statut=$?
   tail -3 "$journal"
   if grep -q "ThreadSanitizer" "$journal"; then

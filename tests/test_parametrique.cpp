@@ -9,6 +9,7 @@
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "definition/lecture_lsysteme.hpp"
+#include "derivation/coupe_parametrique.hpp"
 #include "derivation/parametrique.hpp"
 #include "modules_essai.hpp"
 
@@ -191,5 +192,38 @@ TEST(Parametrique, Detection) {
     for (const std::string& l : c.lignes)
       if (v == Detecteur::inconnu) v = d.voit(l);
     EXPECT_EQ(v, c.verdict) << c.lignes.back();
+  }
+}
+
+// Ce que la coupe croit équilibré : l'image d'un module se déroule sur
+// maximum depth niveaux ; un crochet ou une accolade réécrit interdit
+// toute coupe.
+TEST(Parametrique, IndependanceDesImages) {
+  struct Cas {
+    const char* suite;  // après l'axiome et la production de A
+    bool permise, l_equilibre;
+  };
+  const Cas cas[] = {
+      {"homomorphism\nL --> X\nX --> +(90)[\n", true, true},
+      {"homomorphism\nmaximum depth: 2\nL --> X\nX --> +(90)[\n", true, false},
+      {"homomorphism\nmaximum depth: 3\nL --> X\nX --> Y\nY --> {.\n", true, false},
+      {"homomorphism\nmaximum depth: 9\nL --> [X]\nX --> {.f.}\n", true, true},
+      {"] --> ]-(1)\n", false, true},
+      {"[ --> [{.\n", false, true},
+      {"{ --> [{\n", false, true},
+      {"homomorphism\n] --> ]+(30)\n", false, true},
+      {"homomorphism\n} --> .}\n", false, true},
+  };
+  for (const Cas& c : cas) {
+    LSysteme l;
+    Flux echo;
+    lis_lsysteme(lignes(std::string("lsystem: 1\nderivation length: 2\naxiom: A\nA --> F[L A]\n") +
+                        c.suite + "endlsystem\n"),
+                 l, echo);
+    const Regles g = prepare_regles(l);
+    const IndependanceParam ind(g, l.longueur);
+    EXPECT_EQ(ind.permise(), c.permise) << c.suite;
+    EXPECT_EQ(ind.equilibre('L', 0), c.l_equilibre) << c.suite;
+    EXPECT_EQ(ind.equilibre('A', 2), c.l_equilibre) << c.suite;
   }
 }

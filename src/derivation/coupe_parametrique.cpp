@@ -27,16 +27,32 @@ bool equilibree(const std::vector<ModuleEcrit>& suite) {
 
 IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
   const LSysteme& l = *g.l;
+  // Un crochet ou une accolade qu'une production ou l'homomorphisme
+  // réécrit ne se trace plus tel quel : le groupe ne rend plus sûrement la
+  // tortue comme il l'a prise. Rien ne se coupe alors.
+  for (const NomModule n : {NomModule('['), NomModule(']'), NomModule('{'), NomModule('}')})
+    if (g.derivation.nombre[n] || g.homomorphisme.nombre[n]) permise_ = false;
   // r = 0 : tout module sauf les crochets et les accolades, et sauf ceux
   // que l'homomorphisme trace en une image déséquilibrée (la tortue ne
-  // reviendrait pas, ou un polygone resterait ouvert). Ensuite un module
-  // l'est si le module lui-même (qu'aucune production ne prendrait) et
-  // chacune de ses productions le sont : la suite décroît, elle se
-  // stabilise.
-  std::vector<bool> e(NOMS_MODULES);
-  for (NomModule n = 0; n < NOMS_MODULES; ++n) e[n] = !crochet(n) && !accolade(n);
-  for (const Production& h : l.homomorphisme)
-    if (!equilibree(h.successeur)) e[h.nom] = false;
+  // reviendrait pas, ou un polygone resterait ouvert). L'image se déroule
+  // sur maximum depth niveaux : un module l'est si lui-même (qu'aucune
+  // production ne prendrait) et chacune de ses images le sont, jusqu'à
+  // stabilité (la suite décroît). Ensuite, de même pour les productions.
+  std::vector<bool> seul(NOMS_MODULES);
+  for (NomModule n = 0; n < NOMS_MODULES; ++n) seul[n] = !crochet(n) && !accolade(n);
+  std::vector<bool> e = seul;
+  for (std::uint32_t k = 0; k < l.profondeur_homomorphisme; ++k) {
+    std::vector<bool> ligne = seul;
+    for (const Production& h : l.homomorphisme) {
+      bool ok = equilibree(h.successeur);
+      for (std::size_t j = 0; ok && j < h.successeur.size(); ++j)
+        ok = crochet(h.successeur[j].nom) || accolade(h.successeur[j].nom) || e[h.successeur[j].nom];
+      if (!ok) ligne[h.nom] = false;
+    }
+    const bool stable = ligne == e;
+    e = std::move(ligne);
+    if (stable) break;
+  }
   equilibres_.push_back(e);
   for (std::uint32_t r = 1; r <= niveau; ++r) {
     const std::vector<bool>& avant = equilibres_.back();
@@ -79,6 +95,7 @@ IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
 
 std::uint32_t groupe_coupable(const IndependanceParam& ind, std::uint32_t niveau,
                               std::uint64_t grain, const Reserve& r) {
+  if (!ind.permise()) return 0;
   const CadreParam& c = r.cadres.back();
   const std::uint32_t reste = niveau - c.profondeur;
   int ouverts = 0, accolades = 0;

@@ -17,12 +17,16 @@ class IndependanceParam {
   bool equilibre(NomModule n, std::uint32_t r) const {
     return equilibres_[r < equilibres_.size() ? r : equilibres_.size() - 1][n];
   }
+  // Faux si un crochet ou une accolade est réécrit : aucun groupe ne se
+  // coupe.
+  bool permise() const { return permise_; }
   // Au plus combien de modules elle donne (la plus longue des productions).
   double modules(NomModule n, std::uint32_t r) const {
     return modules_[r < modules_.size() ? r : modules_.size() - 1][n];
   }
 
  private:
+  bool permise_ = true;
   std::vector<std::vector<bool>> equilibres_;  // par r, jusqu'à stabilité
   std::vector<std::vector<double>> modules_;   // par r, jusqu'à stabilité ou une borne
 };

@@ -6,12 +6,15 @@ Modules de la tortue avec et sans paramètres, crochets souvent équilibrés,
 conditions, probabilités, tirages ran et nran, constantes, directives de la
 vue (parfois fausses), textures par indice de couleur, objets ; contextes
 gauche et droit (avec ignore:), coupes %, polygones { . } (parfois
-déséquilibrés), homomorphisme ; quelques
+déséquilibrés), homomorphisme ; crochets et accolades réécrits par une
+production ou par l'homomorphisme, images qui ouvrent une branche ou un
+polygone, directement ou par une chaîne d'images ; quelques
 fautes (parenthèse non fermée, nom inconnu, flèche manquante, "]" sans
 état, valeur non finie). Chaque successeur reste court et la longueur de
 dérivation petite : le modèle tient en quelques milliers de modules.
 
-Usage : generateur_lsysteme.py GRAINE I      le cas I sur la sortie standard
+Usage : generateur_lsysteme.py GRAINE I            le cas I sur la sortie standard
+        generateur_lsysteme.py --crochets GRAINE I  le buisson I (crochets réécrits)
 """
 import random
 import sys
@@ -24,6 +27,16 @@ GAUCHES = [("A(a,b)", ("a", "b")), ("B(a,b)", ("a", "b")), ("F", ()), ("X(a,b)",
            ("CA(a,b)", ("a", "b")), ("*", ())]
 DROITES = [("A(c,d)", ("c", "d")), ("B(c,d)[C(e,g)]", ("c", "d", "e", "g")), ("F", ()),
            ("C(c,d)]", ("c", "d")), ("*", ())]
+# Des productions des crochets et des accolades eux-mêmes : la tortue ne
+# revient plus comme elle est partie d'une branche.
+REECRITURES = ["] --> ]-(1)", "] --> -(5)]", "[ --> [{.", "[ --> +(7)[", "[ --> [+(7)",
+               "{ --> {.", "{ --> [{", "} --> .}", "} --> }]", "] --> ]]", "[ --> *"]
+# Des images qui ouvrent une branche ou un polygone, ou qui réécrivent les
+# crochets et les accolades ; les chaînes (L --> X(1,1), puis X) ne
+# s'ouvrent qu'à la deuxième profondeur.
+IMAGES = [["[ --> +(30)["], ["] --> ]+(30)"], ["{ --> {."], ["} --> .}"], ["L --> {."],
+          ["L --> ["], ["L --> X(1,1)", "X(x,y) --> +(90)["], ["L --> X(1,1)", "X(x,y) --> {."],
+          ["L(x) --> C(x,x)", "C(x,y) --> ]+(x)"], ["@v --> &(10)["]]
 # Le plus grand nombre de modules du dernier niveau (une borne).
 MODULES_MAX = 4000
 
@@ -93,8 +106,11 @@ def successeur(r, formels, n):
     return "".join(morceaux) or "*"
 
 
-def cas(graine, i):
+def cas(graine, i, reecrit=None):
+    """Le cas i ; reecrit : crochets et accolades réécrits (au hasard si None)."""
     r = random.Random(f"lsysteme-{graine}-{i}")
+    if reecrit is None:
+        reecrit = r.random() < 0.3
     longueur = r.randint(2, 8)
     lignes = [f"/* cas {graine}-{i} */", f"#define c1 {nombre(r)}", f"#define c2 {r.randint(1, 4)}",
               "lsystem: hasard", f"seed: {r.randint(0, 99)}"]
@@ -116,6 +132,13 @@ def cas(graine, i):
             productions.append(f"{pred}{cond} --> {successeur(r, formels, longueur)}{prob}")
     if r.random() < 0.3:
         productions.append(f"F(l) --> F(l*{r.uniform(0.5, 1.5):.2f})")
+    images = []
+    if reecrit:
+        if r.random() < 0.6:
+            productions += r.sample(REECRITURES, r.randint(1, 2))
+        if not productions or r.random() < 0.6:
+            for chaine in r.sample(IMAGES, r.randint(1, 2)):
+                images += chaine
     # Une profondeur qui garde le modèle petit : chaque niveau multiplie au
     # plus par la longueur d'un successeur.
     niveau = 0
@@ -130,10 +153,11 @@ def cas(graine, i):
         if contextes else "A(1,1)"
     lignes.append("axiom: " + debut + milieu)
     lignes += productions
-    if r.random() < 0.2:
+    if r.random() < 0.2 or images:
         lignes.append("homomorphism")
-        if r.random() < 0.5:
+        if r.random() < 0.5 or images:
             lignes.append(f"maximum depth: {r.randint(1, 3)}")
+        lignes += images
         lignes.append(r.choice(["L --> [{.-f.+f.+f.-|-f.+f.+f.}]", "L(x) --> [{-f(x)+f(x)+f(x)}]",
                                 "A(x,y) --> " + successeur(r, ("x", "y"), 3)]))
     lignes.append("endlsystem")
@@ -157,8 +181,47 @@ def cas(graine, i):
     return texte
 
 
+def cas_crochets(graine, i):
+    """Un buisson dont chaque branche peut se donner à un autre fil, avec
+    des crochets ou des accolades réécrits, ou des images qui ouvrent une
+    branche ou un polygone."""
+    r = random.Random(f"crochets-{graine}-{i}")
+    formels = ("x", "y")
+
+    def branche():
+        corps = "".join(module(r, formels) if r.random() < 0.4 else
+                        r.choice(["L", "L(x)", "E", "F(x)", "+(20)", "-(25)", "&(10)", "f", "@v",
+                                  "{.f.-f.}", "[F(1)]"])
+                        for _ in range(r.randint(0, 3)))
+        return "[" + corps + "D(x*0.9,y+1)]"
+
+    lignes = [f"/* crochets {graine}-{i} */", f"#define c1 {nombre(r)}", "#define c2 2",
+              "lsystem: crochets", f"seed: {r.randint(0, 99)}",
+              f"derivation length: {r.randint(2, 7)}",
+              "axiom: " + r.choice(["D(1,0)", "F(1)D(1,0)", "[D(1,0)]D(1,0)", "+(10)D(1,0)L"])]
+    lignes.append("D(x,y) --> F(x)" + "".join(branche() for _ in range(r.randint(2, 3))) +
+                  r.choice(["", "L", "E", "F(x)"]))
+    if r.random() < 0.5:
+        lignes.append("E --> {.f.-f.}E")
+    images = []
+    if r.random() < 0.7:
+        lignes += r.sample(REECRITURES, r.randint(1, 2))
+    if len(lignes) == 8 or r.random() < 0.5:
+        for chaine in r.sample(IMAGES, r.randint(1, 2)):
+            images += chaine
+    if images:
+        lignes += ["homomorphism", f"maximum depth: {r.randint(1, 3)}"] + images
+    lignes.append("endlsystem")
+    if r.random() < 0.3:
+        lignes.append(f"angle1 {nombre(r)}")
+    return "\n".join(lignes) + "\n"
+
+
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) == 4 and sys.argv[1] == "--crochets":
+        sys.stdout.write(cas_crochets(sys.argv[2], int(sys.argv[3])))
+    elif len(sys.argv) == 3:
+        sys.stdout.write(cas(sys.argv[1], int(sys.argv[2])))
+    else:
         sys.stderr.write(__doc__)
         sys.exit(2)
-    sys.stdout.write(cas(sys.argv[1], int(sys.argv[2])))

@@ -1,8 +1,9 @@
 // Cible libFuzzer : des octets quelconques pris pour un fichier de
 // définition (l'une ou l'autre notation), chargés, vérifiés, puis générés
-// à faible profondeur, le tout
-// dans le processus. Une erreur de Brolix (Echec) est une issue normale ;
-// seuls comptent les plantages, fuites et rapports des sanitizers.
+// à faible profondeur, le tout dans le processus. Une erreur de Brolix
+// (Echec) est une issue normale ; comptent les plantages, fuites et
+// rapports des sanitizers, et tout octet qui change quand la même entrée
+// est partagée entre plusieurs fils.
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
@@ -119,33 +120,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+namespace {
+
+// Ce qu'une course laisse voir : son issue, sa console, ses lignes d'erreur
+// et le fichier scène écrit.
+struct Issue {
+  bool reussie = false;
+  std::string console, erreur, scene;
+};
+
+// Lit le fichier scène laissé (vide s'il manque).
+std::string contenu(const std::string& chemin) {
+  std::string s;
+  if (std::FILE* f = std::fopen(chemin.c_str(), "rb")) {
+    char t[65536];
+    for (std::size_t n; (n = std::fread(t, 1, sizeof t, f)) > 0;) s.append(t, n);
+    std::fclose(f);
+  }
+  return s;
+}
+
+// Une course entière sur ces octets, avec ces options.
+Issue une_course(const std::uint8_t* donnees, std::size_t taille, const Lancement& options,
+                 const char* sortie, bool& vers_scene) {
   // fmemopen refuse une taille nulle : un fichier vide se lit sur /dev/null.
   std::FILE* f = taille ? fmemopen(const_cast<std::uint8_t*>(donnees), taille, "r")
                         : std::fopen("/dev/null", "r");
   if (!f) std::abort();
   // Tout ce qu'une course possède est local : deux entrées ne partagent rien.
-  Flux console(1, 1 << 16);
+  // La console reste en mémoire : on la compare d'une course à l'autre.
+  Flux console(-1, 1 << 16);
   Config conf;
   ListeRegles list;
   Pile pile;
-  bool vers_scene = false, reussie = false;
-  Cible& cible = cibles[(taille & 4) ? 1 : 0];
-  const std::string& scene = cible.chemin;
+  Issue issue;
   try {
     add_regles_standards(list.tete);
     std::vector<std::string> livres;
-    // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
-    // fichier ordinaire (temporaire puis rename).
-    const bool pair = (taille & 1) == 0;
-    // Une entrée sur deux parmi celles-là, en glTF.
-    // Une entrée sur deux : la dérivation partagée entre trois fils,
-    // coupée à chaque groupe indépendant.
-    Lancement options;
-    if ((taille & 2) == 0) {
-      options.fils = 3;
-      options.grain = 1;
-    }
     if (charge_flux(f, conf, list.tete, console, &livres)) {
       // La notation des livres : lue, résumée, dérivée à faible profondeur.
       LSysteme l;
@@ -166,29 +177,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       for (const Production& p : l.homomorphisme)
         if (p.successeur.size() > 1 && l.profondeur_homomorphisme > 2)
           l.profondeur_homomorphisme = 2;
-      vers_scene = pair;
-      appelle_moulinette_lsysteme(l, vers_scene ? scene.c_str() : "/dev/null", console,
-                                  options);
-      reussie = true;
+      vers_scene = sortie != nullptr;
+      appelle_moulinette_lsysteme(l, sortie ? sortie : "/dev/null", console, options);
+      issue.reussie = true;
     } else {
       resume_conf(console, conf);
       Flux rapport(-1, 4096);
       if (!incoherence(rapport, list.tete, conf.nature.variantes)) {
         // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
         if (conf.niveau > 2) conf.niveau = 2;
-        vers_scene = pair;
-        appelle_moulinette(conf, vers_scene ? scene.c_str() : "/dev/null", list.tete, pile,
-                           console, options);
-        reussie = true;
+        vers_scene = sortie != nullptr;
+        appelle_moulinette(conf, sortie ? sortie : "/dev/null", list.tete, pile, console,
+                           options);
+        issue.reussie = true;
       }
     }
-  } catch (const Echec&) {
+  } catch (const Echec& e) {
+    issue.erreur = e.lignes;
   } catch (const std::bad_alloc&) {
+    issue.erreur = "bad_alloc";
   } catch (const std::length_error&) {
+    issue.erreur = "length_error";
   }
   std::fclose(f);
-  console.vide();
+  issue.console = console.contenu();
+  return issue;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t taille) {
+  Cible& cible = cibles[(taille & 4) ? 1 : 0];
+  // Taille impaire : vers /dev/null (écriture directe) ; paire : vers un
+  // fichier ordinaire (temporaire puis rename), une entrée sur deux parmi
+  // celles-là en glTF.
+  const char* sortie = (taille & 1) == 0 ? cible.chemin.c_str() : nullptr;
+  bool vers_scene = false;
+  const Issue un = une_course(donnees, taille, {}, sortie, vers_scene);
   verifie_repertoire();
-  if (vers_scene) verifie_scene(cible, reussie);
+  if (vers_scene) verifie_scene(cible, un.reussie);
+  if (!sortie) return 0;
+  // Vers un fichier, la même entrée partagée entre plusieurs fils, coupée à
+  // chaque groupe indépendant, doit donner les mêmes octets partout.
+  const std::string scene_un = un.reussie ? contenu(cible.chemin) : std::string();
+  Lancement options;
+  options.fils = (taille & 2) ? 2 : 4;
+  options.grain = (taille & 8) ? 7 : 1;
+  vers_scene = false;
+  const Issue plusieurs = une_course(donnees, taille, options, sortie, vers_scene);
+  verifie_repertoire();
+  if (vers_scene) verifie_scene(cible, plusieurs.reussie);
+  const char* ecart = plusieurs.reussie != un.reussie     ? "issue"
+                        : plusieurs.erreur != un.erreur     ? "erreur"
+                        : plusieurs.console != un.console   ? "console"
+                        : plusieurs.reussie && contenu(cible.chemin) != scene_un ? "scene"
+                                                            : nullptr;
+  if (ecart) {
+    std::fprintf(stderr, "un fil et %u fils (grain %llu) different : %s\n", options.fils,
+                 static_cast<unsigned long long>(options.grain), ecart);
+    std::abort();
+  }
   return 0;
 }
