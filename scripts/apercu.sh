@@ -40,7 +40,43 @@ cp "$three/examples/jsm/loaders/GLTFLoader.js" "$travail/three/jsm/loaders/"
 cp "$three/examples/jsm/utils/BufferGeometryUtils.js" "$three/examples/jsm/utils/SkeletonUtils.js" \
   "$travail/three/jsm/utils/"
 cp "$three/examples/jsm/controls/OrbitControls.js" "$travail/three/jsm/controls/"
-sed "s/MODELE\.glb/$nom.glb/" "$racine/scripts/apercu/index.html" >"$travail/index.html"
+
+# Le nom du modèle entre dans la page en JSON, jamais tel quel (il peut
+# porter ' & " # % ? une espace...) : son adresse relative, chaque octet hors
+# des caractères non réservés en %XX ; le nom affiché, " et \ échappés, les
+# octets de contrôle et < > & en \u00XX (le texte ne peut pas fermer le
+# <script>), les autres octets tels quels (la page est en UTF-8). Octet par
+# octet, donc dans la locale C.
+en_url() { # VARIABLE TEXTE
+  local LC_ALL=C texte=$2 i c sortie=
+  for ((i = 0; i < ${#texte}; i++)); do
+    c=${texte:i:1}
+    case $c in
+      [A-Za-z0-9._~-]) sortie+=$c ;;
+      *) printf -v c '%%%02X' "'$c"; sortie+=$c ;;
+    esac
+  done
+  printf -v "$1" '%s' "$sortie"
+}
+en_json() { # VARIABLE TEXTE
+  local LC_ALL=C texte=$2 i c sortie=
+  for ((i = 0; i < ${#texte}; i++)); do
+    c=${texte:i:1}
+    case $c in
+      '"' | '\') sortie+="\\$c" ;;
+      '<' | '>' | '&' | [[:cntrl:]]) printf -v c '\\u%04x' "'$c"; sortie+=$c ;;
+      *) sortie+=$c ;;
+    esac
+  done
+  printf -v "$1" '%s' "$sortie"
+}
+en_json nom_json "$nom.glb"
+en_url url "$nom.glb"
+balise='<script type="application/json" id="modele">'
+while IFS= read -r ligne || [ -n "$ligne" ]; do
+  [[ $ligne != "$balise"* ]] || ligne="$balise{\"nom\": \"$nom_json\", \"url\": \"$url\"}</script>"
+  printf '%s\n' "$ligne"
+done <"$racine/scripts/apercu/index.html" >"$travail/index.html"
 
 # Brolix dans le répertoire de travail (des noms courts), vers un nom de
 # passage, puis le modèle prend sa place d'un coup : la page ne lit jamais

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # La page d'aperçu (scripts/apercu.sh) ouverte dans Chromium sans écran
-# (WebGL par SwiftShader) : le modèle doit y être dessiné. Puis le suivi
+# (WebGL par SwiftShader) : le modèle doit y être dessiné, aussi quand le nom
+# du fichier porte ' & " < % # \ une espace ou un accent. Puis le suivi
 # (APERCU_SUIVI=1) : un fichier de définition modifié est redérivé, et la
 # page, servie par http, reçoit le nouveau modèle et sa nouvelle version.
 #
@@ -48,21 +49,52 @@ chrome() { # URL SORTIE...
     2>>"$tmp/chromium.log"
 }
 
+# L'état de la page après son chargement, lu dans le DOM : le nombre de
+# triangles dessinés (rien si aucun) et le texte de l'état, entités défaites.
+triangles_de() { sed -n 's/.*data-triangles="\([0-9]*\)".*/\1/p' | head -1; }
+etat_de() {
+  python3 -c 'import html, re, sys
+m = re.search(r"id=\"etat\">([^<]*)<", sys.stdin.read())
+print(html.unescape(m.group(1)) if m else "")'
+}
+
 "$racine/scripts/apercu.sh" "$tmp" "$racine/examples/arbre.l" >"$tmp/apercu.out" 2>&1 \
   || { ko "apercu.sh a échoué"; cat "$tmp/apercu.out"; echo "$reussis passed, $echecs failed"; exit 1; }
+# Des noms que la page doit porter tels quels : chacun casserait une page
+# où il entrerait comme texte (chaîne JavaScript, remplacement de sed,
+# adresse relative).
+noms=("l'arbre" 'a&b' 'dit "oui"' 'a<b>' 'érable' '50%#?' 'a\b')
+mkdir -p "$tmp/noms"
+for nom in "${noms[@]}"; do
+  cp "$racine/examples/arbre.l" "$tmp/noms/$nom.l"
+  "$racine/scripts/apercu.sh" "$tmp" "$tmp/noms/$nom.l" >"$tmp/nom.out" 2>&1 \
+    || { ko "apercu.sh a échoué sur « $nom.l »"; sed 's/^/     /' "$tmp/nom.out"; }
+done
+# Un serveur pour toutes les pages, chacune dans son répertoire.
 port=$(port_libre)
-(cd "$tmp/apercu/arbre" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+(cd "$tmp/apercu" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 serveur=$!
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$port/" >/dev/null 2>&1 && break; sleep 0.1; done
-dom=$(chrome --dump-dom "http://127.0.0.1:$port/index.html" || true)
-triangles=$(echo "$dom" | sed -n 's/.*data-triangles="\([0-9]*\)".*/\1/p' | head -1)
+dom=$(chrome --dump-dom "http://127.0.0.1:$port/arbre/index.html" || true)
+triangles=$(echo "$dom" | triangles_de)
 if [ -z "$triangles" ] || [ "$triangles" -eq 0 ]; then
   ko "la page ne dessine pas le modèle"
   echo "$dom" | grep -o 'id="etat">[^<]*' | sed 's/^/     /' || true
 else
   ok "la page dessine le modèle ($triangles triangles)"
 fi
-chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/index.html" >/dev/null || true
+for nom in "${noms[@]}"; do
+  chemin=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$nom")
+  dom=$(chrome --dump-dom "http://127.0.0.1:$port/$chemin/index.html" || true)
+  t=$(echo "$dom" | triangles_de)
+  etat=$(echo "$dom" | etat_de)
+  if [ "$t" != "$triangles" ] || [ "$etat" != "$nom.glb : $t triangles" ]; then
+    ko "nom « $nom.l » : la page ne dessine pas le modèle (état : $etat)"
+  else
+    ok "nom « $nom.l » : modèle dessiné, nom affiché"
+  fi
+done
+chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/arbre/index.html" >/dev/null || true
 part=$(python3 - "$tmp/ecran.png" <<'FIN'
 import struct, sys, zlib
 # Le PNG de Chromium : RGB ou RGBA 8 bits ; la part des pixels d'écorce
