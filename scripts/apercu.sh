@@ -95,6 +95,20 @@ derive() {
   fi
   return 1
 }
+# L'empreinte du fichier suivi : date de modification à la nanoseconde,
+# taille et somme du contenu. La seconde et la taille ne suffisent pas (deux
+# enregistrements de même taille dans la même seconde, niveau 4 puis 5), la
+# date seule non plus (son grain est celui de l'horloge du noyau, ou la
+# seconde sur d'autres systèmes de fichiers).
+empreinte() {
+  local date somme
+  date=$(stat -c '%.9Y %s' -- "$exemple" 2>/dev/null) || return 1
+  somme=$(md5sum 2>/dev/null <"$exemple") || return 1
+  echo "$date ${somme%% *}"
+}
+# Prise avant la première dérivation : un enregistrement pendant qu'elle
+# tourne est vu au premier tour du suivi.
+[ -z "${APERCU_SUIVI:-}" ] || avant=$(empreinte || true)
 derive || erreur "Brolix a échoué sur $exemple (écho complet dans $travail/brolix.log)"
 echo "Aperçu écrit : $travail/index.html"
 [ -n "${APERCU_SUIVI:-}" ] || exit 0
@@ -103,9 +117,9 @@ echo "Aperçu écrit : $travail/index.html"
 serveur=$!
 trap 'kill $serveur 2>/dev/null' EXIT
 echo "Suivi de $exemple : http://127.0.0.1:$port/ (Ctrl-C pour arrêter)"
-avant=$(stat -c %Y.%s "$exemple")
 while sleep 0.5; do
-  maintenant=$(stat -c %Y.%s "$exemple" 2>/dev/null || echo "$avant")
+  # Un fichier absent un instant (enregistré par renommage) : au tour suivant.
+  maintenant=$(empreinte) || continue
   if [ "$maintenant" != "$avant" ]; then
     avant=$maintenant
     if derive; then echo "$(date +%H:%M:%S) redérivé"; else echo "$(date +%H:%M:%S) refusé, la page garde le modèle d'avant"; fi

@@ -3,7 +3,8 @@
 # (WebGL par SwiftShader) : le modèle doit y être dessiné, aussi quand le nom
 # du fichier porte ' & " < % # \ une espace ou un accent. Puis le suivi
 # (APERCU_SUIVI=1) : un fichier de définition modifié est redérivé, et la
-# page, servie par http, reçoit le nouveau modèle et sa nouvelle version.
+# page, servie par http, reçoit le nouveau modèle et sa nouvelle version,
+# même après deux enregistrements de même taille dans la même seconde.
 #
 #   tests/gltf/apercu.sh CHEMIN/DE/Brolix DOSSIER_NPM
 #
@@ -56,6 +57,14 @@ etat_de() {
   python3 -c 'import html, re, sys
 m = re.search(r"id=\"etat\">([^<]*)<", sys.stdin.read())
 print(html.unescape(m.group(1)) if m else "")'
+}
+# Attend (10 s au plus) que le fichier servi à l'URL ait les octets de REF.
+attend_octets() { # URL REF
+  for _ in $(seq 100); do
+    curl -fs "$1" -o "$tmp/servi" 2>/dev/null && cmp -s "$tmp/servi" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 "$racine/scripts/apercu.sh" "$tmp" "$racine/examples/arbre.l" >"$tmp/apercu.out" 2>&1 \
@@ -140,7 +149,7 @@ kill "$serveur" 2>/dev/null || true
 serveur=
 
 # Le suivi : la définition change, le modèle et sa version suivent.
-mkdir -p "$tmp/suivi"
+mkdir -p "$tmp/suivi" "$tmp/ref"
 printf 'axiome F\nniveau 0\n' >"$tmp/suivi/pousse.l"
 port=$(port_libre)
 APERCU_SUIVI=1 APERCU_PORT=$port "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
@@ -150,7 +159,6 @@ page=$tmp/apercu/pousse
 for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/version.txt" >/dev/null 2>&1 && break; sleep 0.1; done
 v1=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
 t1=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
-sleep 1.1
 printf 'axiome F[+F][-F]F\nniveau 0\n' >"$tmp/suivi/pousse.l"
 v2=$v1
 for _ in $(seq 60); do
@@ -168,5 +176,26 @@ else
   ok "suivi : modèle redérivé et servi ($t1 puis $t2 octets)"
 fi
 [ -f "$page/index.html" ] || ko "suivi : pas de page"
+
+# Trois enregistrements de même taille (niveau 1, 2, 3), chacun remplaçant
+# le fichier d'un coup comme le font les éditeurs : le deuxième 0,75 s après
+# le premier dans la même seconde, le troisième à la même date que le
+# deuxième, à la nanoseconde. Chacun doit être servi, octet pour octet le
+# .glb que Brolix écrit de ce contenu.
+for n in 1 2 3; do
+  printf 'axiome F\nF F[+F]F\nniveau %s\n' "$n" >"$tmp/ref/modele.l"
+  (cd "$tmp/ref" && "$brolix" -I:modele.l -O:suivant.glb >/dev/null && mv suivant.glb "$n.glb")
+done
+dates=(@1700000000 @1700000000.75 @1700000000.75)
+for n in 1 2 3; do
+  printf 'axiome F\nF F[+F]F\nniveau %s\n' "$n" >"$tmp/suivi/passage.l"
+  touch -d "${dates[n - 1]}" "$tmp/suivi/passage.l"
+  mv "$tmp/suivi/passage.l" "$tmp/suivi/pousse.l"
+  if attend_octets "http://127.0.0.1:$port/pousse.glb" "$tmp/ref/$n.glb"; then
+    ok "suivi : enregistrement $n (même taille, date ${dates[n - 1]}) servi"
+  else
+    ko "suivi : enregistrement $n (même taille, date ${dates[n - 1]}) jamais servi"
+  fi
+done
 echo "$reussis passed, $echecs failed"
 [ "$echecs" -eq 0 ]
