@@ -12,7 +12,8 @@
 #   APERCU_SUIVI=1   sert la page (python3 -m http.server) et suit EXEMPLE.l :
 #                    à chaque changement, Brolix redérive le modèle et la page
 #                    le recharge seule ; Ctrl-C arrête
-#   APERCU_PORT      le port du serveur (8000)
+#   APERCU_PORT      le port du serveur (8000 ; 0, un port libre) ; pris,
+#                    le script le dit et s'arrête (statut 1)
 set -euo pipefail
 
 erreur() {
@@ -28,7 +29,7 @@ three=$build/npm/node_modules/three
 [ -f "$exemple" ] || erreur "fichier de définition introuvable : $exemple"
 [ -f "$three/build/three.module.js" ] || erreur "three.js absent de $build/npm : lancez « make npm »"
 port=${APERCU_PORT:-8000}
-[[ $port =~ ^[0-9]+$ ]] || erreur "APERCU_PORT : « $port » n'est pas un port"
+[[ $port =~ ^[0-9]{1,5}$ ]] && ((10#$port <= 65535)) || erreur "APERCU_PORT : « $port » n'est pas un port"
 
 base=$(basename "$exemple")
 nom=${base%.l}
@@ -113,10 +114,27 @@ derive || erreur "Brolix a échoué sur $exemple (écho complet dans $travail/br
 echo "Aperçu écrit : $travail/index.html"
 [ -n "${APERCU_SUIVI:-}" ] || exit 0
 
-(cd "$travail" && exec python3 -m http.server "$port" --bind 127.0.0.1 >serveur.log 2>&1) &
+# Le serveur écrit « Serving HTTP on ... port N » une fois le port à lui
+# (python3 -u : sans tampon) ; s'il meurt avant, le port est pris ou
+# refusé. L'adresse n'est écrite que quand elle sert la page, avec le port
+# annoncé (APERCU_PORT=0 : un port libre choisi par le système). Le journal
+# est vidé d'abord : celui d'une autre fois ne fait pas une annonce.
+: >"$travail/serveur.log"
+(cd "$travail" && exec python3 -u -m http.server "$port" --bind 127.0.0.1 >serveur.log 2>&1) &
 serveur=$!
 trap 'kill $serveur 2>/dev/null' EXIT
-echo "Suivi de $exemple : http://127.0.0.1:$port/ (Ctrl-C pour arrêter)"
+for ((essai = 0; ; essai++)); do
+  annonce=$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$travail/serveur.log" 2>/dev/null)
+  [ -z "$annonce" ] || break
+  if ! kill -0 "$serveur" 2>/dev/null; then
+    grep -q 'Errno 98\|Address already in use' "$travail/serveur.log" \
+      && erreur "le port $port est déjà pris : choisissez-en un autre (APERCU_PORT, 0 pour un port libre)"
+    erreur "le serveur http n'a pas démarré sur le port $port : $(tail -n 1 "$travail/serveur.log")"
+  fi
+  [ "$essai" -lt 200 ] || erreur "le serveur http ne s'annonce pas sur le port $port en 10 s (journal : $travail/serveur.log)"
+  sleep 0.05
+done
+echo "Suivi de $exemple : http://127.0.0.1:$annonce/ (Ctrl-C pour arrêter)"
 while sleep 0.5; do
   # Un fichier absent un instant (enregistré par renommage) : au tour suivant.
   maintenant=$(empreinte) || continue

@@ -4,7 +4,8 @@
 # du fichier porte ' & " < % # \ une espace ou un accent. Puis le suivi
 # (APERCU_SUIVI=1) : un fichier de définition modifié est redérivé, et la
 # page, servie par http, reçoit le nouveau modèle et sa nouvelle version,
-# même après deux enregistrements de même taille dans la même seconde.
+# même après deux enregistrements de même taille dans la même seconde ; un
+# port déjà pris est refusé (statut 1), l'adresse jamais annoncée.
 #
 #   tests/gltf/apercu.sh CHEMIN/DE/Brolix DOSSIER_NPM
 #
@@ -29,9 +30,11 @@ fi
 tmp=$(mktemp -d)
 serveur=
 suivi=
+occupant=
 nettoie() {
   [ -z "$serveur" ] || kill "$serveur" 2>/dev/null || true
   [ -z "$suivi" ] || kill "$suivi" 2>/dev/null || true
+  [ -z "$occupant" ] || kill "$occupant" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap nettoie EXIT
@@ -62,6 +65,14 @@ print(html.unescape(m.group(1)) if m else "")'
 attend_octets() { # URL REF
   for _ in $(seq 100); do
     curl -fs "$1" -o "$tmp/servi" 2>/dev/null && cmp -s "$tmp/servi" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Attend (10 s au plus) une ligne du fichier qui correspond au motif.
+attend_ligne() { # FICHIER MOTIF
+  for _ in $(seq 100); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
     sleep 0.1
   done
   return 1
@@ -148,25 +159,27 @@ fi
 kill "$serveur" 2>/dev/null || true
 serveur=
 
-# Le suivi : la définition change, le modèle et sa version suivent.
+# Le suivi : la définition change, le modèle et sa version suivent. Le port
+# 0 : le script prend un port libre et annonce celui qu'il sert.
 mkdir -p "$tmp/suivi" "$tmp/ref"
 printf 'axiome F\nniveau 0\n' >"$tmp/suivi/pousse.l"
-port=$(port_libre)
-APERCU_SUIVI=1 APERCU_PORT=$port "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
+APERCU_SUIVI=1 APERCU_PORT=0 "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
   >"$tmp/suivi.out" 2>&1 &
 suivi=$!
 page=$tmp/apercu/pousse
-for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/version.txt" >/dev/null 2>&1 && break; sleep 0.1; done
-v1=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
-t1=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
+attend_ligne "$tmp/suivi.out" '^Suivi de .*http://127\.0\.0\.1:[0-9]*/' || true
+url=$(sed -n 's|^Suivi de .*\(http://127\.0\.0\.1:[0-9]*/\).*|\1|p' "$tmp/suivi.out")
+[ -n "$url" ] || url=http://127.0.0.1:0/
+v1=$(curl -fs "${url}version.txt" || echo absent)
+t1=$({ curl -fs "${url}pousse.glb" || true; } | wc -c)
 printf 'axiome F[+F][-F]F\nniveau 0\n' >"$tmp/suivi/pousse.l"
 v2=$v1
 for _ in $(seq 60); do
-  v2=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
+  v2=$(curl -fs "${url}version.txt" || echo absent)
   [ "$v2" != "$v1" ] && break
   sleep 0.1
 done
-t2=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
+t2=$({ curl -fs "${url}pousse.glb" || true; } | wc -c)
 if [ "$v1" = absent ] || [ "$v2" = "$v1" ]; then
   ko "suivi : la version ne change pas après la modification"
   sed 's/^/     /' "$tmp/suivi.out"
@@ -191,11 +204,40 @@ for n in 1 2 3; do
   printf 'axiome F\nF F[+F]F\nniveau %s\n' "$n" >"$tmp/suivi/passage.l"
   touch -d "${dates[n - 1]}" "$tmp/suivi/passage.l"
   mv "$tmp/suivi/passage.l" "$tmp/suivi/pousse.l"
-  if attend_octets "http://127.0.0.1:$port/pousse.glb" "$tmp/ref/$n.glb"; then
+  if attend_octets "${url}pousse.glb" "$tmp/ref/$n.glb"; then
     ok "suivi : enregistrement $n (même taille, date ${dates[n - 1]}) servi"
   else
     ko "suivi : enregistrement $n (même taille, date ${dates[n - 1]}) jamais servi"
   fi
 done
+kill "$suivi" 2>/dev/null || true
+wait "$suivi" 2>/dev/null || true
+suivi=
+
+# Un port déjà pris : le script le dit et s'arrête (statut 1) sans annoncer
+# d'adresse, plutôt que de suivre avec un serveur mort.
+python3 -c 'import socket, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen()
+print(s.getsockname()[1], flush=True)
+time.sleep(120)' >"$tmp/occupant.port" &
+occupant=$!
+attend_ligne "$tmp/occupant.port" '^[0-9]' || true
+pris=$(head -1 "$tmp/occupant.port")
+if [ -z "$pris" ]; then
+  ko "port pris : l'occupant n'a pas pris de port"
+else
+  statut=0
+  APERCU_SUIVI=1 APERCU_PORT=$pris timeout 20 "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
+    >"$tmp/pris.out" 2>"$tmp/pris.err" || statut=$?
+  if [ "$statut" -ne 1 ] || grep -q '^Suivi de' "$tmp/pris.out" \
+    || ! grep -qx "apercu.sh : le port $pris est déjà pris : .*" "$tmp/pris.err"; then
+    ko "port pris : statut $statut, message attendu absent"
+    sed 's/^/     /' "$tmp/pris.out" "$tmp/pris.err"
+  else
+    ok "port pris : refusé (statut 1, « $(cat "$tmp/pris.err") »)"
+  fi
+fi
 echo "$reussis passed, $echecs failed"
 [ "$echecs" -eq 0 ]
