@@ -12,7 +12,8 @@
 #   APERCU_SUIVI=1   sert la page (python3 -m http.server) et suit EXEMPLE.l :
 #                    à chaque changement, Brolix redérive le modèle et la page
 #                    le recharge seule ; Ctrl-C arrête
-#   APERCU_PORT      le port du serveur (8000)
+#   APERCU_PORT      le port du serveur (8000 ; 0, un port libre) ; pris,
+#                    le script le dit et s'arrête (statut 1)
 set -euo pipefail
 
 erreur() {
@@ -28,7 +29,7 @@ three=$build/npm/node_modules/three
 [ -f "$exemple" ] || erreur "fichier de définition introuvable : $exemple"
 [ -f "$three/build/three.module.js" ] || erreur "three.js absent de $build/npm : lancez « make npm »"
 port=${APERCU_PORT:-8000}
-[[ $port =~ ^[0-9]+$ ]] || erreur "APERCU_PORT : « $port » n'est pas un port"
+[[ $port =~ ^[0-9]{1,5}$ ]] && ((10#$port <= 65535)) || erreur "APERCU_PORT : « $port » n'est pas un port"
 
 base=$(basename "$exemple")
 nom=${base%.l}
@@ -40,7 +41,43 @@ cp "$three/examples/jsm/loaders/GLTFLoader.js" "$travail/three/jsm/loaders/"
 cp "$three/examples/jsm/utils/BufferGeometryUtils.js" "$three/examples/jsm/utils/SkeletonUtils.js" \
   "$travail/three/jsm/utils/"
 cp "$three/examples/jsm/controls/OrbitControls.js" "$travail/three/jsm/controls/"
-sed "s/MODELE\.glb/$nom.glb/" "$racine/scripts/apercu/index.html" >"$travail/index.html"
+
+# Le nom du modèle entre dans la page en JSON, jamais tel quel (il peut
+# porter ' & " # % ? une espace...) : son adresse relative, chaque octet hors
+# des caractères non réservés en %XX ; le nom affiché, " et \ échappés, les
+# octets de contrôle et < > & en \u00XX (le texte ne peut pas fermer le
+# <script>), les autres octets tels quels (la page est en UTF-8). Octet par
+# octet, donc dans la locale C.
+en_url() { # VARIABLE TEXTE
+  local LC_ALL=C texte=$2 i c sortie=
+  for ((i = 0; i < ${#texte}; i++)); do
+    c=${texte:i:1}
+    case $c in
+      [A-Za-z0-9._~-]) sortie+=$c ;;
+      *) printf -v c '%%%02X' "'$c"; sortie+=$c ;;
+    esac
+  done
+  printf -v "$1" '%s' "$sortie"
+}
+en_json() { # VARIABLE TEXTE
+  local LC_ALL=C texte=$2 i c sortie=
+  for ((i = 0; i < ${#texte}; i++)); do
+    c=${texte:i:1}
+    case $c in
+      '"' | '\') sortie+="\\$c" ;;
+      '<' | '>' | '&' | [[:cntrl:]]) printf -v c '\\u%04x' "'$c"; sortie+=$c ;;
+      *) sortie+=$c ;;
+    esac
+  done
+  printf -v "$1" '%s' "$sortie"
+}
+en_json nom_json "$nom.glb"
+en_url url "$nom.glb"
+balise='<script type="application/json" id="modele">'
+while IFS= read -r ligne || [ -n "$ligne" ]; do
+  [[ $ligne != "$balise"* ]] || ligne="$balise{\"nom\": \"$nom_json\", \"url\": \"$url\"}</script>"
+  printf '%s\n' "$ligne"
+done <"$racine/scripts/apercu/index.html" >"$travail/index.html"
 
 # Brolix dans le répertoire de travail (des noms courts), vers un nom de
 # passage, puis le modèle prend sa place d'un coup : la page ne lit jamais
@@ -59,17 +96,48 @@ derive() {
   fi
   return 1
 }
+# L'empreinte du fichier suivi : date de modification à la nanoseconde,
+# taille et somme du contenu. La seconde et la taille ne suffisent pas (deux
+# enregistrements de même taille dans la même seconde, niveau 4 puis 5), la
+# date seule non plus (son grain est celui de l'horloge du noyau, ou la
+# seconde sur d'autres systèmes de fichiers).
+empreinte() {
+  local date somme
+  date=$(stat -c '%.9Y %s' -- "$exemple" 2>/dev/null) || return 1
+  somme=$(md5sum 2>/dev/null <"$exemple") || return 1
+  echo "$date ${somme%% *}"
+}
+# Prise avant la première dérivation : un enregistrement pendant qu'elle
+# tourne est vu au premier tour du suivi.
+[ -z "${APERCU_SUIVI:-}" ] || avant=$(empreinte || true)
 derive || erreur "Brolix a échoué sur $exemple (écho complet dans $travail/brolix.log)"
 echo "Aperçu écrit : $travail/index.html"
 [ -n "${APERCU_SUIVI:-}" ] || exit 0
 
-(cd "$travail" && exec python3 -m http.server "$port" --bind 127.0.0.1 >serveur.log 2>&1) &
+# Le serveur écrit « Serving HTTP on ... port N » une fois le port à lui
+# (python3 -u : sans tampon) ; s'il meurt avant, le port est pris ou
+# refusé. L'adresse n'est écrite que quand elle sert la page, avec le port
+# annoncé (APERCU_PORT=0 : un port libre choisi par le système). Le journal
+# est vidé d'abord : celui d'une autre fois ne fait pas une annonce.
+: >"$travail/serveur.log"
+(cd "$travail" && exec python3 -u -m http.server "$port" --bind 127.0.0.1 >serveur.log 2>&1) &
 serveur=$!
 trap 'kill $serveur 2>/dev/null' EXIT
-echo "Suivi de $exemple : http://127.0.0.1:$port/ (Ctrl-C pour arrêter)"
-avant=$(stat -c %Y.%s "$exemple")
+for ((essai = 0; ; essai++)); do
+  annonce=$(sed -n 's/^Serving HTTP on .* port \([0-9][0-9]*\) .*/\1/p' "$travail/serveur.log" 2>/dev/null)
+  [ -z "$annonce" ] || break
+  if ! kill -0 "$serveur" 2>/dev/null; then
+    grep -q 'Errno 98\|Address already in use' "$travail/serveur.log" \
+      && erreur "le port $port est déjà pris : choisissez-en un autre (APERCU_PORT, 0 pour un port libre)"
+    erreur "le serveur http n'a pas démarré sur le port $port : $(tail -n 1 "$travail/serveur.log")"
+  fi
+  [ "$essai" -lt 200 ] || erreur "le serveur http ne s'annonce pas sur le port $port en 10 s (journal : $travail/serveur.log)"
+  sleep 0.05
+done
+echo "Suivi de $exemple : http://127.0.0.1:$annonce/ (Ctrl-C pour arrêter)"
 while sleep 0.5; do
-  maintenant=$(stat -c %Y.%s "$exemple" 2>/dev/null || echo "$avant")
+  # Un fichier absent un instant (enregistré par renommage) : au tour suivant.
+  maintenant=$(empreinte) || continue
   if [ "$maintenant" != "$avant" ]; then
     avant=$maintenant
     if derive; then echo "$(date +%H:%M:%S) redérivé"; else echo "$(date +%H:%M:%S) refusé, la page garde le modèle d'avant"; fi

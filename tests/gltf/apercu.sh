@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # La page d'aperçu (scripts/apercu.sh) ouverte dans Chromium sans écran
-# (WebGL par SwiftShader) : le modèle doit y être dessiné. Puis le suivi
+# (WebGL par SwiftShader) : le modèle doit y être dessiné, aussi quand le nom
+# du fichier porte ' & " < % # \ une espace ou un accent. Puis le suivi
 # (APERCU_SUIVI=1) : un fichier de définition modifié est redérivé, et la
-# page, servie par http, reçoit le nouveau modèle et sa nouvelle version.
+# page, servie par http, reçoit le nouveau modèle et sa nouvelle version,
+# même après deux enregistrements de même taille dans la même seconde ; un
+# port déjà pris est refusé (statut 1), l'adresse jamais annoncée.
 #
 #   tests/gltf/apercu.sh CHEMIN/DE/Brolix DOSSIER_NPM
 #
@@ -27,9 +30,11 @@ fi
 tmp=$(mktemp -d)
 serveur=
 suivi=
+occupant=
 nettoie() {
   [ -z "$serveur" ] || kill "$serveur" 2>/dev/null || true
   [ -z "$suivi" ] || kill "$suivi" 2>/dev/null || true
+  [ -z "$occupant" ] || kill "$occupant" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap nettoie EXIT
@@ -48,21 +53,68 @@ chrome() { # URL SORTIE...
     2>>"$tmp/chromium.log"
 }
 
+# L'état de la page après son chargement, lu dans le DOM : le nombre de
+# triangles dessinés (rien si aucun) et le texte de l'état, entités défaites.
+triangles_de() { sed -n 's/.*data-triangles="\([0-9]*\)".*/\1/p' | head -1; }
+etat_de() {
+  python3 -c 'import html, re, sys
+m = re.search(r"id=\"etat\">([^<]*)<", sys.stdin.read())
+print(html.unescape(m.group(1)) if m else "")'
+}
+# Attend (10 s au plus) que le fichier servi à l'URL ait les octets de REF.
+attend_octets() { # URL REF
+  for _ in $(seq 100); do
+    curl -fs "$1" -o "$tmp/servi" 2>/dev/null && cmp -s "$tmp/servi" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Attend (10 s au plus) une ligne du fichier qui correspond au motif.
+attend_ligne() { # FICHIER MOTIF
+  for _ in $(seq 100); do
+    grep -q "$2" "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 "$racine/scripts/apercu.sh" "$tmp" "$racine/examples/arbre.l" >"$tmp/apercu.out" 2>&1 \
   || { ko "apercu.sh a échoué"; cat "$tmp/apercu.out"; echo "$reussis passed, $echecs failed"; exit 1; }
+# Des noms que la page doit porter tels quels : chacun casserait une page
+# où il entrerait comme texte (chaîne JavaScript, remplacement de sed,
+# adresse relative).
+noms=("l'arbre" 'a&b' 'dit "oui"' 'a<b>' 'érable' '50%#?' 'a\b')
+mkdir -p "$tmp/noms"
+for nom in "${noms[@]}"; do
+  cp "$racine/examples/arbre.l" "$tmp/noms/$nom.l"
+  "$racine/scripts/apercu.sh" "$tmp" "$tmp/noms/$nom.l" >"$tmp/nom.out" 2>&1 \
+    || { ko "apercu.sh a échoué sur « $nom.l »"; sed 's/^/     /' "$tmp/nom.out"; }
+done
+# Un serveur pour toutes les pages, chacune dans son répertoire.
 port=$(port_libre)
-(cd "$tmp/apercu/arbre" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
+(cd "$tmp/apercu" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
 serveur=$!
 for _ in $(seq 50); do curl -fs "http://127.0.0.1:$port/" >/dev/null 2>&1 && break; sleep 0.1; done
-dom=$(chrome --dump-dom "http://127.0.0.1:$port/index.html" || true)
-triangles=$(echo "$dom" | sed -n 's/.*data-triangles="\([0-9]*\)".*/\1/p' | head -1)
+dom=$(chrome --dump-dom "http://127.0.0.1:$port/arbre/index.html" || true)
+triangles=$(echo "$dom" | triangles_de)
 if [ -z "$triangles" ] || [ "$triangles" -eq 0 ]; then
   ko "la page ne dessine pas le modèle"
   echo "$dom" | grep -o 'id="etat">[^<]*' | sed 's/^/     /' || true
 else
   ok "la page dessine le modèle ($triangles triangles)"
 fi
-chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/index.html" >/dev/null || true
+for nom in "${noms[@]}"; do
+  chemin=$(python3 -c 'import sys, urllib.parse; print(urllib.parse.quote(sys.argv[1]))' "$nom")
+  dom=$(chrome --dump-dom "http://127.0.0.1:$port/$chemin/index.html" || true)
+  t=$(echo "$dom" | triangles_de)
+  etat=$(echo "$dom" | etat_de)
+  if [ "$t" != "$triangles" ] || [ "$etat" != "$nom.glb : $t triangles" ]; then
+    ko "nom « $nom.l » : la page ne dessine pas le modèle (état : $etat)"
+  else
+    ok "nom « $nom.l » : modèle dessiné, nom affiché"
+  fi
+done
+chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/arbre/index.html" >/dev/null || true
 part=$(python3 - "$tmp/ecran.png" <<'FIN'
 import struct, sys, zlib
 # Le PNG de Chromium : RGB ou RGBA 8 bits ; la part des pixels d'écorce
@@ -107,26 +159,27 @@ fi
 kill "$serveur" 2>/dev/null || true
 serveur=
 
-# Le suivi : la définition change, le modèle et sa version suivent.
-mkdir -p "$tmp/suivi"
+# Le suivi : la définition change, le modèle et sa version suivent. Le port
+# 0 : le script prend un port libre et annonce celui qu'il sert.
+mkdir -p "$tmp/suivi" "$tmp/ref"
 printf 'axiome F\nniveau 0\n' >"$tmp/suivi/pousse.l"
-port=$(port_libre)
-APERCU_SUIVI=1 APERCU_PORT=$port "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
+APERCU_SUIVI=1 APERCU_PORT=0 "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
   >"$tmp/suivi.out" 2>&1 &
 suivi=$!
 page=$tmp/apercu/pousse
-for _ in $(seq 100); do curl -fs "http://127.0.0.1:$port/version.txt" >/dev/null 2>&1 && break; sleep 0.1; done
-v1=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
-t1=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
-sleep 1.1
+attend_ligne "$tmp/suivi.out" '^Suivi de .*http://127\.0\.0\.1:[0-9]*/' || true
+url=$(sed -n 's|^Suivi de .*\(http://127\.0\.0\.1:[0-9]*/\).*|\1|p' "$tmp/suivi.out")
+[ -n "$url" ] || url=http://127.0.0.1:0/
+v1=$(curl -fs "${url}version.txt" || echo absent)
+t1=$({ curl -fs "${url}pousse.glb" || true; } | wc -c)
 printf 'axiome F[+F][-F]F\nniveau 0\n' >"$tmp/suivi/pousse.l"
 v2=$v1
 for _ in $(seq 60); do
-  v2=$(curl -fs "http://127.0.0.1:$port/version.txt" || echo absent)
+  v2=$(curl -fs "${url}version.txt" || echo absent)
   [ "$v2" != "$v1" ] && break
   sleep 0.1
 done
-t2=$(curl -fs "http://127.0.0.1:$port/pousse.glb" | wc -c)
+t2=$({ curl -fs "${url}pousse.glb" || true; } | wc -c)
 if [ "$v1" = absent ] || [ "$v2" = "$v1" ]; then
   ko "suivi : la version ne change pas après la modification"
   sed 's/^/     /' "$tmp/suivi.out"
@@ -136,5 +189,55 @@ else
   ok "suivi : modèle redérivé et servi ($t1 puis $t2 octets)"
 fi
 [ -f "$page/index.html" ] || ko "suivi : pas de page"
+
+# Trois enregistrements de même taille (niveau 1, 2, 3), chacun remplaçant
+# le fichier d'un coup comme le font les éditeurs : le deuxième 0,75 s après
+# le premier dans la même seconde, le troisième à la même date que le
+# deuxième, à la nanoseconde. Chacun doit être servi, octet pour octet le
+# .glb que Brolix écrit de ce contenu.
+for n in 1 2 3; do
+  printf 'axiome F\nF F[+F]F\nniveau %s\n' "$n" >"$tmp/ref/modele.l"
+  (cd "$tmp/ref" && "$brolix" -I:modele.l -O:suivant.glb >/dev/null && mv suivant.glb "$n.glb")
+done
+dates=(@1700000000 @1700000000.75 @1700000000.75)
+for n in 1 2 3; do
+  printf 'axiome F\nF F[+F]F\nniveau %s\n' "$n" >"$tmp/suivi/passage.l"
+  touch -d "${dates[n - 1]}" "$tmp/suivi/passage.l"
+  mv "$tmp/suivi/passage.l" "$tmp/suivi/pousse.l"
+  if attend_octets "${url}pousse.glb" "$tmp/ref/$n.glb"; then
+    ok "suivi : enregistrement $n (même taille, date ${dates[n - 1]}) servi"
+  else
+    ko "suivi : enregistrement $n (même taille, date ${dates[n - 1]}) jamais servi"
+  fi
+done
+kill "$suivi" 2>/dev/null || true
+wait "$suivi" 2>/dev/null || true
+suivi=
+
+# Un port déjà pris : le script le dit et s'arrête (statut 1) sans annoncer
+# d'adresse, plutôt que de suivre avec un serveur mort.
+python3 -c 'import socket, time
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+s.listen()
+print(s.getsockname()[1], flush=True)
+time.sleep(120)' >"$tmp/occupant.port" &
+occupant=$!
+attend_ligne "$tmp/occupant.port" '^[0-9]' || true
+pris=$(head -1 "$tmp/occupant.port")
+if [ -z "$pris" ]; then
+  ko "port pris : l'occupant n'a pas pris de port"
+else
+  statut=0
+  APERCU_SUIVI=1 APERCU_PORT=$pris timeout 20 "$racine/scripts/apercu.sh" "$tmp" "$tmp/suivi/pousse.l" \
+    >"$tmp/pris.out" 2>"$tmp/pris.err" || statut=$?
+  if [ "$statut" -ne 1 ] || grep -q '^Suivi de' "$tmp/pris.out" \
+    || ! grep -qx "apercu.sh : le port $pris est déjà pris : .*" "$tmp/pris.err"; then
+    ko "port pris : statut $statut, message attendu absent"
+    sed 's/^/     /' "$tmp/pris.out" "$tmp/pris.err"
+  else
+    ok "port pris : refusé (statut 1, « $(cat "$tmp/pris.err") »)"
+  fi
+fi
 echo "$reussis passed, $echecs failed"
 [ "$echecs" -eq 0 ]
