@@ -10,13 +10,17 @@ travail=$(mktemp -d)
 trap 'rm -rf "$travail"' EXIT
 cd "$travail"
 ok=0; ko=0
-verifie() { # nom, fichier, message attendu sur stderr[, limite en Ko]
+verifie() { # nom, fichier, message attendu sur stderr[, limite en Ko[, début seul]]
   printf 'ancien\n' > arbre.inc
   set +e
   (ulimit -v "${4:-200000}"; "$brolix" -I:"$2" > /dev/null 2> err.txt)
   rc=$?
   set -e
-  if [ "$rc" = 1 ] && [ "$(cat err.txt)" = "$3" ] && [ "$(cat arbre.inc)" = ancien ] \
+  erreur=$(cat err.txt)
+  # Le message d'un modèle au-delà du budget dit des nombres qui dépendent
+  # de la machine : seul son début est comparé.
+  [ -n "${5:-}" ] && erreur=${erreur:0:${#3}}
+  if [ "$rc" = 1 ] && [ "$erreur" = "$3" ] && [ "$(cat arbre.inc)" = ancien ] \
      && [ "$(ls -A | sort | tr '\n' ' ')" = "$(printf '%s\n' "$2" arbre.inc err.txt | sort | tr '\n' ' ')" ]; then
     ok=$((ok + 1))
   else
@@ -32,5 +36,23 @@ verifie derivation profond.l "defaut d'allocation de memoire - arret"
 # millions de niveaux. 700 Mo laissent partager la course entre les fils.
 printf 'niveau 20000000\nA F[B]F\nB BF\nF F\n' > morceau.l
 BROLIX_FILS=4 BROLIX_GRAIN=1 verifie morceau morceau.l "defaut d'allocation de memoire - arret" 700000
+# La notation des livres : tout ce qui grandit avec le modèle s'arrête au
+# budget de la course, sur son message, avant que la mémoire manque (aucune
+# allocation refusée : le message du manque ne paraît pas).
+livre() { printf 'lsystem: 1\nderivation length: %s\naxiom: %s\n%s\nendlsystem\n' "$@"; }
+memoire=$(printf 'M\xE9moire insuffisante pour ')
+livre 4294967295 A 'A --> A B' > niveaux.l
+verifie niveaux niveaux.l "$memoire$(printf 'd\xE9river ce mod\xE8le : au niveau ')" 200000 debut
+livre 1 A $'homomorphism\nmaximum depth: 4294967295\nA --> A' > image.l
+verifie homomorphisme image.l "$memoire$(printf "tracer ce mod\xE8le : l'homomorphisme \xE0 la profondeur ")" 200000 debut
+livre 4294967295 A 'A --> [A' > etats.l
+verifie etats etats.l "$memoire$(printf 'tracer ce mod\xE8le : ')" 200000 debut
+livre 100000000 '{A' 'A --> fA' > polygone.l
+verifie polygone polygone.l "$memoire$(printf 'tracer ce mod\xE8le : un polygone ouvert de ')" 200000 debut
+livre 100000000 A 'A --> {.fA' > polygones.l
+verifie polygones polygones.l "$memoire$(printf 'tracer ce mod\xE8le : ')" 200000 debut
+# Un "%" qui paraît au cinquante millionième niveau, sans rien d'ouvert.
+livre 4294967295 'A(50000000)' $'A(n) : n > 0 --> A(n-1)\nA(n) : n == 0 --> %' > coupe.l
+verifie coupe coupe.l "$memoire$(printf 'd\xE9river ce mod\xE8le : au niveau ')" 200000 debut
 echo "$ok passed, $ko failed"
 [ "$ko" = 0 ]

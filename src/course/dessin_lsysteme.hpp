@@ -160,6 +160,22 @@ struct DessinLSysteme {
     const Production* pr =
         choisit(h, m.nom, m.nombre, c, [](const Production&, Contexte&) { return true; });
     if (!pr) return trace(m);
+    if (const Budget* b = p.regles.budget) {
+      // Une image dans l'image, sur des millions de profondeurs : dans le
+      // budget, comme les niveaux de la dérivation.
+      auto refus = [&](std::size_t octets) {
+        memoire_insuffisante("tracer ce mod\xE8le : l'homomorphisme \xE0 la profondeur " +
+                                 std::to_string(d + 1),
+                             octets, b->permis);
+      };
+      demande_place(b, cadres, 1, refus);
+      // Chaque profondeur tient ses valeurs à part, sur le tas.
+      if (images.size() <= d) {
+        std::size_t valeurs = 0;
+        for (const ModuleEcrit& e : pr->successeur) valeurs += e.parametres.size();
+        demande_place(b, images, d + 1 - images.size(), refus, 8 * valeurs + 16);
+      }
+    }
     if (images.size() <= d) images.resize(d + 1);
     std::vector<double>& v = images[d];
     v.clear();

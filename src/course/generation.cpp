@@ -10,6 +10,7 @@
 #include "course/partage.hpp"
 #include "course/preparation.hpp"
 #include "course/maillage_course.hpp"
+#include "course/memoire.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
@@ -73,7 +74,17 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   const std::uint32_t cotes = conf.maillage.value_or(0) ? *conf.maillage : glb ? 8 : 0;
   if (!glb) header_pov(scene);
   console.texte("on lance la moulinette\n");
-  const Preparation p = prepare(conf, list);
+  // Les niveaux ouverts et la pile de la tortue grandissent avec le modèle :
+  // au-delà de la mémoire permise, arrêt sur leur message de manque.
+  const Budget budget{espace_pris(), memoire_permise(), &espace_pris};
+  Preparation preparation = prepare(conf, list);
+  preparation.productions.budget = &budget;
+  const Preparation& p = preparation;
+  struct Garde {
+    Pile& pile;
+    ~Garde() { pile.budget = nullptr; }
+  } garde{pile};
+  pile.budget = &budget;
   Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
   Boite boite{t.position, t.position};
   const Compte taille = compte_derivation(p.productions, conf.axiome, conf.niveau);

@@ -73,6 +73,7 @@ void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, 
                       Glb* glb = nullptr) {
   Tortue3 t = tortue_de_depart(p.l.vue);
   Pile3 pile;
+  pile.budget = p.regles.budget;
   DessinLSysteme<Boite> d{p, console, scene, t, pile, boite};
   d.maillage = maillage;
   d.glb = glb;
@@ -90,13 +91,19 @@ void moulinette_seule(const PreparationLSysteme& p, Flux& console, Flux& scene, 
 
 void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& console,
                                  const Lancement& lancement) {
-  const PreparationLSysteme p = prepare(l);
+  // Ce que la course peut prendre de mémoire : les niveaux d'un modèle à
+  // contextes, puis tout ce qui grandit avec le modèle pendant le tracé.
+  const std::size_t permis = memoire_permise();
+  const Budget budget{espace_pris(), permis, &espace_pris};
+  PreparationLSysteme preparation = prepare(l);
+  preparation.regles.budget = &budget;
+  const PreparationLSysteme& p = preparation;
   // Des contextes : le dernier niveau est construit en entier, avant que le
   // fichier scène soit ouvert (un modèle trop grand pour la mémoire
   // s'arrête sans y toucher), puis tracé sur un seul fil.
   const bool par_niveaux = l.contextuel();
   Niveau dernier;
-  if (par_niveaux) dernier = derive_niveaux(p.regles, p.racine, memoire_permise());
+  if (par_niveaux) dernier = derive_niveaux(p.regles, p.racine, permis);
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   const bool glb = sortie_glb(sortie);

@@ -57,6 +57,7 @@ class TravailExact {
     else
       r->exacts.push_back(cadre_de<false>(c.axiome, 0, p_.racine));
     r->tortue = {initPos(0, 0, 0), c.direction, c.normale, c.diametre};
+    r->pile.budget = p_.productions.budget;
     return r;
   }
 

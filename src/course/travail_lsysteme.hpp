@@ -34,6 +34,8 @@ class TravailLSysteme {
 
   std::unique_ptr<Reprise> racine() const {
     auto r = std::make_unique<RepriseLSysteme>();
+    r->reserve.budget = p_.regles.budget;
+    r->pile.budget = p_.regles.budget;
     ouvre_axiome(p_.l, p_.racine, r->reserve);
     r->tortue = tortue_de_depart(p_.l.vue);
     return r;

@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/budget.hpp"
+#include "base/erreur.hpp"
 #include "base/hasard.hpp"
 #include "definition/symboles.hpp"
 #include "derivation/productions.hpp"
@@ -48,7 +50,8 @@ Cadre<Lieux> cadre_de(const char* chaine, std::uint32_t profondeur, std::uint64_
 // lieu vaut 0. Devant chaque "[" d'un niveau qui n'est pas le dernier,
 // coupe (cadres) peut rendre vrai après avoir remplacé les cadres par ceux du
 // seul groupe, "[" compris, dont la dérivation continue ici. Sans récursion
-// d'appels : la mémoire ne dépend que de la profondeur.
+// d'appels : la mémoire ne dépend que de la profondeur, et s'arrête au
+// budget des productions, sur le message du manque de mémoire.
 template <bool Lieux, class F, class G>
 void moulinette(const Productions& g, std::uint32_t niveau, std::vector<Cadre<Lieux>>& cadres,
                 F&& livre, G&& coupe) {
@@ -87,10 +90,13 @@ void moulinette(const Productions& g, std::uint32_t niveau, std::vector<Cadre<Li
     const Cadre<Lieux> nouveau = cadre_de<Lieux>(prod, f->profondeur + 1, lieu);
     // Dernier symbole du niveau : son développement prend la place du
     // niveau, la mémoire ne croît pas le long d'une chaîne de règles.
-    if (f->reste == 0)
+    if (f->reste == 0) {
       *f = nouveau;
-    else
+    } else {
+      if (g.budget)
+        demande_place(g.budget, cadres, 1, [](std::size_t) { echec(MESSAGE_ALLOCATION); });
       cadres.push_back(nouveau);
+    }
   }
 }
 

@@ -44,8 +44,16 @@ Regles prepare_regles(const LSysteme& l) {
   return g;
 }
 
+void Reserve::refuse(std::uint32_t niveau, std::size_t octets) const {
+  memoire_insuffisante("d\xE9river ce mod\xE8le : au niveau " + std::to_string(niveau) +
+                           ", plus de " + std::to_string(modules.size()) + " modules",
+                       octets, budget->permis);
+}
+
 void ouvre_axiome(const LSysteme& l, std::uint64_t racine, Reserve& r) {
+  const Budget* budget = r.budget;
   r = {};
+  r.budget = budget;
   const ChaineModules& a = l.axiome;
   std::uint32_t v = 0;
   for (std::size_t i = 0; i < a.noms.size(); ++i) {
@@ -80,6 +88,11 @@ bool developpe(const Regles& g, Reserve& r, std::uint32_t m, std::uint64_t lieu,
     const std::uint32_t debut = haut.debut;
     r.cadres.pop_back();
     r.tronque(debut);
+  }
+  if (r.budget) {
+    std::size_t v = 0;
+    for (const ModuleEcrit& e : pr->successeur) v += e.parametres.size();
+    r.demande(profondeur + 1, pr->successeur.size(), v, 1);
   }
   const std::uint32_t debut = static_cast<std::uint32_t>(r.modules.size());
   for (const ModuleEcrit& e : pr->successeur) {

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/budget.hpp"
 #include "base/hasard.hpp"
 #include "definition/lsysteme.hpp"
 
@@ -37,6 +38,8 @@ struct Regles {
   // Un lieu sert-il ? (un tirage, une probabilité, des angles ou des pas
   // variés) ; sinon on ne les calcule pas.
   bool lieux = false;
+  // La mémoire que les niveaux ouverts peuvent prendre (nul : sans limite).
+  const Budget* budget = nullptr;
 };
 Regles prepare_regles(const LSysteme& l);
 
@@ -67,6 +70,17 @@ struct Reserve {
   std::vector<CadreParam> cadres;
   std::vector<int> sauts;         // par niveau : "[" ouverts depuis "%", -1 hors coupe
   std::uint32_t sauts_actifs = 0;
+  const Budget* budget = nullptr;  // nul : sans limite
+  // Avant d'ajouter modules, valeurs et cadres au niveau donné : arrêt si la
+  // place qu'ils prendraient passe le budget.
+  void demande(std::uint32_t niveau, std::size_t m, std::size_t v, std::size_t c) const {
+    if (!budget) return;
+    auto refus = [&](std::size_t octets) { refuse(niveau, octets); };
+    demande_place(budget, modules, m, refus);
+    demande_place(budget, valeurs, v, refus);
+    demande_place(budget, cadres, c, refus);
+  }
+  [[noreturn]] void refuse(std::uint32_t niveau, std::size_t octets) const;
   // Rend la place des modules à partir de debut.
   void tronque(std::uint32_t debut) {
     if (debut < modules.size()) valeurs.resize(modules[debut].place);
@@ -74,14 +88,20 @@ struct Reserve {
   }
 };
 
-// Le cadre de l'axiome, à la profondeur 0, de lieux enfants de racine.
+// Le cadre de l'axiome, à la profondeur 0, de lieux enfants de racine ; la
+// réserve garde son budget.
 void ouvre_axiome(const LSysteme& l, std::uint64_t racine, Reserve& r);
 
 // "%" efface, dès qu'il apparaît à un niveau, lui-même et ce qui le suit à
 // ce niveau jusqu'au "]" qui ferme sa branche : vrai si le module nom, au
 // niveau d, est effacé.
 inline bool efface(Reserve& r, std::uint32_t d, NomModule nom) {
-  if (r.sauts.size() <= d) r.sauts.resize(d + 1, -1);
+  if (r.sauts.size() <= d) {
+    if (r.budget)
+      demande_place(r.budget, r.sauts, d + 1 - r.sauts.size(),
+                    [&](std::size_t octets) { r.refuse(d, octets); });
+    r.sauts.resize(d + 1, -1);
+  }
   int& s = r.sauts[d];
   if (s >= 0) {
     if (nom == '[') {
@@ -114,6 +134,7 @@ bool avance(const Regles& g, Reserve& r, F&& livre, G&& coupe);
 template <class F>
 void moulinette_parametrique(const Regles& g, std::uint64_t racine, F&& livre) {
   Reserve r;
+  r.budget = g.budget;
   ouvre_axiome(*g.l, racine, r);
   while (avance(g, r, livre, [](Reserve&) { return false; })) {
   }
@@ -208,6 +229,7 @@ bool avance(const Regles& g, Reserve& r, F&& livre, G&& coupe) {
         livre(ModuleLivre{mo.nom, mo.nombre, r.valeurs.data() + mo.place, lieu});
         return true;
       }
+      r.demande(d + 1, 0, 0, 1);
       r.cadres.push_back({m, m + 1, m, d + 1, lieu, true});
     }
   }

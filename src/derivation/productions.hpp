@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/budget.hpp"
+
 #include "base/hasard.hpp"
 #include "definition/config.hpp"
 #include "definition/regles.hpp"
@@ -25,6 +27,7 @@ struct Productions {
   std::uint32_t premiere[256];  // première alternative de l'octet
   std::uint32_t nombre[256];    // 0 : pas de variante
   std::vector<Alternative> alternatives;
+  const Budget* budget = nullptr;  // la mémoire des niveaux ouverts (nul : sans limite)
 };
 Productions prepare_productions(const Regle* list,
                                 const std::vector<Variante>& variantes = {});

@@ -9,12 +9,14 @@
 #include "definition/symboles.hpp"
 
 void push(const Tortue& t, Pile& pile) {
+  static const char* const message = "Erreur dans push \nimpossible d'alluoer la memoire! \n";
+  if (pile.budget) demande_place(pile.budget, pile.etats, 1, [](std::size_t) { echec(message); });
   try {
     pile.etats.push_back(t);
   } catch (const std::bad_alloc&) {
-    echec("Erreur dans push \nimpossible d'alluoer la memoire! \n");
+    echec(message);
   } catch (const std::length_error&) {
-    echec("Erreur dans push \nimpossible d'alluoer la memoire! \n");
+    echec(message);
   }
 }
 

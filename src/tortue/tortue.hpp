@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/budget.hpp"
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
 
@@ -24,9 +25,11 @@ struct Tortue {
 // Pile des états sauvés par "[", le plus récent en dernier.
 struct Pile {
   std::vector<Tortue> etats;
+  const Budget* budget = nullptr;  // nul : sans limite
 };
 
-// Sauve une copie de l'état au sommet ; arrêt si la mémoire manque.
+// Sauve une copie de l'état au sommet ; arrêt si la mémoire manque ou si la
+// pile passerait son budget.
 void push(const Tortue& t, Pile& pile);
 // Retire le sommet (sans le rendre) ; arrêt si la pile est vide.
 void pop(Pile& pile);

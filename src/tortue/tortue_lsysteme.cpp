@@ -1,6 +1,8 @@
 #include "tortue/tortue_lsysteme.hpp"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 #include "base/erreur.hpp"
 #include "base/hasard.hpp"
@@ -88,6 +90,35 @@ Tortue3 tortue_de_depart(const Config& vue) {
   return t;
 }
 
+namespace {
+
+// Un élément de plus à v, une pile que le modèle fait grandir : arrêt si sa
+// place passerait le budget ; quoi(n) dit ce qu'elle tient.
+template <class T, class Quoi>
+void empile(const Pile3& pile, std::vector<T>& v, T&& x, Quoi&& quoi, std::size_t propres = 0) {
+  if (pile.budget)
+    demande_place(
+        pile.budget, v, 1,
+        [&](std::size_t octets) {
+          memoire_insuffisante("tracer ce mod\xE8le : " + quoi(v.size()), octets,
+                               pile.budget->permis);
+        },
+        propres);
+  v.push_back(std::move(x));
+}
+
+// Un polygone ouvert tient son premier sommet sur le tas (et l'en-tête du
+// bloc).
+constexpr std::size_t PROPRES_POLYGONE = sizeof(Pos) + 16;
+
+void note_sommet(Pile3& pile, Pos p) {
+  empile(pile, pile.polygones.back().sommets, std::move(p), [](std::size_t n) {
+    return "un polygone ouvert de " + std::to_string(n) + " sommets";
+  });
+}
+
+}  // namespace
+
 Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t, Pile3& pile) {
   Trace tr;
   const NomModule n = m.nom;
@@ -106,7 +137,7 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
     case 'G': {
       const Pos fin = addPosDir(t.position, fois(t.h, pas(r, m)));
       if (polygone) {
-        if (n == 'F') pile.polygones.back().sommets.push_back(fin);
+        if (n == 'F') note_sommet(pile, fin);
       } else {
         tr.genre = Trace::tige;
         tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<char>(t.couleur)};
@@ -118,14 +149,16 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
     case 'f':
     case 'g':
       t.position = addPosDir(t.position, fois(t.h, pas(r, m)));
-      if (polygone && n == 'f') pile.polygones.back().sommets.push_back(t.position);
+      if (polygone && n == 'f') note_sommet(pile, t.position);
       if (r.tropisme_actif) penche(t, r.tropisme);
       break;
     case '.':
-      if (polygone) pile.polygones.back().sommets.push_back(t.position);
+      if (polygone) note_sommet(pile, t.position);
       break;
     case '{':
-      pile.polygones.push_back({{t.position}, t.couleur});
+      empile(pile, pile.polygones, Polygone{{t.position}, t.couleur},
+             [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; },
+             PROPRES_POLYGONE);
       break;
     case '}':
       // Un } sans { ne ferme rien.
@@ -182,7 +215,9 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
       break;
     }
     case '[':
-      pile.etats.push_back(t);
+      empile(pile, pile.etats, Tortue3(t), [](std::size_t n) {
+        return std::to_string(n) + " \xE9tats de la tortue sauv\xE9s par [";
+      });
       break;
     case ']':
       if (pile.etats.empty()) echec("erreur de pile\n");

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "base/budget.hpp"
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
 #include "definition/lsysteme.hpp"
@@ -49,6 +50,7 @@ struct Pile3 {
   std::vector<Tortue3> etats;
   std::vector<Polygone> polygones;  // ouverts, le dernier en cours
   Polygone ferme;                   // le dernier fermé par }
+  const Budget* budget = nullptr;   // la mémoire des états et des sommets (nul : sans limite)
 };
 
 // Les nombres que la tortue tire de la vue, calculés une fois par course.
@@ -77,5 +79,7 @@ struct Trace {
   Tige trait{};
 };
 
-// Exécute le module sur la tortue. Arrêt sur "]" sans état sauvé.
+// Exécute le module sur la tortue. Arrêt sur "]" sans état sauvé, et quand
+// les états sauvés ou les sommets des polygones ouverts passeraient le
+// budget de la pile.
 Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t, Pile3& pile);
