@@ -54,5 +54,18 @@ verifie polygones polygones.l "$memoire$(printf 'tracer ce mod\xE8le : ')" 20000
 # Un "%" qui paraît au cinquante millionième niveau, sans rien d'ouvert.
 livre 4294967295 'A(50000000)' $'A(n) : n > 0 --> A(n-1)\nA(n) : n == 0 --> %' > coupe.l
 verifie coupe coupe.l "$memoire$(printf 'd\xE9river ce mod\xE8le : au niveau ')" 200000 debut
+# En glTF, les listes du JSON attendent sur le disque comme le tampon : trois
+# cent mille sphères (un fichier de 45 Mo) tiennent dans 200 Mo.
+livre 300000 A 'A --> @O(0.1)f(1)+(1)A' > spheres.l
+set +e
+(ulimit -v 200000; "$brolix" -I:spheres.l -O:spheres.glb > /dev/null 2> err.txt)
+rc=$?
+set -e
+if [ "$rc" = 0 ] && [ "$(head -c 4 spheres.glb)" = glTF ] && [ ! -s err.txt ]; then
+  ok=$((ok + 1))
+else
+  ko=$((ko + 1)); echo "ÉCHEC glTF en mémoire bornée : statut $rc"; cat err.txt
+fi
+rm -f spheres.l spheres.glb err.txt
 echo "$ok passed, $ko failed"
 [ "$ko" = 0 ]

@@ -181,24 +181,32 @@ class Banc:
         return r.returncode, r.stderr.decode("latin-1")
 
 
-def appels(banc, mode, appel, definition=MODELE, args=(), ancien=ANCIENS["petit"]):
+def appels(banc, mode, appel, definition=MODELE, args=(), ancien=ANCIENS["petit"], fichier=None):
     """Rangs des appels `appel` faits par Brolix lui-même (ni le chargeur ni
-    la fin du processus) dans une course sans panne : ceux à essayer."""
+    la fin du processus) dans une course sans panne : ceux à essayer.
+    fichier : seulement ceux sur un descripteur ouvert sur ce nom (les
+    autres lectures, de /proc par exemple, se passent de lui)."""
     d, t = banc.prepare(mode, ancien, definition)
     journal = os.path.join(t, "journal")  # t : inscriptible par la course
-    trace = ["-o", journal, "-e", f"trace={appel},fcntl,writev"]
+    trace = ["-o", journal, "-e", f"trace={appel},fcntl,writev,openat"]
     cmd = banc.commande(mode, None)
     i = cmd.index(banc.brolix)
     cmd[i:i] = ["strace", "-f", "-qq"] + trace
     subprocess.run(cmd + list(args), cwd=d, env=dict(os.environ, TMPDIR=t),
                    stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
     lignes = open(journal).read().splitlines()
-    dedans, rangs, n, dernier = False, [], 0, 0
+    dedans, rangs, n, dernier, fds = False, [], 0, 0, set()
     for ligne in lignes:
         corps = re.sub(r"^\d+\s+", "", ligne)  # pid en tête, de largeur variable
+        if fichier and corps.startswith("openat(") and \
+                re.search(r'"(?:[^"]*/)?' + re.escape(fichier) + '"', corps):
+            m = re.search(r"= (\d+)$", corps)
+            if m:
+                fds.add(int(m.group(1)))
         if corps.startswith(f"{appel}("):
             n += 1
-            if dedans:
+            fd = re.match(rf"{appel}\((\d+),", corps)
+            if dedans and (not fichier or (fd and int(fd.group(1)) in fds)):
                 rangs.append(n)
         if corps.startswith(MARQUE_DEBUT):
             dedans = True
@@ -353,7 +361,7 @@ def lecture(banc):
     fautes, n = [], 0
     for e, message in (("EIO", "Erreur de lecture pendant le chargement!\n"),
                        ("ENOMEM", "defaut d'allocation de memoire - arret\n")):
-        for rang in appels(banc, "renommage", "read", definition):
+        for rang in appels(banc, "renommage", "read", definition, fichier="arbre.l"):
             n += 1
             d, t = banc.prepare("lecture", ANCIENS["petit"], definition)
             st, err = banc.course("renommage", d, t, ["-e", "trace=read", "-e",

@@ -99,7 +99,7 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
     // Le tampon binaire attend dans un fichier de passage : le JSON qui le
     // précède n'est connu qu'à la fin.
     trace_en_glb(
-        sortie, scene, cotes, conf.qualite, boite, conf.origine,
+        sortie, scene, cotes, conf.qualite, boite, conf.origine, &budget,
         [&](Maillage& m, Glb& g) {
           Dessin<Boite> d{p, console, scene, t, pile, boite};
           d.maillage = &m;

@@ -135,7 +135,7 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
     // Le tampon binaire attend dans un fichier de passage : le JSON qui le
     // précède n'est connu qu'à la fin.
     trace_en_glb(
-        sortie, scene, cotes, l.vue.qualite, boite, l.vue.origine,
+        sortie, scene, cotes, l.vue.qualite, boite, l.vue.origine, &budget,
         [&](Maillage& m, Glb& g) {
           moulinette_seule(p, console, scene, boite, progres.get(), derive, &m, &g);
         },

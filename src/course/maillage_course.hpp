@@ -24,17 +24,21 @@ void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, Des
 }
 
 // dessine(m, g) trace tout le modèle (tiges au maillage m, le reste à g) ;
-// fin() vient après le dessin, avant l'écriture du fichier : le JSON, puis
-// le tampon recopié depuis son passage (à côté de sortie).
+// fin() vient après le dessin, avant l'écriture du fichier : le JSON et le
+// tampon, recopiés depuis leurs passages (à côté de sortie).
 template <class Dessine, class Fin>
 void trace_en_glb(const char* sortie, Flux& scene, std::uint32_t cotes, std::uint32_t qualite,
-                  const Boite& boite, Pos origine, Dessine&& dessine, Fin&& fin) {
-  Passage bin(sortie);
-  Glb g(bin.flux());
+                  const Boite& boite, Pos origine, const Budget* budget, Dessine&& dessine,
+                  Fin&& fin) {
+  Passage bin(sortie), noeuds(sortie), primitives(sortie), accesseurs(sortie), vues(sortie);
+  Passage* const passages[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
+  Flux* const flux[PARTIES_GLB] = {&bin.flux(), &noeuds.flux(), &primitives.flux(),
+                                   &accesseurs.flux(), &vues.flux()};
+  Glb g(flux, budget);
   Maillage m(cotes, qualite, g);
   dessine(m, g);
   m.finit(false);
   fin();
   g.ecris(scene, boite.coin_max, boite.coin_min, origine,
-          [&](Flux& out) { bin.recopie_dans(out); });
+          [&](PartieGlb p, const Glb::Recoit& recoit) { passages[p]->parcours(recoit); });
 }

@@ -11,6 +11,20 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+const char* const MESSAGE_TROP_GRAND = "Mod\xE8le trop grand pour un fichier glTF (4 Go au plus)\n";
+
+std::uint64_t chiffres(std::uint64_t v) {
+  std::uint64_t n = 1;
+  for (; v >= 10; v /= 10) ++n;
+  return n;
+}
+
+// Les chiffres de 1, 2, ..., n écrits à la suite.
+std::uint64_t chiffres_jusqu_a(std::uint64_t n) {
+  std::uint64_t t = 0, d = 1;
+  for (std::uint64_t p = 1; p <= n; p *= 10, ++d) t += (std::min(n, p * 10 - 1) - p + 1) * d;
+  return t;
+}
 
 // Les textures de examples/scene.pov et leurs couleurs : la scène les écrit
 // en lumière linéaire (assumed_gamma 1.0), comme glTF les veut ; une autre
@@ -176,11 +190,56 @@ bool repere(const Tige& t, Dir& x, Dir& y, Dir& z) {
 
 }  // namespace
 
+Glb::Glb(Flux* const (&flux)[PARTIES_GLB], const Budget* budget, std::uint64_t limite)
+    : budget_(budget), limite_(limite) {
+  std::copy(flux, flux + PARTIES_GLB, flux_);
+}
+
+void Glb::verifie_taille() const {
+  // Au moins : les en-têtes, les parties reçues, et pour chaque objet posé
+  // le début de son nœud et son rang parmi les enfants d'Arbre.
+  const std::uint64_t n = maillages_.size();
+  const std::uint64_t au_moins = 12 + 8 + (octets_bin_ ? 8 + (octets_bin_ + 3) / 4 * 4 : 0) +
+                                 octets(noeuds_glb) + n * (9 + 2) + chiffres_maillages_ +
+                                 octets(primitives_glb) + octets(accesseurs_glb) +
+                                 octets(vues_glb);
+  if (au_moins > limite_) echec(MESSAGE_TROP_GRAND);
+}
+
 std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices) {
-  bin_.texte(std::string_view(static_cast<const char*>(donnees), octets));
-  vues_.push_back({octets_bin_, octets, indices});
+  flux_[bin_glb]->texte(std::string_view(static_cast<const char*>(donnees), octets));
+  texte_.clear();
+  if (vues_) texte_ += ',';
+  texte_ += "{\"buffer\":0,\"byteOffset\":";
+  entier(texte_, octets_bin_);
+  texte_ += ",\"byteLength\":";
+  entier(texte_, octets);
+  texte_ += indices ? ",\"target\":34963}" : ",\"target\":34962}";
+  flux_[vues_glb]->texte(texte_);
   octets_bin_ += octets;
-  return static_cast<std::uint32_t>(vues_.size() - 1);
+  verifie_taille();
+  return vues_++;
+}
+
+std::uint32_t Glb::accesseur(const Accesseur& a) {
+  texte_.clear();
+  if (accesseurs_) texte_ += ',';
+  texte_ += "{\"bufferView\":";
+  entier(texte_, a.vue);
+  texte_ += a.vec3 ? ",\"componentType\":5126,\"type\":\"VEC3\""
+                   : ",\"componentType\":5125,\"type\":\"SCALAR\"";
+  texte_ += ",\"count\":";
+  entier(texte_, a.nombre);
+  if (a.bornes) {
+    texte_ += ",\"min\":";
+    liste(texte_, a.min, 3);
+    texte_ += ",\"max\":";
+    liste(texte_, a.max, 3);
+  }
+  texte_ += '}';
+  flux_[accesseurs_glb]->texte(texte_);
+  verifie_taille();
+  return accesseurs_++;
 }
 
 std::uint32_t Glb::matiere(std::string_view texture, std::string_view defaut) {
@@ -213,16 +272,41 @@ std::uint32_t Glb::sommets(const std::vector<Pos>& s, const std::vector<Dir>& n)
     q[3 * k + 2] = static_cast<float>(n[k].z / l);
   }
   a.vue = vue(p.data(), 4 * p.size(), false);
-  accesseurs_.push_back(a);
-  accesseurs_.push_back({vue(q.data(), 4 * q.size(), false), s.size(), true, {}, {}, false});
-  return static_cast<std::uint32_t>(accesseurs_.size() - 2);
+  const std::uint32_t position = accesseur(a);
+  accesseur({vue(q.data(), 4 * q.size(), false), s.size(), true, {}, {}, false});
+  return position;
 }
 
-// Un jeu d'indices au tampon : une primitive de plus sur ces sommets.
-void Glb::indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
-                  std::uint32_t mat, std::vector<Primitive>& dans) {
-  accesseurs_.push_back({vue(i.data(), 4 * i.size(), true), i.size(), false, {}, {}, false});
-  dans.push_back({position, position + 1, static_cast<std::uint32_t>(accesseurs_.size() - 1), mat});
+Glb::Primitive Glb::indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
+                            std::uint32_t mat) {
+  const std::uint32_t k = accesseur({vue(i.data(), 4 * i.size(), true), i.size(), false, {}, {}, false});
+  return {position, position + 1, k, mat};
+}
+
+namespace {
+
+void ecris_primitive(std::string& j, std::uint32_t position, std::uint32_t normale,
+                     std::uint32_t indices, std::uint32_t matiere) {
+  j += "{\"attributes\":{\"POSITION\":";
+  entier(j, position);
+  j += ",\"NORMAL\":";
+  entier(j, normale);
+  j += "},\"indices\":";
+  entier(j, indices);
+  j += ",\"material\":";
+  entier(j, matiere);
+  j += '}';
+}
+
+}  // namespace
+
+void Glb::primitive_arbre(const Primitive& p) {
+  texte_.clear();
+  if (primitives_arbre_) texte_ += ',';
+  ecris_primitive(texte_, p.position, p.normale, p.indices, p.matiere);
+  flux_[primitives_glb]->texte(texte_);
+  ++primitives_arbre_;
+  verifie_taille();
 }
 
 void Glb::morceau(const MorceauMaillage& m, const std::vector<std::string>& textures, bool) {
@@ -232,8 +316,8 @@ void Glb::morceau(const MorceauMaillage& m, const std::vector<std::string>& text
   for (const FaceMaillage& f : m.faces)
     par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
   for (const auto& [t, i] : par_texture)
-    indices(position, i,
-            matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce"), arbre_);
+    primitive_arbre(indices(
+        position, i, matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce")));
 }
 
 std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
@@ -243,9 +327,28 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
     const Forme f = forme(nom);
     noms_objets_.push_back(nom == "@O" ? "Sphere" : nom);
     objets_.emplace_back();
-    indices(sommets(f.s, f.n), f.i, mat, objets_.back());
+    const std::uint32_t position = sommets(f.s, f.n);
+    objets_.back().push_back(indices(position, f.i, mat));
   }
   return it->second;
+}
+
+void Glb::instance(std::uint32_t maillage, const double (&m)[16]) {
+  if (budget_)
+    demande_place(budget_, maillages_, 1, [&](std::size_t octets) {
+      memoire_insuffisante("\xE9" "crire ce mod\xE8le en glTF : " +
+                               std::to_string(maillages_.size()) + " objets pos\xE9s",
+                           octets, budget_->permis);
+    });
+  maillages_.push_back(maillage);
+  // Le nœud sans son maillage, que la fin seule connaît (il suit les tiges
+  // s'il y en a) : ,"matrix":[...]} ; seul "}" le termine.
+  texte_.assign(",\"matrix\":");
+  liste(texte_, m, 16);
+  texte_ += '}';
+  flux_[noeuds_glb]->texte(texte_);
+  chiffres_maillages_ += chiffres(maillage);
+  verifie_taille();
 }
 
 void Glb::objet(std::string_view nom, std::string_view texture, const Tige& t) {
@@ -257,9 +360,7 @@ void Glb::objet(std::string_view nom, std::string_view texture, const Tige& t) {
                         t.debut.x, t.debut.y, t.debut.z, 1};
   for (double v : m)
     if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
-  Instance i{k, {}};
-  std::memcpy(i.m, m, sizeof m);
-  instances_.push_back(i);
+  instance(k, m);
 }
 
 void Glb::sphere(Pos c, double r, std::string_view texture) {
@@ -268,8 +369,8 @@ void Glb::sphere(Pos c, double r, std::string_view texture) {
   if (!(std::fabs(r) > 0)) return;
   const std::uint32_t k = maillage_objet("@O", matiere(texture, "Ecorce"));
   const double a = std::fabs(r);
-  Instance i{k, {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1}};
-  instances_.push_back(i);
+  const double m[16] = {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1};
+  instance(k, m);
 }
 
 void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
@@ -286,10 +387,12 @@ void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
   std::vector<Dir> normales(s.size(), Dir{n.x / l, n.y / l, n.z / l});
   std::vector<std::uint32_t> triangles;
   for (std::uint32_t k = 1; k + 1 < s.size(); ++k) triangles.insert(triangles.end(), {0, k, k + 1});
-  indices(sommets(s, normales), triangles, matiere(texture, "Texture_feuille"), arbre_);
+  const std::uint32_t mat = matiere(texture, "Texture_feuille");
+  primitive_arbre(indices(sommets(s, normales), triangles, mat));
 }
 
-std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
+void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
+
   // La mise à la taille 1 de l'include POV-Ray : la plus grande étendue, en
   // simple précision.
   const float ex = static_cast<float>(coin_max.x - coin_min.x),
@@ -300,78 +403,55 @@ std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
       !std::isfinite(origine.z))
     echec(MESSAGE_NON_FINI);
   const double echelle = e > 0 ? 1.0 / e : 1.0;
-  std::string j = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Brolix\"},\"scene\":0,"
-                  "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":[";
+  std::string tete = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Brolix\"},\"scene\":0,"
+                     "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":[";
   for (int c = 0; c < 3; ++c) {
-    if (c) j += ',';
-    nombre(j, echelle);
+    if (c) tete += ',';
+    nombre(tete, echelle);
   }
-  j += "],\"translation\":[";
-  nombre(j, origine.x);
-  j += ',';
-  nombre(j, origine.y);
-  j += ',';
-  nombre(j, origine.z);
-  j += ']';
-  const std::uint32_t tiges = arbre_.empty() ? 0 : 1;
-  if (tiges + instances_.size()) {
-    j += ",\"children\":[";
-    for (std::uint64_t k = 1; k <= tiges + instances_.size(); ++k) {
-      if (k > 1) j += ',';
-      entier(j, k);
-    }
-    j += ']';
-  }
-  j += '}';
-  if (tiges) j += ",{\"name\":\"Tiges\",\"mesh\":0}";
-  for (const Instance& i : instances_) {
-    j += ",{\"mesh\":";
-    entier(j, i.maillage + tiges);
-    j += ",\"matrix\":";
-    liste(j, i.m, 16);
-    j += '}';
-  }
-  j += ']';
-  auto primitives = [&](const std::vector<Primitive>& ps) {
-    j += "\"primitives\":[";
-    for (std::size_t k = 0; k < ps.size(); ++k) {
-      if (k) j += ',';
-      j += "{\"attributes\":{\"POSITION\":";
-      entier(j, ps[k].position);
-      j += ",\"NORMAL\":";
-      entier(j, ps[k].normale);
-      j += "},\"indices\":";
-      entier(j, ps[k].indices);
-      j += ",\"material\":";
-      entier(j, ps[k].matiere);
-      j += '}';
-    }
-    j += ']';
-  };
+  tete += "],\"translation\":[";
+  nombre(tete, origine.x);
+  tete += ',';
+  nombre(tete, origine.y);
+  tete += ',';
+  nombre(tete, origine.z);
+  tete += ']';
+  // Les enfants d'Arbre, 1 à n : écrits à la fin, comptés d'ici.
+  const std::uint32_t tiges = primitives_arbre_ ? 1 : 0;
+  const std::uint64_t enfants = tiges + maillages_.size();
+  const std::uint64_t long_enfants =
+      enfants ? 13 + chiffres_jusqu_a(enfants) + (enfants - 1) + 1 : 0;
+  std::string milieu = "}";
+  if (tiges) milieu += ",{\"name\":\"Tiges\",\"mesh\":0}";
+  // Chaque objet posé : ,{"mesh":rang puis son texte reçu.
+  std::uint64_t long_noeuds = octets(noeuds_glb) + 9 * maillages_.size();
+  for (const std::uint32_t k : maillages_) long_noeuds += chiffres(k + tiges);
+  std::string avant_primitives = "]";
+  std::string apres_primitives;
   if (tiges || !objets_.empty()) {
-    j += ",\"meshes\":[";
-    bool premier = true;
+    avant_primitives += ",\"meshes\":[";
     if (tiges) {
-      j += "{\"name\":\"Arbre\",";
-      primitives(arbre_);
-      j += '}';
-      premier = false;
+      avant_primitives += "{\"name\":\"Arbre\",\"primitives\":[";
+      apres_primitives += "]}";
     }
     for (std::size_t k = 0; k < objets_.size(); ++k) {
-      if (!premier) j += ',';
-      premier = false;
-      j += "{\"name\":";
-      chaine(j, noms_objets_[k]);
-      j += ',';
-      primitives(objets_[k]);
-      j += '}';
+      if (k || tiges) apres_primitives += ',';
+      apres_primitives += "{\"name\":";
+      chaine(apres_primitives, noms_objets_[k]);
+      apres_primitives += ",\"primitives\":[";
+      for (std::size_t i = 0; i < objets_[k].size(); ++i) {
+        const Primitive& p = objets_[k][i];
+        if (i) apres_primitives += ',';
+        ecris_primitive(apres_primitives, p.position, p.normale, p.indices, p.matiere);
+      }
+      apres_primitives += "]}";
     }
-    j += ']';
+    apres_primitives += ']';
   }
   if (!matieres_.empty()) {
-    j += ",\"materials\":[";
+    apres_primitives += ",\"materials\":[";
     for (std::size_t k = 0; k < matieres_.size(); ++k) {
-      if (k) j += ',';
+      if (k) apres_primitives += ',';
       float c[3] = {0.5f, 0.5f, 0.5f};
       for (const Couleur& co : COULEURS)
         if (matieres_[k] == co.nom) {
@@ -379,71 +459,90 @@ std::string Glb::json_final(Pos coin_max, Pos coin_min, Pos origine) const {
           c[1] = co.g;
           c[2] = co.b;
         }
-      j += "{\"name\":";
-      chaine(j, matieres_[k]);
-      j += ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
+      apres_primitives += "{\"name\":";
+      chaine(apres_primitives, matieres_[k]);
+      apres_primitives += ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
       for (float v : c) {
-        nombre(j, v);
-        j += ',';
+        nombre(apres_primitives, v);
+        apres_primitives += ',';
       }
-      j += "1],\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
+      apres_primitives += "1],\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
     }
-    j += ']';
+    apres_primitives += ']';
   }
-  if (!accesseurs_.empty()) {
-    j += ",\"accessors\":[";
-    for (std::size_t k = 0; k < accesseurs_.size(); ++k) {
-      const Accesseur& a = accesseurs_[k];
-      if (k) j += ',';
-      j += "{\"bufferView\":";
-      entier(j, a.vue);
-      j += a.vec3 ? ",\"componentType\":5126,\"type\":\"VEC3\"" : ",\"componentType\":5125,\"type\":\"SCALAR\"";
-      j += ",\"count\":";
-      entier(j, a.nombre);
-      if (a.bornes) {
-        j += ",\"min\":";
-        liste(j, a.min, 3);
-        j += ",\"max\":";
-        liste(j, a.max, 3);
-      }
-      j += '}';
-    }
-    j += "],\"bufferViews\":[";
-    for (std::size_t k = 0; k < vues_.size(); ++k) {
-      if (k) j += ',';
-      j += "{\"buffer\":0,\"byteOffset\":";
-      entier(j, vues_[k].debut);
-      j += ",\"byteLength\":";
-      entier(j, vues_[k].longueur);
-      j += vues_[k].indices ? ",\"target\":34963}" : ",\"target\":34962}";
-    }
-    j += "],\"buffers\":[{\"byteLength\":";
-    entier(j, octets_bin_);
-    j += "}]";
+  std::string entre_listes, fin = "}";
+  if (accesseurs_) {
+    apres_primitives += ",\"accessors\":[";
+    entre_listes = "],\"bufferViews\":[";
+    fin = "],\"buffers\":[{\"byteLength\":";
+    entier(fin, octets_bin_);
+    fin += "}]}";
   }
-  j += '}';
-  return j;
-}
-
-void Glb::entete(Flux& out, const std::string& json) const {
-  std::string j = json;
-  while (j.size() % 4) j += ' ';
+  const std::uint64_t json = tete.size() + long_enfants + milieu.size() + long_noeuds +
+                             avant_primitives.size() + octets(primitives_glb) +
+                             apres_primitives.size() + octets(accesseurs_glb) +
+                             entre_listes.size() + octets(vues_glb) + fin.size();
+  const std::uint64_t blancs = (4 - json % 4) % 4;
   const std::uint64_t bin = (octets_bin_ + 3) / 4 * 4;
-  const std::uint64_t total = 12 + 8 + j.size() + (octets_bin_ ? 8 + bin : 0);
-  if (total > 0xFFFFFFFFu) echec("Mod\xE8le trop grand pour un fichier glTF (4 Go au plus)\n");
+  const std::uint64_t total = 12 + 8 + json + blancs + (octets_bin_ ? 8 + bin : 0);
+  if (total > limite_) echec(MESSAGE_TROP_GRAND);
   auto mot = [&](std::uint32_t v) {
     char t[4];
     std::memcpy(t, &v, 4);
     out.texte(std::string_view(t, 4));
   };
+  auto nombre_entier = [&](std::uint64_t v) {
+    char t[24];
+    out.texte(std::string_view(t, static_cast<std::size_t>(std::to_chars(t, t + sizeof t, v).ptr - t)));
+  };
+  auto recopie = [&](PartieGlb p) { lis(p, [&](std::string_view c) { out.texte(c); }); };
   mot(0x46546C67);  // "glTF"
   mot(2);
   mot(static_cast<std::uint32_t>(total));
-  mot(static_cast<std::uint32_t>(j.size()));
+  mot(static_cast<std::uint32_t>(json + blancs));
   mot(0x4E4F534A);  // "JSON"
-  out.texte(j);
+  out.texte(tete);
+  if (enfants) {
+    out.texte(",\"children\":[");
+    for (std::uint64_t k = 1; k <= enfants; ++k) {
+      if (k > 1) out.car(',');
+      nombre_entier(k);
+    }
+    out.car(']');
+  }
+  out.texte(milieu);
+  // Le rang de chaque nœud avant son texte, qui finit au "}".
+  std::size_t rang = 0;
+  bool debut = true;
+  lis(noeuds_glb, [&](std::string_view c) {
+    while (!c.empty()) {
+      if (debut) {
+        out.texte(",{\"mesh\":");
+        nombre_entier(maillages_[rang++] + tiges);
+        debut = false;
+      }
+      const std::size_t f = c.find('}');
+      if (f == std::string_view::npos) {
+        out.texte(c);
+        return;
+      }
+      out.texte(c.substr(0, f + 1));
+      c.remove_prefix(f + 1);
+      debut = true;
+    }
+  });
+  out.texte(avant_primitives);
+  recopie(primitives_glb);
+  out.texte(apres_primitives);
+  recopie(accesseurs_glb);
+  out.texte(entre_listes);
+  recopie(vues_glb);
+  out.texte(fin);
+  for (std::uint64_t k = 0; k < blancs; ++k) out.car(' ');
   if (octets_bin_) {
     mot(static_cast<std::uint32_t>(bin));
     mot(0x004E4942);  // "BIN\0"
+    recopie(bin_glb);
+    for (std::uint64_t k = octets_bin_; k % 4; ++k) out.car('\0');
   }
 }

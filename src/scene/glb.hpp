@@ -6,26 +6,38 @@
 // d'indices par matière ; une primitive par morceau et par matière. Les
 // objets des lettres (Feuille, Fleur, Fruit, ou tout autre nom) sont des
 // nœuds qui partagent un même maillage par nom, placés par la matrice de
-// leur tige ; les sphères @O de même. Le tampon binaire va à un fichier de
-// passage pendant la course : le JSON, qui le précède dans le .glb, n'est
-// connu qu'à la fin.
+// leur tige ; les sphères @O de même. Le tampon binaire et les longues
+// listes du JSON vont à des fichiers de passage pendant la course : le JSON,
+// qui précède le tampon dans le .glb, n'est connu qu'à la fin, et la mémoire
+// ne grandit pas avec le modèle.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/budget.hpp"
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
 
+// Les parties du fichier qui grandissent avec le modèle, écrites à mesure
+// chacune dans son flux (un fichier de passage), jamais gardées en
+// mémoire : le tampon binaire, et dans le JSON les nœuds des objets posés,
+// les primitives des tiges, les accesseurs et les vues.
+enum PartieGlb : int { bin_glb, noeuds_glb, primitives_glb, accesseurs_glb, vues_glb, PARTIES_GLB };
+
 class Glb final : public SortieMaillage {
  public:
-  // bin : le tampon binaire, écrit à mesure.
-  explicit Glb(Flux& bin) : bin_(bin) {}
+  // flux[p] reçoit la partie p ; budget : la mémoire du rang du maillage de
+  // chaque objet posé (nul : sans limite) ; limite : la taille du fichier
+  // au plus, celle du format.
+  explicit Glb(Flux* const (&flux)[PARTIES_GLB], const Budget* budget = nullptr,
+               std::uint64_t limite = 0xFFFFFFFFu);
 
   // textures : " texture { Nom }", comme pour POV-Ray ; le nom fait la
   // matière.
@@ -38,23 +50,19 @@ class Glb final : public SortieMaillage {
   void sphere(Pos centre, double rayon, std::string_view texture);
   // Un polygone fermé (ses sommets dans l'ordre), en éventail de triangles.
   void polygone(const std::vector<Pos>& sommets, std::string_view texture);
+  // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
+  // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau
+  // par morceau, à recoit.
+  using Recoit = std::function<void(std::string_view)>;
+  using Lis = std::function<void(PartieGlb, const Recoit&)>;
   // Le fichier entier dans out : en-tête, JSON (le nœud Arbre mis à la
   // taille 1 par la boîte, puis translaté de origine, comme l'include
-  // POV-Ray), puis le tampon binaire, que recopie(out) écrit à la suite.
-  template <class Recopie>
-  void ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, Recopie&& recopie) {
-    const std::string json = json_final(coin_max, coin_min, origine);
-    entete(out, json);
-    recopie(out);
-    for (std::uint64_t k = octets_bin_; k % 4; ++k) out.car('\0');
-  }
+  // POV-Ray, les parties écrites à mesure à leur place), puis le tampon
+  // binaire.
+  void ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis);
 
  private:
-  struct Vue {
-    std::uint64_t debut, longueur;
-    bool indices;
-  };
   struct Accesseur {
     std::uint32_t vue;
     std::uint64_t nombre;
@@ -65,30 +73,32 @@ class Glb final : public SortieMaillage {
   struct Primitive {
     std::uint32_t position, normale, indices, matiere;
   };
-  struct Instance {
-    std::uint32_t maillage;
-    double m[16];
-  };
 
   std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices);
+  std::uint32_t accesseur(const Accesseur& a);
   std::uint32_t matiere(std::string_view texture, std::string_view defaut);
   std::uint32_t maillage_objet(const std::string& nom, std::uint32_t matiere);
   std::uint32_t sommets(const std::vector<Pos>& s, const std::vector<Dir>& n);
-  void indices(std::uint32_t position, const std::vector<std::uint32_t>& i, std::uint32_t matiere,
-               std::vector<Primitive>& dans);
-  std::string json_final(Pos coin_max, Pos coin_min, Pos origine) const;
-  void entete(Flux& out, const std::string& json) const;
+  // Un jeu d'indices au tampon : la primitive de plus sur ces sommets.
+  Primitive indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
+                    std::uint32_t matiere);
+  void primitive_arbre(const Primitive& p);
+  void instance(std::uint32_t maillage, const double (&m)[16]);
+  void verifie_taille() const;
+  std::uint64_t octets(PartieGlb p) const { return flux_[p]->octets(); }
 
-  Flux& bin_;
+  Flux* flux_[PARTIES_GLB];
+  const Budget* budget_;
+  std::uint64_t limite_;
+  std::string texte_;  // le texte JSON d'un ajout, avant son flux
   std::uint64_t octets_bin_ = 0;
-  std::vector<Vue> vues_;
-  std::vector<Accesseur> accesseurs_;
-  std::vector<Primitive> arbre_;                   // les primitives des tiges et polygones
-  std::vector<std::string> matieres_;              // noms, par rang
+  std::uint32_t vues_ = 0, accesseurs_ = 0, primitives_arbre_ = 0;
+  std::uint64_t chiffres_maillages_ = 0;  // les chiffres des rangs de maillages_
+  std::vector<std::uint32_t> maillages_;  // le maillage de chaque objet posé, par rang
+  std::vector<std::string> matieres_;     // noms, par rang
   std::map<std::string, std::uint32_t> rang_matiere_;
   // Un maillage par forme et par matière : son nom, ses primitives.
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> rang_objet_;
   std::vector<std::string> noms_objets_;
   std::vector<std::vector<Primitive>> objets_;
-  std::vector<Instance> instances_;
 };

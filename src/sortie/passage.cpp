@@ -50,6 +50,10 @@ Passage::~Passage() {
 }
 
 void Passage::recopie_dans(Flux& out) {
+  parcours([&](std::string_view morceau) { out.texte(morceau); });
+}
+
+void Passage::parcours(const std::function<void(std::string_view)>& recoit) {
   flux_.vide();
   std::vector<char> t(1 << 20);
   for (off_t pos = 0;;) {
@@ -57,7 +61,7 @@ void Passage::recopie_dans(Flux& out) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) echec(MESSAGE_PASSAGE);
     if (n == 0) break;
-    out.texte(std::string_view(t.data(), static_cast<std::size_t>(n)));
+    recoit(std::string_view(t.data(), static_cast<std::size_t>(n)));
     pos += n;
   }
 }

@@ -1,9 +1,11 @@
 // passage : un fichier anonyme où la course range ce qu'elle ne peut écrire
-// qu'à la fin (le tampon binaire d'un glTF, que son JSON précède),
-// sans le garder en mémoire.
+// qu'à la fin (le tampon binaire d'un glTF, que son JSON précède, et les
+// longues listes de ce JSON), sans le garder en mémoire.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/flux.hpp"
 #include "sortie/systeme.hpp"
@@ -23,6 +25,8 @@ class Passage {
   Flux& flux() { return flux_; }
   // Vide le flux, puis recopie tout le fichier à la suite de out.
   void recopie_dans(Flux& out);
+  // Vide le flux, puis rend tout le fichier à recoit, morceau par morceau.
+  void parcours(const std::function<void(std::string_view)>& recoit);
 
  private:
   Systeme& sys_;
