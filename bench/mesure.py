@@ -29,7 +29,17 @@ CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-
            "buisson-18-q3:tous", "buisson-18-nature:tous", "buisson-20-q0:1",
            "buisson-20-q0:tous", "honda-20:1", "honda-20:tous", "hogeweg-55:1",
            "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous", "buisson-16-m6:1",
-           "buisson-16-glb:1"]
+           "buisson-16-glb:1", "contextes-ignores:1"]
+
+# Les charges écrites par le banc plutôt que rangées dans bench/ : leur
+# texte, par nom.
+GENEREES = {
+    # Contextes : 10^5 modules ignorés entre A et B ; chaque "+" cherche B
+    # à sa droite par-dessus tous ceux qui le suivent.
+    "contextes-ignores": "/* Banc : contexte droit par-dessus 100 000 modules ignorés. */\n"
+                         "#ignore: +\nlsystem: 1\nderivation length: 1\n"
+                         "axiom: A" + "+" * 100000 + "B\n+ > B --> -\nendlsystem\n",
+}
 
 
 def nom_sortie(defn):
@@ -99,7 +109,11 @@ def main():
         nom, _, fils = charge.partition(":")
         fils = COEURS if fils == "tous" else int(fils or 1)
         defn = os.path.join(travail, nom + ".l")
-        shutil.copy(os.path.join(ICI, nom + ".l"), defn)
+        if nom in GENEREES:
+            with open(defn, "w", encoding="utf-8") as f:
+                f.write(GENEREES[nom])
+        else:
+            shutil.copy(os.path.join(ICI, nom + ".l"), defn)
         durees, rss, planchers = [], 0, []
         for _ in range(n):
             d, r, taille = course(brolix, nom + ".l", travail, fils)

@@ -83,26 +83,48 @@ struct Construction {
   void valeur(double v) { n.valeurs.push_back(v); }
 };
 
+enum class Sorte { droite, fin, suivant };
+
+// Le pas à droite de la sorte S depuis j ; la case d'un "]" tient sa
+// paire, son pas se lit à son nom.
+template <Sorte S>
+std::uint32_t pas_droite(const Niveau& n, const std::vector<std::uint32_t>& t, std::size_t j) {
+  if (j >= n.taille()) return SANS_VOISIN;
+  if (n.noms[j] == ']') return S == Sorte::droite ? SANS_VOISIN : static_cast<std::uint32_t>(j);
+  return t[j];
+}
+
+// Tire en place, de droite à gauche, les pas de la sorte S dans t, qui
+// tient les paires : la case d'un "[" se lit avant d'être écrite, et ce
+// qui suit son "]" est déjà tiré.
+template <Sorte S>
+void tire(const Niveau& n, const std::vector<bool>& compte, std::vector<std::uint32_t>& t) {
+  for (std::size_t j = n.taille(); j-- > 0;) {
+    const NomModule x = n.noms[j];
+    if (x == ']') continue;
+    if (x == '[') {
+      if (S == Sorte::suivant)
+        t[j] = static_cast<std::uint32_t>(j);
+      else
+        t[j] = t[j] == SANS_PAIRE ? SANS_VOISIN : pas_droite<S>(n, t, t[j] + 1);
+    } else if (S != Sorte::fin && compte_dans(compte, x)) {
+      t[j] = static_cast<std::uint32_t>(j);
+    } else {
+      t[j] = pas_droite<S>(n, t, j + 1);
+    }
+  }
+}
+
 // Vers la gauche du module i : les modules du motif, du dernier au premier.
-bool gauche(const Niveau& n, const std::vector<std::uint32_t>& paires,
-            const std::vector<bool>& compte, std::size_t i,
+bool gauche(const Niveau& n, const Voisins& v, std::size_t i,
             const std::vector<ModuleMotif>& motif, double* parametres) {
+  const std::vector<std::uint32_t>& t = v.*v.gauche;
   std::size_t fin = 0;
   for (const ModuleMotif& m : motif) fin += m.arite;
   std::size_t j = i;
   for (std::size_t k = motif.size(); k-- > 0;) {
-    for (;;) {
-      if (j == 0) return false;
-      --j;
-      const NomModule x = n.noms[j];
-      if (x == ']') {
-        // Toute la branche qu'il ferme est sautée.
-        if (paires[j] == SANS_PAIRE) return false;
-        j = paires[j];
-      } else if (x != '[' && compte_dans(compte, x)) {
-        break;
-      }
-    }
+    if (j == 0 || t[j - 1] == SANS_VOISIN) return false;
+    j = t[j - 1];
     if (n.noms[j] != motif[k].nom || n.nombres[j] != motif[k].arite) return false;
     fin -= motif[k].arite;
     std::copy_n(n.valeurs.data() + n.places[j], motif[k].arite, parametres + fin);
@@ -111,45 +133,28 @@ bool gauche(const Niveau& n, const std::vector<std::uint32_t>& paires,
 }
 
 // Vers la droite du module i.
-bool droite(const Niveau& n, const std::vector<std::uint32_t>& paires,
-            const std::vector<bool>& compte, std::size_t i,
+bool droite(const Niveau& n, const Voisins& v, std::size_t i,
             const std::vector<ModuleMotif>& motif, double* parametres) {
-  const std::size_t taille = n.taille();
   std::size_t j = i + 1, place = 0;
   for (const ModuleMotif& m : motif) {
     if (m.nom == ']') {
       // La fin de la branche courante, ses branches sautées.
-      for (;;) {
-        if (j >= taille) return false;
-        const NomModule x = n.noms[j];
-        if (x == ']') break;
-        if (x == '[') {
-          if (paires[j] == SANS_PAIRE) return false;
-          j = paires[j];
-        }
-        ++j;
-      }
-      ++j;
+      const std::uint32_t r = pas_droite<Sorte::fin>(n, v.fin, j);
+      if (r == SANS_VOISIN) return false;
+      j = r + 1;
       continue;
-    }
-    for (;;) {
-      if (j >= taille) return false;
-      const NomModule x = n.noms[j];
-      if (x == ']') return false;  // la branche finit avant le motif
-      if (x == '[') {
-        if (m.nom == '[') break;
-        // Une branche que le motif ne contient pas : sautée entière.
-        if (paires[j] == SANS_PAIRE) return false;
-        j = paires[j] + 1;
-        continue;
-      }
-      if (compte_dans(compte, x)) break;
-      ++j;
     }
     if (m.nom == '[') {
-      ++j;
+      // Le prochain crochet ou module qui compte ; un "]" : la branche
+      // finit avant le motif.
+      const std::uint32_t r = pas_droite<Sorte::suivant>(n, v.suivant, j);
+      if (r == SANS_VOISIN || n.noms[r] == ']') return false;
+      j = r + 1;
       continue;
     }
+    const std::uint32_t r = pas_droite<Sorte::droite>(n, v.droite, j);
+    if (r == SANS_VOISIN) return false;
+    j = r;
     if (n.noms[j] != m.nom || n.nombres[j] != m.arite) return false;
     std::copy_n(n.valeurs.data() + n.places[j], m.arite, parametres + place);
     place += m.arite;
@@ -175,13 +180,65 @@ std::vector<std::uint32_t> paires(const Niveau& n) {
   return r;
 }
 
-bool contextes(const Niveau& n, const std::vector<std::uint32_t>& paires,
-               const std::vector<bool>& compte, std::size_t i, const Production& p,
+std::size_t Voisins::octets() const {
+  return (droite.capacity() + fin.capacity() + suivant.capacity() + seul.capacity()) *
+         sizeof(std::uint32_t);
+}
+
+PasVoisins pas_voisins(const std::vector<Production>& productions) {
+  PasVoisins r;
+  for (const Production& p : productions) {
+    r.gauche = r.gauche || !p.gauche.empty();
+    for (const ModuleMotif& m : p.droite) {
+      r.fin = r.fin || m.nom == ']';
+      r.suivant = r.suivant || m.nom == '[';
+      r.droite = r.droite || (m.nom != '[' && m.nom != ']');
+    }
+  }
+  return r;
+}
+
+Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas) {
+  using Tableau = std::vector<std::uint32_t> Voisins::*;
+  Voisins v;
+  Tableau tableaux[3];
+  int k = 0;
+  if (pas.droite) tableaux[k++] = &Voisins::droite;
+  if (pas.fin) tableaux[k++] = &Voisins::fin;
+  if (pas.suivant) tableaux[k++] = &Voisins::suivant;
+  if (pas.gauche) v.gauche = k > 0 ? tableaux[0] : &Voisins::seul;
+  if (k == 0 && !pas.gauche) return v;
+  // Chaque tableau part des paires : les autres d'une copie, le premier
+  // (ou celui des seuls pas à gauche) des paires mêmes.
+  std::vector<std::uint32_t> p = paires(n);
+  for (int t = k; t-- > 1;) v.*tableaux[t] = p;
+  v.*(k > 0 ? tableaux[0] : &Voisins::seul) = std::move(p);
+  if (pas.droite) tire<Sorte::droite>(n, compte, v.droite);
+  if (pas.fin) tire<Sorte::fin>(n, compte, v.fin);
+  if (pas.suivant) tire<Sorte::suivant>(n, compte, v.suivant);
+  return v;
+}
+
+void passe(Voisins& v, const Niveau& n, const std::vector<bool>& compte, std::size_t j) {
+  if (!v.gauche) return;
+  std::vector<std::uint32_t>& t = v.*v.gauche;
+  const NomModule x = n.noms[j];
+  if (x == ']') {
+    // Toute la branche qu'il ferme est sautée : le pas de son "[", qui est
+    // celui d'avant la branche.
+    t[j] = t[j] == SANS_PAIRE ? SANS_VOISIN : t[t[j]];
+  } else if (x != '[' && compte_dans(compte, x)) {
+    t[j] = static_cast<std::uint32_t>(j);
+  } else {
+    t[j] = j == 0 ? SANS_VOISIN : t[j - 1];
+  }
+}
+
+bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Production& p,
                double* parametres) {
   std::size_t g = 0;
   for (const ModuleMotif& m : p.gauche) g += m.arite;
-  return gauche(n, paires, compte, i, p.gauche, parametres) &&
-         droite(n, paires, compte, i, p.droite, parametres + g);
+  return gauche(n, v, i, p.gauche, parametres) && droite(n, v, i, p.droite, parametres + g);
 }
 
 void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t octets,
@@ -203,6 +260,7 @@ Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
     formels = std::max(formels, f);
   }
   std::vector<double> parametres(formels);
+  const PasVoisins pas = pas_voisins(l.productions);
 
   Construction a{{}, g.lieux, 0, 0, permis};
   const ChaineModules& ax = l.axiome;
@@ -214,10 +272,10 @@ Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
   Niveau courant = std::move(a.n);
 
   for (std::uint32_t niveau = 1; niveau <= l.longueur; ++niveau) {
-    const std::vector<std::uint32_t> p = paires(courant);
-    Construction c{{}, g.lieux, niveau, octets(courant) + p.capacity() * sizeof(std::uint32_t),
-                   permis};
+    Voisins v = voisins(courant, l.compte, pas);
+    Construction c{{}, g.lieux, niveau, octets(courant) + v.octets(), permis};
     for (std::size_t i = 0; i < courant.taille(); ++i) {
+      if (i > 0) passe(v, courant, l.compte, i - 1);
       const ModuleLivre m = courant.module(i);
       const Production* pr = nullptr;
       Contexte x{parametres.data(), m.lieu, 0};
@@ -225,7 +283,7 @@ Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
         std::copy_n(m.parametres, m.nombre, parametres.data());
         pr = choisit(g.derivation, m.nom, m.nombre, x, [&](const Production& q, Contexte&) {
           return !q.contexte() ||
-                 contextes(courant, p, l.compte, i, q, parametres.data() + m.nombre);
+                 contextes(courant, v, i, q, parametres.data() + m.nombre);
         });
       }
       if (!pr) {

@@ -11,6 +11,9 @@
 // contient pas est sautée entière, un "[" du motif doit rencontrer un "[",
 // et un "]" du motif la fin de la branche courante. Un module convient si
 // son nom et son nombre de paramètres sont ceux du motif.
+// Chaque niveau tire une fois les pas de cette recherche (Voisins) : un
+// module du motif se trouve d'un saut, et le niveau se réécrit en un temps
+// linéaire, si longues que soient les suites ignorées ou les branches.
 //
 // "%" s'efface avec tout ce qui le suit jusqu'au "]" qui ferme sa branche
 // (ou jusqu'à la fin), dès qu'il apparaît dans un niveau (l'axiome aussi).
@@ -38,8 +41,8 @@ struct Niveau {
 };
 
 // Ce que tient un module d'un niveau, hors de ses paramètres (8 octets
-// chacun) : nom, nombre, place, et l'autre crochet de sa paire pendant
-// qu'on le réécrit ; plus son lieu si les lieux servent.
+// chacun) : nom, nombre, place ; plus son lieu si les lieux servent. Pendant
+// qu'on le réécrit, les pas de Voisins (4 octets, plus rarement 8 ou 12).
 inline constexpr std::size_t OCTETS_MODULE = sizeof(NomModule) + 1 + 4 + 4;
 inline constexpr std::size_t OCTETS_LIEU = 8;
 
@@ -48,11 +51,55 @@ inline constexpr std::size_t OCTETS_LIEU = 8;
 inline constexpr std::uint32_t SANS_PAIRE = 0xFFFFFFFFu;
 std::vector<std::uint32_t> paires(const Niveau& n);
 
+// Les pas de la recherche des voisins dans un niveau, tirés en temps
+// linéaire : chaque module d'un motif est trouvé d'un saut, quels que
+// soient les modules ignorés et les branches sautées en chemin. Pour un
+// indice j du niveau, SANS_VOISIN quand la recherche échoue (bout de
+// chaîne, fin de branche, crochet seul) :
+//  - droite[j] : le premier module qui compte depuis j compris, dans la
+//    branche de j, ses branches sautées ;
+//  - fin[j] : le "]" qui ferme la branche de j, ses branches sautées ;
+//  - suivant[j] : le premier crochet ou module qui compte depuis j compris ;
+//  - le pas à gauche de j : le premier module qui compte en remontant
+//    depuis j compris, les "[" enjambés, chaque "]" sautant sa branche.
+// La case d'un "]" garde l'indice de l'autre crochet de sa paire (ses pas
+// se lisent à son nom, pas_droite). Seules les sortes que demandent les
+// contextes sont tirées, les autres tableaux restent vides.
+//
+// Les modules se réécrivent de gauche à droite, et le module i ne
+// cherche à droite que depuis i + 1, à gauche que jusqu'à i - 1 : les pas
+// à gauche prennent, case après case (passe), la place des pas à droite
+// qui ne servent plus, dans le premier tableau tiré (ou dans seul, sans
+// contexte droit). Un niveau ne prend donc, en plus de ses modules, que 4
+// octets par module et par sorte de pas à droite (4 au moins).
+inline constexpr std::uint32_t SANS_VOISIN = 0xFFFFFFFFu;
+struct Voisins {
+  std::vector<std::uint32_t> droite, fin, suivant, seul;
+  // Le tableau des pas à gauche ; nul sans contexte gauche.
+  std::vector<std::uint32_t> Voisins::*gauche = nullptr;
+  std::size_t octets() const;
+};
+
+// Les sortes de pas que demandent les contextes des productions : un
+// contexte gauche ; dans un contexte droit, un module, un "]", un "[".
+struct PasVoisins {
+  bool gauche = false, droite = false, fin = false, suivant = false;
+};
+PasVoisins pas_voisins(const std::vector<Production>& productions);
+
+// Les pas à droite de n, et les pas à gauche prêts à passer ; compte : par
+// nom, compte-t-il dans un contexte (vide : tous). Le premier tableau est
+// celui des paires même : la mémoire prise est celle des tableaux rendus.
+Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas);
+
+// La case j, toutes celles d'avant passées, prend son pas à gauche.
+void passe(Voisins& v, const Niveau& n, const std::vector<bool>& compte, std::size_t j);
+
 // Les voisins du module i de n conviennent-ils aux contextes de p ? Si oui,
 // leurs paramètres sont écrits dans parametres, ceux de gauche puis ceux de
-// droite. compte : par nom, compte-t-il dans un contexte (vide : tous).
-bool contextes(const Niveau& n, const std::vector<std::uint32_t>& paires,
-               const std::vector<bool>& compte, std::size_t i, const Production& p,
+// droite. v : les pas de n, tirés pour des PasVoisins qui comprennent p,
+// les cases d'avant i passées, aucune autre.
+bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Production& p,
                double* parametres);
 
 // Le refus d'un modèle qui ne tiendrait pas dans la mémoire permise (le
