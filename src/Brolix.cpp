@@ -185,7 +185,7 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     if (tableau) options.terminal = &erreurs;
     if (lsysteme) {
       LSysteme l;
-      lis_lsysteme(livres, l, console);
+      lis_lsysteme(livres, l, console, &erreurs);
       resume_lsysteme(console, l);
       appelle_moulinette_lsysteme(l, fic.sortie, console, options);
       console.vide();

@@ -4,7 +4,9 @@
     (terminal d'une autre langue, fichier, tube) ;
   - sortie d'erreur au terminal et écho dans un fichier : la taille du modèle,
     puis l'avancement, effacé à la fin ; l'écho est celui d'une course sans
-    terminal, octet pour octet.
+    terminal, octet pour octet ;
+  - l'avertissement d'une constante redéfinie (notation des livres),
+    converti comme le reste.
 
 Usage : terminal.py BROLIX
 """
@@ -93,6 +95,14 @@ def main():
         # Une erreur, sur la sortie d'erreur au terminal : UTF-8 aussi.
         st, t = sous_terminal([brolix, "-I"], travail, utf8)
         verifie("erreur UTF-8", st == 1 and "définir".encode() in t, repr(t))
+
+        # La constante redéfinie, au terminal UTF-8.
+        with open(os.path.join(travail, "valeur.l"), "w") as f:
+            f.write("lsystem: 1\n#define a 1\n#define a 2\naxiom: F(a)\nendlsystem\n")
+        st, t = sous_terminal([brolix, "-I:valeur.l", "-O:s.inc"], travail, utf8)
+        verifie("constante redéfinie", st == 0 and "Constante a = 2\r\nLigne 3, colonne 9 : "
+                "constante a redéfinie, la dernière définition l'emporte\r\n#define a 2\r\n"
+                "        ^\r\n".encode() in t, repr(t[:400]))
 
         # Taille et avancement : l'écho dans un fichier.
         for niveau, tiges in ((16, "976 561"), (18, "4 882 811")):

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,26 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
       {debut + "axiom: A\n", "Fichier sans 'endlsystem'\n"},
   };
   for (const Cas& c : cas) EXPECT_EQ(refus(c.texte), c.attendu) << c.texte;
+}
+
+// Une constante redéfinie prend sa dernière valeur ; ce qui a été calculé
+// avec l'ancienne la garde ; l'avertissement ne vient que si la valeur change
+// (au bit près : 0 puis -0 change).
+TEST(Parametrique, ConstanteRedefinie) {
+  LSysteme l;
+  Flux echo, avertissements;
+  lis_lsysteme(lignes("lsystem: a\n#define a 1\n#define b a+1\n  #define  a b+1\n"
+                      "#define b 2.0\n#define z 0\n#define z -0\naxiom: F(a)F(b)\n"
+                      "endlsystem\n"),
+               l, echo, &avertissements);
+  EXPECT_EQ(l.axiome.valeurs, (std::vector<double>{3, 2}));
+  EXPECT_EQ(avertissements.contenu(),
+            "Ligne 4, colonne 12 : constante a red\xE9" "finie, la derni\xE8re d\xE9" "finition "
+            "l'emporte\n  #define  a b+1\n           ^\n"
+            "Ligne 7, colonne 9 : constante z red\xE9" "finie, la derni\xE8re d\xE9" "finition "
+            "l'emporte\n#define z -0\n        ^\n");
+  ASSERT_EQ(l.constantes.size(), 3u);
+  EXPECT_TRUE(std::signbit(l.constantes[2].second));
 }
 
 TEST(Parametrique, Detection) {

@@ -266,11 +266,16 @@ const char* const IDENTIFIANT_INCORRECT =
     "Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre d'abord, au moins une "
     "majuscule, 40 caract\xE8res au plus";
 
-void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
-                 const std::string& message, const std::string& suite) {
+std::string message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                          const std::string& message, const std::string& suite) {
   std::string repere;
   for (std::size_t i = 0; i < colonne && i < brute.size(); ++i)
     repere += brute[i] == '\t' ? '\t' : ' ';
-  echec("Ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : " +
-        message + "\n" + brute + "\n" + repere + "^\n" + suite);
+  return "Ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : " +
+         message + "\n" + brute + "\n" + repere + "^\n" + suite;
+}
+
+void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                 const std::string& message, const std::string& suite) {
+  echec(message_ligne(numero, brute, colonne, message, suite));
 }

@@ -57,9 +57,12 @@ bool identifiant_valide(const std::string& s);
 // Le refus d'un identifiant qui ne l'est pas.
 extern const char* const IDENTIFIANT_INCORRECT;
 
-// Arrêt sur la faute d'une ligne : « Ligne N, colonne C : message », la
-// ligne telle qu'écrite et un repère sous la colonne (à partir de 0, les
-// tabulations gardées), puis suite.
+// Le texte d'une faute (ou d'un avertissement) sur une ligne : « Ligne N,
+// colonne C : message », la ligne telle qu'écrite et un repère sous la
+// colonne (à partir de 0, les tabulations gardées), puis suite.
+std::string message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                          const std::string& message, const std::string& suite = "");
+// Arrêt sur la faute d'une ligne, ce texte pour message.
 [[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute,
                               std::size_t colonne, const std::string& message,
                               const std::string& suite = "");

@@ -149,7 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
     if (charge_flux(f, conf, list.tete, console, &livres)) {
       // La notation des livres : lue, résumée, dérivée à faible profondeur.
       LSysteme l;
-      lis_lsysteme(livres, l, console);
+      // L'avertissement d'une constante redéfinie va à la console : son
+      // chemin est parcouru aussi.
+      lis_lsysteme(livres, l, console, &console);
       resume_lsysteme(console, l);
       if (l.longueur > 3) l.longueur = 3;
       // Un successeur de cent modules sur trois niveaux ferait des
