@@ -275,6 +275,27 @@ TEST(Parametres, LecturesCoupees) {
   EXPECT_FALSE(lecture(Sorte::nombre, "1e38").infinie);
 }
 
+// Avec une sortie d'avertissements (la sortie d'erreur au terminal), une
+// valeur lue en partie y est dite, au numéro de sa ligne dans le fichier
+// (les lignes d'attente comprises) ; une ligne répétée, sautée, ne dit
+// rien ; l'écho ne change pas.
+TEST(Chargement, AvertissementDesLecturesCoupees) {
+  std::string texte =
+      "% commentaire\n\naxiome F\ndiametre 0,04\ndiametre 0,04\nangle1 30\n"
+      "DIRECTION <0;1.5.2;0>  # commentaire\nniveau 2O\nF F[+F]F\n";
+  std::FILE* f = fmemopen(texte.data(), texte.size(), "r");
+  Config c;
+  ListeRegles l;
+  Flux echo, avertissements;
+  charge_flux(f, c, l.tete, echo, nullptr, &avertissements);
+  std::fclose(f);
+  EXPECT_EQ(avertissements.contenu(),
+            "ligne 4 : \xAB 0,04 \xBB lu comme 0 (virgule d\xE9" "cimale ? \xE9" "crire 0.04)\n"
+            "ligne 7 : \xAB <0;1.5.2;0> \xBB lu comme <0,1.5,0> (un seul point d\xE9" "cimal)\n"
+            "ligne 8 : \xAB 2O \xBB lu comme 2 (lettre O ? \xE9" "crire 20)\n");
+  EXPECT_EQ(echo.contenu(), charge_texte(texte));
+}
+
 TEST(Directives, MotsInconnus) {
   // Le mot entier, en majuscules : ni préfixe, ni extension, ni minuscules.
   for (const char* mot : {"ANGLE", "NIVEAUX", "niveau", "A", "ANGLE12", ""})

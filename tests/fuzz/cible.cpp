@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
       options.fils = 3;
       options.grain = 1;
     }
-    if (charge_flux(f, conf, list.tete, console, &livres)) {
+    // Les avertissements (valeurs lues en partie, constantes redéfinies)
+    // vont à la console : leur chemin est parcouru aussi.
+    if (charge_flux(f, conf, list.tete, console, &livres, &console)) {
       // La notation des livres : lue, résumée, dérivée à faible profondeur.
       LSysteme l;
-      // L'avertissement d'une constante redéfinie va à la console : son
-      // chemin est parcouru aussi.
       lis_lsysteme(livres, l, console, &console);
       resume_lsysteme(console, l);
       if (l.longueur > 3) l.longueur = 3;
