@@ -178,14 +178,17 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     add_regles_standards(list.tete);
     struct stat lu;  // le fichier lu, que la scène ne doit pas écraser
     std::vector<std::string> livres;  // ses lignes, s'il est dans la notation des livres
-    const bool lsysteme = charge(fic.entree, init, list.tete, console, &lu, &livres);
+    // Au terminal, une valeur lue en partie (« 0,04 » lu 0) est dite ; un
+    // tube ou un fichier reçoit les octets de toujours.
+    const bool lsysteme = charge(fic.entree, init, list.tete, console, &lu, &livres,
+                                 ::isatty(2) ? &erreurs : nullptr);
     options.entree = &lu;
     // Taille et avancement au terminal, quand l'écho va ailleurs (un fichier).
     const bool tableau = ::isatty(2) && !::isatty(1);
     if (tableau) options.terminal = &erreurs;
     if (lsysteme) {
       LSysteme l;
-      lis_lsysteme(livres, l, console);
+      lis_lsysteme(livres, l, console, &erreurs);
       resume_lsysteme(console, l);
       appelle_moulinette_lsysteme(l, fic.sortie, console, options);
       console.vide();

@@ -4,7 +4,12 @@
     (terminal d'une autre langue, fichier, tube) ;
   - sortie d'erreur au terminal et écho dans un fichier : la taille du modèle,
     puis l'avancement, effacé à la fin ; l'écho est celui d'une course sans
-    terminal, octet pour octet.
+    terminal, octet pour octet ;
+  - l'avertissement d'une constante redéfinie (notation des livres),
+    converti comme le reste ;
+  - sortie d'erreur au terminal : une valeur lue en partie (« 0,04 » lu 0)
+    est dite juste après l'écho de sa ligne, convertie aussi ; l'écho dans un
+    fichier ne change pas.
 
 Usage : terminal.py BROLIX
 """
@@ -93,6 +98,56 @@ def main():
         # Une erreur, sur la sortie d'erreur au terminal : UTF-8 aussi.
         st, t = sous_terminal([brolix, "-I"], travail, utf8)
         verifie("erreur UTF-8", st == 1 and "définir".encode() in t, repr(t))
+
+        # Une valeur lue en partie : l'avertissement suit l'écho de sa ligne
+        # (la console vidée d'abord) ; un nombre écrit en entier ne dit rien.
+        valeurs = (
+            ("diametre 0,04", "diametre défini 0.000000",
+             "« 0,04 » lu comme 0 (virgule décimale ? écrire 0.04)"),
+            ("angle1 2O", "Angle de rotation défini à 2.000000",
+             "« 2O » lu comme 2 (lettre O ? écrire 20)"),
+            ("facteur_allongement 1.5.2", "Facteur d'allongement défini à 1.500000",
+             "« 1.5.2 » lu comme 1.5 (un seul point décimal)"),
+            ("angle1 abc", "Angle de rotation défini à 0.000000",
+             "« abc » lu comme 0 (pas un nombre)"),
+            ("niveau 2.5", "Niveau de recurrence defini à 2",
+             "« 2.5 » lu comme 2 (un entier est attendu)"),
+            ("direction <0,1,0>x", "Nouvelle direction : <0.000000,1.000000,0.000000>",
+             "« <0,1,0>x » lu comme <0,1,0> (rien après >)"),
+            ("angle1 .5e1", "Angle de rotation défini à 5.000000", None),
+        )
+        for ligne, echo, dit in valeurs:
+            with open(os.path.join(travail, "valeur.l"), "w") as f:
+                f.write(f"% une valeur\naxiome F\n{ligne}\nF F\n")
+            st, t = sous_terminal([brolix, "-I:valeur.l", "-O:s.inc"], travail, utf8)
+            attendu = f"{echo}\r\n" + (f"ligne 3 : {dit}\r\n" if dit else "") + "\r\nMotif F => F"
+            verifie(f"valeur « {ligne} »", st == 0 and attendu.encode() in t
+                    and (dit or b"lu comme" not in t), repr(t[:400]))
+        # L'écho dans un fichier : les octets d'une course par un tube (le cas
+        # de bout en bout lecture-partielle-tube) ; les avertissements au
+        # terminal seulement, avant la taille du modèle.
+        cas = os.path.join(ICI, "cas", "lecture-partielle-tube")
+        shutil.copy(os.path.join(cas, "entree", "arbre.l"), travail)
+        echo = os.path.join(travail, "echo-valeurs.txt")
+        st, t = sous_terminal([brolix], travail, utf8, echo)
+        with open(echo, "rb") as f, open(os.path.join(cas, "attendu", "stdout"), "rb") as g:
+            verifie("valeurs : écho inchangé", st == 0 and f.read() == g.read())
+        verifie("valeurs : avertissements", t.startswith("ligne 5 : « 0,04 » lu comme 0 "
+                "(virgule décimale ? écrire 0.04)\r\nligne 6 : « abc » lu comme 0".encode())
+                and t.count(b"lu comme") == 6 and "Modèle : ".encode() in t, repr(t[:600]))
+        # Hors d'un terminal UTF-8, les octets Latin-1.
+        with open(os.path.join(travail, "valeur.l"), "w") as f:
+            f.write("axiome F\ndiametre 0,04\nF F\n")
+        st, t = sous_terminal([brolix, "-I:valeur.l", "-O:s.inc"], travail, latin)
+        verifie("valeur en Latin-1", st == 0 and b"ligne 2 : \xab 0,04 \xbb lu comme 0 "
+                b"(virgule d\xe9cimale ? \xe9crire 0.04)\r\n" in t, repr(t[:400]))
+        # La constante redéfinie, au terminal UTF-8.
+        with open(os.path.join(travail, "valeur.l"), "w") as f:
+            f.write("lsystem: 1\n#define a 1\n#define a 2\naxiom: F(a)\nendlsystem\n")
+        st, t = sous_terminal([brolix, "-I:valeur.l", "-O:s.inc"], travail, utf8)
+        verifie("constante redéfinie", st == 0 and "Constante a = 2\r\nLigne 3, colonne 9 : "
+                "constante a redéfinie, la dernière définition l'emporte\r\n#define a 2\r\n"
+                "        ^\r\n".encode() in t, repr(t[:400]))
 
         # Taille et avancement : l'écho dans un fichier.
         for niveau, tiges in ((16, "976 561"), (18, "4 882 811")):

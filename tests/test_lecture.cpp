@@ -202,6 +202,100 @@ TEST(Parametres, Vecteurs) {
   }
 }
 
+// Ce que les lecteurs font d'un mot qu'ils ne lisent pas en entier : la
+// valeur dite est celle qu'ils rangent, le conseil ce que l'auteur voulait
+// sans doute.
+TEST(Parametres, LecturesCoupees) {
+  struct Cas {
+    Sorte sorte;
+    const char* texte;
+    bool coupee;
+    const char* valeur;
+    const char* conseil;
+  };
+  const Cas cas[] = {
+      {Sorte::nombre, "0,04", true, "0", "virgule d\xE9" "cimale ? \xE9" "crire 0.04"},
+      {Sorte::nombre, "-1,5", true, "-1", "virgule d\xE9" "cimale ? \xE9" "crire -1.5"},
+      {Sorte::nombre, "2O", true, "2", "lettre O ? \xE9" "crire 20"},
+      {Sorte::nombre, "1o.5", true, "1", "lettre O ? \xE9" "crire 10.5"},
+      {Sorte::nombre, "1.5.2", true, "1.5", "un seul point d\xE9" "cimal"},
+      {Sorte::nombre, "abc", true, "0", "pas un nombre"},
+      {Sorte::nombre, "inf", true, "0", "pas un nombre"},
+      {Sorte::nombre, "1,5,2", true, "1", ""},
+      {Sorte::nombre, "3x", true, "3", ""},
+      {Sorte::nombre, "1e5", false, "100000", ""},
+      {Sorte::nombre, "+.5", false, "0.5", ""},
+      {Sorte::nombre, "-0", false, "-0", ""},
+      {Sorte::nombre, "0.1", false, "0.1", ""},
+      {Sorte::entier, "2.5", true, "2", "un entier est attendu"},
+      {Sorte::entier, "2,5", true, "2", "un entier est attendu"},
+      {Sorte::entier, "1O", true, "1", "lettre O ? \xE9" "crire 10"},
+      {Sorte::entier, "1e3", true, "1", "un entier est attendu"},
+      {Sorte::entier, "x", true, "0", "pas un nombre"},
+      {Sorte::entier, "+", true, "0", "pas un nombre"},
+      {Sorte::entier, "-1", false, "4294967295", ""},
+      {Sorte::entier, "+12", false, "12", ""},
+      {Sorte::vecteur, "<0,1.5.2,0>", true, "<0,1.5,0>", "un seul point d\xE9" "cimal"},
+      {Sorte::vecteur, "<--1;1-2;.>", true, "<0,1,0>", "un seul signe, devant"},
+      {Sorte::vecteur, "<,1,0>", true, "<0,1,0>", "composante sans chiffre"},
+      {Sorte::vecteur, "<0,1,0>x", true, "<0,1,0>", "rien apr\xE8s >"},
+      {Sorte::vecteur, "<0,-.5,5.>", false, "<0,-0.5,5>", ""},
+      // Un vecteur que son lecteur refuse : rien à dire ici.
+      {Sorte::vecteur, "<1e2,0,0>", false, "", ""},
+      {Sorte::vecteur, "(0,1,0)", false, "", ""},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.texte);
+    const Lecture l = lecture(c.sorte, c.texte);
+    EXPECT_EQ(l.coupee, c.coupee);
+    EXPECT_EQ(l.valeur, c.valeur);
+    EXPECT_EQ(l.conseil, c.conseil);
+    if (l.valeur.empty()) continue;
+    // La valeur dite est bien celle du lecteur.
+    std::string ligne = std::string("X ") + c.texte;
+    for (char& ch : ligne)
+      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    char g[80];
+    if (c.sorte == Sorte::nombre) {
+      std::snprintf(g, sizeof g, "%g", nombre(ligne.c_str()));
+    } else if (c.sorte == Sorte::entier) {
+      std::int32_t n;
+      lis_param_nb(ligne.c_str(), n);
+      std::snprintf(g, sizeof g, "%u", static_cast<std::uint32_t>(n));
+    } else {
+      Dir d;
+      lis_param_dir(ligne.c_str(), d);
+      std::snprintf(g, sizeof g, "<%g,%g,%g>", d.x, d.y, d.z);
+    }
+    EXPECT_EQ(l.valeur, g);
+  }
+  // Trop long pour le lecteur, qui coupe à 79 octets : coupé.
+  EXPECT_TRUE(lecture(Sorte::nombre, "1" + std::string(80, '0')).coupee);
+  EXPECT_TRUE(lecture(Sorte::nombre, "1e39").infinie);
+  EXPECT_FALSE(lecture(Sorte::nombre, "1e38").infinie);
+}
+
+// Avec une sortie d'avertissements (la sortie d'erreur au terminal), une
+// valeur lue en partie y est dite, au numéro de sa ligne dans le fichier
+// (les lignes d'attente comprises) ; une ligne répétée, sautée, ne dit
+// rien ; l'écho ne change pas.
+TEST(Chargement, AvertissementDesLecturesCoupees) {
+  std::string texte =
+      "% commentaire\n\naxiome F\ndiametre 0,04\ndiametre 0,04\nangle1 30\n"
+      "DIRECTION <0;1.5.2;0>  # commentaire\nniveau 2O\nF F[+F]F\n";
+  std::FILE* f = fmemopen(texte.data(), texte.size(), "r");
+  Config c;
+  ListeRegles l;
+  Flux echo, avertissements;
+  charge_flux(f, c, l.tete, echo, nullptr, &avertissements);
+  std::fclose(f);
+  EXPECT_EQ(avertissements.contenu(),
+            "ligne 4 : \xAB 0,04 \xBB lu comme 0 (virgule d\xE9" "cimale ? \xE9" "crire 0.04)\n"
+            "ligne 7 : \xAB <0;1.5.2;0> \xBB lu comme <0,1.5,0> (un seul point d\xE9" "cimal)\n"
+            "ligne 8 : \xAB 2O \xBB lu comme 2 (lettre O ? \xE9" "crire 20)\n");
+  EXPECT_EQ(echo.contenu(), charge_texte(texte));
+}
+
 TEST(Directives, MotsInconnus) {
   // Le mot entier, en majuscules : ni préfixe, ni extension, ni minuscules.
   for (const char* mot : {"ANGLE", "NIVEAUX", "niveau", "A", "ANGLE12", ""})

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,98 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
       {debut + "axiom: A\n", "Fichier sans 'endlsystem'\n"},
   };
   for (const Cas& c : cas) EXPECT_EQ(refus(c.texte), c.attendu) << c.texte;
+}
+
+namespace {
+
+// L'écho d'une ligne de la vue, ou la première ligne de son refus.
+std::string vue(const std::string& ligne) {
+  LSysteme l;
+  Flux echo;
+  try {
+    lis_lsysteme(lignes("lsystem: a\naxiom: F\nendlsystem\n" + ligne + "\n"), l, echo);
+  } catch (const Echec& e) {
+    return e.lignes.substr(0, e.lignes.find('\n'));
+  }
+  const std::string t = echo.contenu();
+  return t.substr(t.rfind('\n', t.size() - 2) + 1);
+}
+
+}  // namespace
+
+// Après endlsystem, un nombre s'écrit tout entier, dans les formes des
+// nombres de la notation, ou se refuse à sa colonne (l'autre notation lit
+// le plus long début : « 0,04 » y vaut 0).
+TEST(Parametrique, VueNombresEcritsEnEntier) {
+  const std::string refus = "valeur refus\xE9" "e";
+  const std::pair<const char*, std::string> cas[] = {
+      {"angle1 abc", "Ligne 4, colonne 8 : " + refus + " (pas un nombre)"},
+      {"angle1 nan", "Ligne 4, colonne 8 : " + refus + " (pas un nombre)"},
+      {"angle1 -inf", "Ligne 4, colonne 8 : " + refus + " (pas un nombre)"},
+      {"angle1 0,04", "Ligne 4, colonne 8 : " + refus + " (virgule d\xE9" "cimale ? \xE9" "crire 0.04)"},
+      {"angle1 2O", "Ligne 4, colonne 8 : " + refus + " (lettre O ? \xE9" "crire 20)"},
+      {"angle1 1.5.2", "Ligne 4, colonne 8 : " + refus + " (un seul point d\xE9" "cimal)"},
+      {"angle1 1e", "Ligne 4, colonne 8 : " + refus},
+      {"angle1 0x10", "Ligne 4, colonne 8 : " + refus},
+      {"angle1 1e39", "Ligne 4, colonne 8 : " + refus + " (trop grand, infini en simple pr\xE9" "cision)"},
+      {"facteur_dilatation 1,5", "Ligne 4, colonne 20 : " + refus + " (virgule d\xE9" "cimale ? \xE9" "crire 1.5)"},
+      {"qualite 2.5", "Ligne 4, colonne 9 : " + refus + " (un entier est attendu)"},
+      {"qualite 1O", "Ligne 4, colonne 9 : " + refus + " (lettre O ? \xE9" "crire 10)"},
+      // Un vecteur : la colonne de la composante fautive.
+      {"direction <0,1.5.2,0>", "Ligne 4, colonne 14 : " + refus + " (un seul point d\xE9" "cimal)"},
+      {"normale <0,0,1>1", "Ligne 4, colonne 16 : " + refus + " (rien apr\xE8s >)"},
+      {"origine <1,-,3>", "Ligne 4, colonne 12 : " + refus + " (composante sans chiffre)"},
+      {"tropisme <0,1-2,0>", "Ligne 4, colonne 13 : " + refus + " (un seul signe, devant)"},
+      {"direction <,1,0>", "Ligne 4, colonne 12 : " + refus + " (composante sans chiffre)"},
+      {"normale <0,1e999,0>", "Ligne 4, colonne 12 : " + refus + " (trop grand, infini)"},
+      {"normale <1e-3,0,0> x", "Ligne 4, colonne 9 : " + refus},
+      // Les formes des nombres de la notation.
+      {"angle1 1e-3", "Angle de rotation d\xE9" "fini \xE0 0.001000\n"},
+      {"angle1 .5", "Angle de rotation d\xE9" "fini \xE0 0.500000\n"},
+      {"angle1 5.", "Angle de rotation d\xE9" "fini \xE0 5.000000\n"},
+      {"angle1 -0", "Angle de rotation d\xE9" "fini \xE0 -0.000000\n"},
+      {"angle1 +2", "Angle de rotation d\xE9" "fini \xE0 2.000000\n"},
+      {"diametre 1E-1 // commentaire", "diametre d\xE9" "fini 0.100000\n"},
+      {"qualite +2", "Niveau de qualit\xE9 defini \xE0 2\n"},
+      {"direction <1e-3,+1,.5>", "Nouvelle direction : <0.001000,1.000000,0.500000>\n"},
+      {"origine <1;-2;3E1>", "Nouvelle origine : <1.000000,-2.000000,30.000000>\n"},
+      {"tropisme <0,-.5,0>", "Nouveau tropisme : <0.000000,-0.500000,0.000000>\n"},
+  };
+  for (const auto& [ligne, attendu] : cas) EXPECT_EQ(vue(ligne), attendu) << ligne;
+  // Un vecteur des formes de la notation est rangé comme l'autre lecteur
+  // l'aurait rangé.
+  LSysteme l;
+  Flux echo;
+  lis_lsysteme(lignes("lsystem: a\naxiom: F\nendlsystem\ndirection <1e-3,+1,.5>\n"
+                      "tropisme <0,-1,0>\norigine <1,2,3>\nnormale <0,0,-1>\n"),
+               l, echo);
+  EXPECT_EQ(l.vue.direction.x, 1e-3);
+  EXPECT_EQ(l.vue.direction.y, 1);
+  EXPECT_EQ(l.vue.direction.z, 0.5);
+  ASSERT_TRUE(l.vue.nature.tropisme);
+  EXPECT_EQ(l.vue.nature.tropisme->y, -1);
+  EXPECT_EQ(l.vue.origine.z, 3);
+  EXPECT_EQ(l.vue.normale.z, -1);
+}
+
+// Une constante redéfinie prend sa dernière valeur ; ce qui a été calculé
+// avec l'ancienne la garde ; l'avertissement ne vient que si la valeur change
+// (au bit près : 0 puis -0 change).
+TEST(Parametrique, ConstanteRedefinie) {
+  LSysteme l;
+  Flux echo, avertissements;
+  lis_lsysteme(lignes("lsystem: a\n#define a 1\n#define b a+1\n  #define  a b+1\n"
+                      "#define b 2.0\n#define z 0\n#define z -0\naxiom: F(a)F(b)\n"
+                      "endlsystem\n"),
+               l, echo, &avertissements);
+  EXPECT_EQ(l.axiome.valeurs, (std::vector<double>{3, 2}));
+  EXPECT_EQ(avertissements.contenu(),
+            "Ligne 4, colonne 12 : constante a red\xE9" "finie, la derni\xE8re d\xE9" "finition "
+            "l'emporte\n  #define  a b+1\n           ^\n"
+            "Ligne 7, colonne 9 : constante z red\xE9" "finie, la derni\xE8re d\xE9" "finition "
+            "l'emporte\n#define z -0\n        ^\n");
+  ASSERT_EQ(l.constantes.size(), 3u);
+  EXPECT_TRUE(std::signbit(l.constantes[2].second));
 }
 
 TEST(Parametrique, Detection) {

@@ -23,6 +23,10 @@ void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes) {
 
 }  // namespace
 
+void ecris_avertissement(Flux& console, Flux& erreurs, std::string_view lignes) {
+  ecris_erreur(console, erreurs, lignes);
+}
+
 void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
   try {
     std::rethrow_exception(e);

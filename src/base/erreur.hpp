@@ -1,12 +1,14 @@
-// erreur : la voie unique des erreurs.
+// erreur : la voie unique des erreurs, et celle des avertissements.
 //
 // Toute erreur passe par echec() : l'exception remonte jusqu'à main, où
 // ecris_arret vide la console, écrit les lignes sur la sortie d'erreur, et
-// la course rend le statut 1.
+// la course rend le statut 1. Un avertissement passe par
+// ecris_avertissement : mêmes sorties, et la course continue.
 #pragma once
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 class Flux;
 
@@ -30,3 +32,8 @@ extern const char* const MESSAGE_NON_FINI;
 // d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
 // seul endroit où une exception devient un message ; n'alloue rien.
 void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e);
+
+// Écrit les lignes d'un avertissement sur la sortie d'erreur, la console
+// vidée d'abord (au terminal, il suit la ligne qu'il concerne) ; la course
+// continue.
+void ecris_avertissement(Flux& console, Flux& erreurs, std::string_view lignes);

@@ -35,7 +35,16 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
   out.texte(production);
 }
 
-void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo) {
+std::string avertissement_lecture(std::uint32_t numero, const std::string& ecrit,
+                                  const Lecture& l) {
+  std::string m = "ligne " + std::to_string(numero) + " : \xAB " + ecrit + " \xBB lu comme " +
+                  l.valeur;
+  if (!l.conseil.empty()) m += " (" + l.conseil + ")";
+  return m + "\n";
+}
+
+void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo,
+            std::uint32_t numero, Flux* avertissements) {
   if (ligne[0] == 0) return;
   char mot[LONGUEUR_MAX + 1];
   lis_mot(ligne, mot);
@@ -44,6 +53,15 @@ void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flu
     modif_regle(brut, ligne, mot, list, echo);
   } else {
     modif_config(brut, mot, ligne, analyze_clef(mot), conf, echo);
+    // La valeur est lue comme toujours ; au terminal, on dit seulement
+    // qu'elle ne l'a été qu'en partie.
+    const Directive* d = trouve_directive(mot);
+    if (avertissements && d && d->sorte != Sorte::autre) {
+      const std::string ecrit = parametre_brut(brut);
+      const Lecture l = lecture(d->sorte, ecrit);
+      if (l.coupee)
+        ecris_avertissement(echo, *avertissements, avertissement_lecture(numero, ecrit, l));
+    }
   }
 }
 
@@ -66,11 +84,11 @@ void cle_de_repetition(const char* brut, const std::string& propre, std::string&
 }  // namespace
 
 bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
-                 std::vector<std::string>* lsysteme) {
+                 std::vector<std::string>* lsysteme, Flux* avertissements) {
   std::string precedente;
   std::string propre, cle;
-  // Une ligne du format d'aujourd'hui.
-  auto ligne = [&](const char* brut) {
+  // Une ligne du format d'aujourd'hui, et son numéro dans le fichier.
+  auto ligne = [&](const char* brut, std::uint32_t numero) {
     // Lue en entier, la ligne ne vaut que jusqu'à un éventuel octet nul.
     nettoie(brut, propre);
     // Le blanc final que laisse un commentaire ou une fin de ligne blanche
@@ -82,7 +100,7 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
                         "blancs\nErreur sur la ligne ||") +
             brut + "\n");
     cle_de_repetition(brut, propre, cle);
-    if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo);
+    if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo, numero, avertissements);
     precedente.swap(cle);
   };
   // Tant que la notation n'est pas reconnue, les lignes attendent.
@@ -91,6 +109,7 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
   std::vector<std::string> attente;
   char* brut = nullptr;
   std::size_t taille = 0;
+  std::uint32_t lues = 0;  // les lignes lues ; celles qui attendent sont les premières
   // Le tampon de getline est rendu quelle que soit l'issue.
   std::unique_ptr<char*, void (*)(char**)> garde(&brut, [](char** b) { std::free(*b); });
   for (;;) {
@@ -104,8 +123,9 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
       echec("Erreur de lecture pendant le chargement!\n");
     }
     if (n < 0) break;
+    ++lues;
     if (decide) {
-      ligne(brut);
+      ligne(brut, lues);
       continue;
     }
     std::string lue(brut, static_cast<std::size_t>(n));
@@ -126,17 +146,19 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
       }
     }
     if (v == Detecteur::ancien) {
-      for (const std::string& l : attente) ligne(l.c_str());
+      for (std::size_t k = 0; k < attente.size(); ++k)
+        ligne(attente[k].c_str(), static_cast<std::uint32_t>(k + 1));
       attente.clear();
       decide = true;
     }
   }
-  for (const std::string& l : attente) ligne(l.c_str());
+  for (std::size_t k = 0; k < attente.size(); ++k)
+    ligne(attente[k].c_str(), static_cast<std::uint32_t>(k + 1));
   return false;
 }
 
 bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu,
-           std::vector<std::string>* lsysteme) {
+           std::vector<std::string>* lsysteme, Flux* avertissements) {
   std::FILE* f = std::fopen(nom, "r");
   if (!f) echec("Impossible d'ouvrir le fichier!\n");
   try {
@@ -146,7 +168,7 @@ bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat
       if (errno == ENOMEM) throw std::bad_alloc();
       echec("Erreur de lecture pendant le chargement!\n");
     }
-    const bool livres = charge_flux(f, conf, list, echo, lsysteme);
+    const bool livres = charge_flux(f, conf, list, echo, lsysteme, avertissements);
     if (std::fclose(f) != 0) {
       f = nullptr;
       echec("BEEEP : ERREUR DE CLOTURE\n");

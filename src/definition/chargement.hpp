@@ -8,11 +8,13 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "definition/config.hpp"
+#include "definition/lecteurs.hpp"
 #include "definition/regles.hpp"
 
 class Flux;
@@ -22,16 +24,28 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
                  Flux& echo);
 
 // Une ligne nettoyée non vide : règle ou directive selon son deuxième octet.
-void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo);
+// Avec avertissements, une valeur que le lecteur n'a lue qu'en partie
+// (« 0,04 » lu 0) y est dite, avec le numéro de la ligne ; la lecture, elle,
+// ne change pas.
+void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo,
+            std::uint32_t numero = 0, Flux* avertissements = nullptr);
+
+// L'avertissement d'une valeur lue en partie, tel qu'écrit (Latin-1) :
+// « ligne 12 : « 0,04 » lu comme 0 (virgule décimale ? écrire 0.04) ».
+std::string avertissement_lecture(std::uint32_t numero, const std::string& ecrit,
+                                  const Lecture& l);
 
 // Charge le fichier de définition nommé ; lu (si donné) reçoit l'identité
 // du fichier ouvert (fstat). Avec lsysteme, si le fichier est dans la
 // notation des livres (sa première ligne qui n'est ni blanche ni un
 // commentaire commence par lsystem:), rien n'est chargé : ses lignes vont
-// dans lsysteme et charge rend vrai.
+// dans lsysteme et charge rend vrai. Avec avertissements (la sortie d'erreur
+// quand c'est un terminal), les valeurs lues en partie y sont dites.
 bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo,
-            struct stat* lu = nullptr, std::vector<std::string>* lsysteme = nullptr);
+            struct stat* lu = nullptr, std::vector<std::string>* lsysteme = nullptr,
+            Flux* avertissements = nullptr);
 
 // Même chargement depuis un fichier déjà ouvert (que l'appelant ferme).
 bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
-                 std::vector<std::string>* lsysteme = nullptr);
+                 std::vector<std::string>* lsysteme = nullptr,
+                 Flux* avertissements = nullptr);

@@ -134,31 +134,31 @@ void resume_reglage(const Directive& d, const Config& c, Flux& out) {
 
 template <auto Lecture, class Acces>
 constexpr Directive reglage(const char* mot, int code, const char* echo, const char* resume,
-                            const char* unite) {
+                            const char* unite, Sorte sorte = Sorte::autre) {
   return {mot,   code, echo, resume, unite, nullptr,
           false, &lis_reglage<Lecture, Acces>,
-          resume ? &resume_reglage<Acces> : nullptr};
+          resume ? &resume_reglage<Acces> : nullptr, sorte};
 }
 
 template <void (*Lecteur)(const char*, std::int32_t&) = lis_param_nb, class Acces>
 constexpr Directive entier(const char* mot, int code, const char* echo, const char* resume,
                            Acces) {
-  return reglage<lis_entier<Lecteur>, Acces>(mot, code, echo, resume, "");
+  return reglage<lis_entier<Lecteur>, Acces>(mot, code, echo, resume, "", Sorte::entier);
 }
 template <class Acces>
 constexpr Directive nombre(const char* mot, int code, const char* echo, const char* resume,
                            Acces) {
-  return reglage<lis_nombre, Acces>(mot, code, echo, resume, "");
+  return reglage<lis_nombre, Acces>(mot, code, echo, resume, "", Sorte::nombre);
 }
 template <class Acces>
 constexpr Directive point(const char* mot, int code, const char* echo, const char* resume,
                           Acces) {
-  return reglage<lis_point, Acces>(mot, code, echo, resume, "");
+  return reglage<lis_point, Acces>(mot, code, echo, resume, "", Sorte::vecteur);
 }
 template <class Acces>
 constexpr Directive vecteur(const char* mot, int code, const char* echo, const char* resume,
                             Acces) {
-  return reglage<lis_vecteur, Acces>(mot, code, echo, resume, "");
+  return reglage<lis_vecteur, Acces>(mot, code, echo, resume, "", Sorte::vecteur);
 }
 template <class Acces>
 constexpr Directive texte(const char* mot, int code, const char* echo, const char* resume,
@@ -224,7 +224,7 @@ template <class Acces>
 constexpr Directive variante(const char* mot, int code, const char* echo, const char* resume,
                              Acces) {
   return {mot,   code, echo, resume, "", nullptr,
-          false, &lis_variante<Acces>, &resume_variantes<Acces>};
+          false, &lis_variante<Acces>, &resume_variantes<Acces>, Sorte::autre};
 }
 
 void ecris_aspect(Flux& out, const char* texte, char lettre, const std::string& nom) {
@@ -263,7 +263,7 @@ template <class Acces>
 constexpr Directive aspect(const char* mot, int code, const char* echo, const char* refus,
                            Acces, const char* resume = nullptr) {
   return {mot,  code, echo, resume, "", refus,
-          true, &lis_aspect<Acces>, resume ? &resume_aspect : nullptr};
+          true, &lis_aspect<Acces>, resume ? &resume_aspect : nullptr, Sorte::autre};
 }
 
 // ---- La table ----

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "definition/config.hpp"
+#include "definition/lecteurs.hpp"
 
 class Flux;
 
@@ -28,6 +29,8 @@ struct Directive {
   // Écrit sa part du résumé, rien pour une directive facultative absente ;
   // nullptr : elle n'en a pas.
   void (*resume_ligne)(const Directive& d, const Config& conf, Flux& out);
+  // Ce que lit son lecteur : dit si la valeur écrite a été lue en entier.
+  Sorte sorte = Sorte::autre;
 };
 
 // Toutes les directives, dans l'ordre du résumé.

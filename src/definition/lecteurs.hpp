@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
@@ -26,6 +27,12 @@ void lis_param_chaine(const char* ligne, char* sortie);
 // Les trois nombres d'un texte de la forme <x,y,z> (ou ; en séparateur) ;
 // arrêt si la forme n'y est pas.
 void analyse_vect(double& x, double& y, double& z, const char* texte);
+
+// Les trois nombres de <x,y,z> (ou ;) si chacun est un nombre écrit en
+// entier (est_nombre : un signe, 1e-3 compris ; 1e999 donne l'infini) et
+// que rien ne suit le > ; sinon faux. La vue de la notation des livres lit
+// ainsi.
+bool analyse_vect_entier(const char* texte, double& x, double& y, double& z);
 
 // Le paramètre lu comme un point, une direction (sans normalisation).
 void lis_param_pos(const char* ligne, Pos& p);
@@ -57,12 +64,45 @@ bool identifiant_valide(const std::string& s);
 // Le refus d'un identifiant qui ne l'est pas.
 extern const char* const IDENTIFIANT_INCORRECT;
 
-// Arrêt sur la faute d'une ligne : « Ligne N, colonne C : message », la
-// ligne telle qu'écrite et un repère sous la colonne (à partir de 0, les
-// tabulations gardées), puis suite.
+// Le texte d'une faute (ou d'un avertissement) sur une ligne : « Ligne N,
+// colonne C : message », la ligne telle qu'écrite et un repère sous la
+// colonne (à partir de 0, les tabulations gardées), puis suite.
+std::string message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                          const std::string& message, const std::string& suite = "");
+// Arrêt sur la faute d'une ligne, ce texte pour message.
 [[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute,
                               std::size_t colonne, const std::string& message,
                               const std::string& suite = "");
+
+// La sorte de valeur que lit une directive, pour savoir si son lecteur en
+// a lu tout le mot : un nombre (lis_param_float), un entier (lis_param_nb),
+// un vecteur (analyse_vect) ; autre : un lecteur qui refuse déjà ce qu'il
+// ne lit pas en entier, ou un texte.
+enum class Sorte : std::uint8_t { autre, nombre, entier, vecteur };
+
+// Ce que le lecteur d'une sorte fait du paramètre écrit. Les lecteurs lisent
+// le plus long début qui a l'air d'un nombre et ignorent le reste :
+// « 0,04 » est lu 0, « 2O » 2, « 1.5.2 » 1.5, « abc » 0.
+struct Lecture {
+  // Le lecteur n'a pas lu tout le mot : un nombre coupé ou sans chiffre,
+  // une composante de vecteur coupée, un texte après le >.
+  bool coupee = false;
+  // Une valeur lue n'est pas finie (1e39 en simple précision).
+  bool infinie = false;
+  // La place dans le paramètre du premier nombre coupé (du vecteur, sinon).
+  std::size_t place = 0;
+  // La valeur lue, comme la course la range : %g pour un nombre, en
+  // chiffres pour un entier, <x,y,z> en %g pour un vecteur.
+  std::string valeur;
+  // Ce que l'auteur voulait peut-être écrire (« virgule décimale ? écrire
+  // 0.04 »), ou rien.
+  std::string conseil;
+};
+
+// La lecture du paramètre (le deuxième mot de la ligne, tel qu'écrit, sans
+// fin de ligne) par le lecteur de la sorte, sans rien lever : un paramètre
+// que le lecteur refuse (vecteur sans sa forme) n'est ni coupé ni infini.
+Lecture lecture(Sorte s, std::string_view parametre);
 
 // Le deuxième mot de la ligne brute, dans la casse écrite : les blancs et
 // tabulations séparent, un commentaire ou la fin de ligne arrête.

@@ -1,6 +1,7 @@
 #include "definition/lecture_lsysteme.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -424,7 +425,8 @@ Detecteur::Verdict Detecteur::voit(const std::string& ligne) {
   }
 }
 
-void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo) {
+void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo,
+                  Flux* avertissements) {
   const std::vector<Ligne> lignes = sans_commentaires(brutes);
   enum { avant, dedans, homomorphisme, apres } etat = avant;
   ls.vue.angle1 = 45;
@@ -444,10 +446,26 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       if (j == debut || j == i + 7) faute(l, j, "nom de constante attendu");
       const std::string nom = t.substr(debut, j - debut);
       const double v = constante(l, j, ls);
-      ls.constantes.push_back({nom, v});
+      // Redéfinie, la constante prend sa nouvelle valeur à sa place (une
+      // expression lit la première du nom) ; ce qui a été calculé avec
+      // l'ancienne la garde. Même valeur (au bit près) : rien à dire.
+      auto deja = std::find_if(ls.constantes.begin(), ls.constantes.end(),
+                               [&](const auto& c) { return c.first == nom; });
+      bool changee = false;
+      if (deja == ls.constantes.end()) {
+        ls.constantes.push_back({nom, v});
+      } else {
+        changee = std::bit_cast<std::uint64_t>(deja->second) != std::bit_cast<std::uint64_t>(v);
+        deja->second = v;
+      }
       char g[32];
       const auto r = std::to_chars(g, g + sizeof g, v, std::chars_format::general, 6);
       echo.texte("Constante " + nom + " = " + std::string(g, r.ptr) + "\n");
+      if (changee && avertissements)
+        ecris_avertissement(echo, *avertissements,
+                            message_ligne(l.numero, l.brute, debut,
+                                          "constante " + nom + " red\xE9" "finie, la derni\xE8re "
+                                          "d\xE9" "finition l'emporte"));
     } else if (commence(t, i, "#ignore:") || commence(t, i, "ignore:") ||
                commence(t, i, "#consider:") || commence(t, i, "consider:")) {
       lis_compte(l, i, ls, echo);

@@ -29,8 +29,11 @@ class Detecteur {
 };
 
 // Lit le L-système de ces lignes (telles que lues, fins de ligne comprises
-// ou non).
-void lis_lsysteme(const std::vector<std::string>& lignes, LSysteme& l, Flux& echo);
+// ou non). Une constante redéfinie prend la dernière valeur, comme en C ;
+// si la valeur change, un avertissement (ligne, colonne du nom) va à
+// avertissements, s'il est donné, l'écho vidé d'abord.
+void lis_lsysteme(const std::vector<std::string>& lignes, LSysteme& l, Flux& echo,
+                  Flux* avertissements = nullptr);
 
 // Le résumé du L-système, après le chargement.
 void resume_lsysteme(Flux& out, const LSysteme& l);

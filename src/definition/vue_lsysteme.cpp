@@ -1,5 +1,6 @@
 #include "definition/vue_lsysteme.hpp"
 
+#include <cmath>
 #include <string_view>
 
 #include "base/erreur.hpp"
@@ -19,6 +20,53 @@ bool mot_de_vue(const char* mot) {
   for (const char* m : MOTS_VUE)
     if (std::string_view(m) == mot) return true;
   return false;
+}
+
+// Ce qu'attend une valeur refusée, par sorte.
+const char* attendu(Sorte s) {
+  switch (s) {
+    case Sorte::entier:
+      return "Entier incorrect : un entier est attendu, \xE9" "crit en entier (3, -1)";
+    case Sorte::nombre:
+      return "Nombre incorrect : un nombre fini est attendu, \xE9" "crit en entier (30, -0.5, .5, "
+             "1e-3)";
+    default:
+      return "Vecteur incorrect : trois nombres finis sont attendus, chacun \xE9" "crit en entier "
+             "(<0,1,0>, <.5,-1,1e-3>)";
+  }
+}
+
+// Un vecteur dont chaque composante est un nombre de cette notation, 1e-3
+// et +2 compris, que le lecteur de l'autre notation ne prend pas : ses
+// trois nombres (peut-être infinis) et vrai. Faux pour tout autre
+// paramètre, laissé à ce lecteur (ses refus, ses messages).
+bool vecteur_entier(const std::string& propre, const std::string& param, Dir& v) {
+  char t[LONGUEUR_MAX + 1];
+  try {
+    lis_param_chaine(propre.c_str(), t);  // un seul paramètre
+  } catch (const Echec&) {
+    return false;
+  }
+  return param.size() <= static_cast<std::size_t>(LONGUEUR_MAX) &&
+         analyse_vect_entier(t, v.x, v.y, v.z);
+}
+
+// Range le vecteur de la directive et écrit son écho, comme le lecteur de
+// l'autre notation.
+void range_vecteur(const Directive& d, const Dir& v, Config& c, Flux& echo) {
+  const std::string_view m = d.mot;
+  echo.texte(d.echo);
+  if (m == "ORIGINE") {
+    c.origine = {v.x, v.y, v.z};
+    affiche_Pos(echo, c.origine);
+  } else {
+    if (m == "DIRECTION") c.direction = v;
+    if (m == "NORMALE") c.normale = v;
+    if (m == "TROPISME") c.nature.tropisme = v;
+    affiche_Dir(echo, v);
+  }
+  echo.texte(d.unite);
+  echo.car('\n');
 }
 
 }  // namespace
@@ -69,11 +117,34 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
                 std::string("directive inconnue apr\xE8s endlsystem : ") + mot +
                     " (angle1, diametre, qualite, direction, normale, origine, tropisme, "
                     "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)");
+  const Directive* d = trouve_directive(mot);
+  // Un nombre se lit tout entier, fini, ou se refuse à sa colonne.
+  auto refuse = [&](std::size_t place, const std::string& conseil) {
+    faute_ligne(numero, brute, colonne + place,
+                "valeur refus\xE9" "e" + (conseil.empty() ? "" : " (" + conseil + ")"),
+                std::string(attendu(d->sorte)) + "\nzone fautive : " + propre + "\n");
+  };
+  Dir v;
+  if (d->sorte == Sorte::vecteur && vecteur_entier(propre, param, v)) {
+    const double c[3] = {v.x, v.y, v.z};
+    for (std::size_t k = 0, place = 1; k < 3; place = param.find_first_of(",;", place) + 1, ++k)
+      if (!std::isfinite(c[k])) refuse(place, "trop grand, infini");
+    range_vecteur(*d, v, l.vue, echo);
+    return;
+  }
+  // L'écho attend que la valeur soit acceptée tout entière.
+  Flux essai(-1, 4096);
   try {
-    modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, echo);
+    modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, essai);
   } catch (const Echec& e) {
     faute_ligne(numero, brute, colonne, "valeur refus\xE9" "e", e.lignes);
   }
+  // Le lecteur a pris le début d'un mot qui a l'air d'un nombre (« 0,04 »
+  // lu 0) : ce qu'il n'a pas lu tout entier est refusé.
+  const Lecture lue = lecture(d->sorte, param);
+  if (lue.coupee) refuse(lue.place, lue.conseil);
+  if (lue.infinie) refuse(lue.place, "trop grand, infini en simple pr\xE9" "cision");
+  echo.texte(essai.contenu());
 }
 
 void resume_vue(Flux& out, const LSysteme& l) {

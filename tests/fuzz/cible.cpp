@@ -157,10 +157,12 @@ Issue une_course(const std::uint8_t* donnees, std::size_t taille, const Lancemen
   try {
     add_regles_standards(list.tete);
     std::vector<std::string> livres;
-    if (charge_flux(f, conf, list.tete, console, &livres)) {
+    // Les avertissements (valeurs lues en partie, constantes redéfinies)
+    // vont à la console : leur chemin est parcouru aussi.
+    if (charge_flux(f, conf, list.tete, console, &livres, &console)) {
       // La notation des livres : lue, résumée, dérivée à faible profondeur.
       LSysteme l;
-      lis_lsysteme(livres, l, console);
+      lis_lsysteme(livres, l, console, &console);
       resume_lsysteme(console, l);
       if (l.longueur > 3) l.longueur = 3;
       // Un successeur de cent modules sur trois niveaux ferait des
