@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "definition/expression.hpp"
@@ -121,4 +122,49 @@ TEST(Expression, Fautes) {
     EXPECT_EQ(f.colonne, c.colonne) << c.texte;
     EXPECT_EQ(f.message, c.message) << c.texte;
   }
+}
+
+// Chaque chemin récursif du lecteur compte ses niveaux : IMBRICATION_MAX
+// passent et valent ce qu'il faut, un de plus est refusé à la colonne du
+// lexème qui le passe, et un million (de quoi crever la pile sans la borne)
+// est refusé au même endroit.
+TEST(Expression, ImbricationBornee) {
+  const std::string trop = "expression trop imbriqu\xE9" "e (plus de 1000 niveaux)";
+  struct Genre {
+    const char* ouvre;  // un niveau, autour de x (qui vaut 2)
+    const char* ferme;
+    std::size_t lexeme;  // où, dans ouvre, est le lexème qui ouvre le niveau
+    double valeur;       // à IMBRICATION_MAX niveaux (un nombre pair)
+  };
+  const Genre genres[] = {
+      {"(", ")", 0, 2},     {"!", "", 0, 1},      {"-", "", 0, 2},         {"+", "", 0, 2},
+      {"0?1:", "", 1, 2},   {"1?", ":0", 1, 2},   {"fabs(", ")", 0, 2},    {"min(", ",9)", 0, 2},
+  };
+  const auto texte = [](const Genre& g, std::size_t n) {
+    std::string t;
+    for (std::size_t k = 0; k < n; ++k) t += g.ouvre;
+    t += "x";
+    for (std::size_t k = 0; k < n; ++k) t += g.ferme;
+    return t;
+  };
+  for (const Genre& g : genres) {
+    EXPECT_EQ(valeur(texte(g, IMBRICATION_MAX)), g.valeur) << g.ouvre;
+    for (std::size_t n : {IMBRICATION_MAX + 1, 1000000u}) {
+      const FauteSyntaxe f = faute(texte(g, n));
+      EXPECT_EQ(f.colonne, std::strlen(g.ouvre) * IMBRICATION_MAX + g.lexeme) << g.ouvre << " " << n;
+      EXPECT_EQ(f.message, trop) << g.ouvre << " " << n;
+    }
+  }
+  // Les genres comptent ensemble ; ^ ouvre aussi le sien (la pile de 64
+  // valeurs le borne seul bien avant).
+  const char* const melange[] = {"(", "!", "-", "fabs(", "0?1:", "+"};
+  std::string t, fin;
+  for (std::size_t n = 0; n + 1 < IMBRICATION_MAX; ++n) {
+    t += melange[n % 6];
+    if (t.back() == '(') fin += ")";
+  }
+  EXPECT_EQ(faute(t + "x^x" + fin).colonne, 999u);  // acceptée
+  const FauteSyntaxe f = faute("(" + t + "x^x" + fin + ")");
+  EXPECT_EQ(f.colonne, 1 + t.size() + 1);
+  EXPECT_EQ(f.message, trop);
 }

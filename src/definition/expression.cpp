@@ -33,6 +33,24 @@ constexpr Fonction FONCTIONS[] = {
 constexpr std::size_t PILE_MAX = 64;
 constexpr double DEGRE = 3.141592653589793 / 180;
 
+// Les fautes, hors des fonctions récursives : une chaîne construite dans
+// l'une d'elles garderait sa place dans chacun de ses cadres de pile.
+[[noreturn, gnu::cold, gnu::noinline]] void faute(std::size_t col, const char* m) {
+  throw FauteSyntaxe{col, m};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void faute_nom(std::size_t col, const char* m,
+                                                      std::string_view nom) {
+  throw FauteSyntaxe{col, m + std::string(nom)};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void faute_arite(std::size_t col, const Fonction& f) {
+  throw FauteSyntaxe{col, std::string(f.nom) + " prend " + std::to_string(f.arite) + " argument" +
+                              (f.arite > 1 ? "s" : "")};
+}
+[[noreturn, gnu::cold, gnu::noinline]] void trop_imbriquee(std::size_t col) {
+  throw FauteSyntaxe{col, "expression trop imbriqu\xE9" "e (plus de " +
+                              std::to_string(IMBRICATION_MAX) + " niveaux)"};
+}
+
 bool lettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool chiffre(char c) { return c >= '0' && c <= '9'; }
 
@@ -51,22 +69,35 @@ class Compilateur {
   }
 
  private:
-  [[noreturn]] void faute(std::size_t col, std::string m) { throw FauteSyntaxe{col, std::move(m)}; }
+  // Un niveau de plus, ouvert par le lexème de la colonne col ; sort le
+  // referme. Tout chemin récursif du lecteur passe par l'un d'eux.
+  void entre(std::size_t col) {
+    if (++imbrication_ > IMBRICATION_MAX) trop_imbriquee(col);
+  }
+  void sort() { --imbrication_; }
 
   void blancs() {
     while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\t')) ++i_;
   }
-  bool voit(std::string_view s) {
+  // Le lexème s, un littéral, suit-il (après les blancs) ? Un littéral par
+  // référence, non un string_view : sous ASan, chaque string_view temporaire
+  // gardait sa place (et ses zones rouges) dans le cadre qui l'écrivait, et
+  // une parenthèse coûtait 12 Ko de pile ; 1 Ko ainsi.
+  template <std::size_t N>
+  bool voit(const char (&s)[N]) {
     blancs();
-    return t_.substr(i_, s.size()) == s;
+    return i_ + (N - 1) <= t_.size() && std::memcmp(t_.data() + i_, s, N - 1) == 0;
   }
-  bool prend(std::string_view s) {
+  template <std::size_t N>
+  bool prend(const char (&s)[N]) {
     if (!voit(s)) return false;
-    i_ += s.size();
+    i_ += N - 1;
     return true;
   }
 
-  std::size_t emet(Op op, double v = 0, std::uint32_t n = 0, int pile = 0) {
+  // Hors des fonctions récursives, pour la même raison : l'instruction
+  // temporaire de chaque copie aurait sa place dans le cadre.
+  [[gnu::noinline]] std::size_t emet(Op op, double v = 0, std::uint32_t n = 0, int pile = 0) {
     e_.code_.push_back({op, n, v});
     profondeur_ += pile;
     if (profondeur_ > static_cast<int>(e_.pile_)) e_.pile_ = static_cast<std::size_t>(profondeur_);
@@ -78,6 +109,7 @@ class Compilateur {
   void condition() {
     ou();
     if (!prend("?")) return;
+    entre(i_ - 1);
     const std::size_t si_faux = emet(SAUT_SI_FAUX, 0, 0, -1);
     condition();
     if (!prend(":")) faute(i_, "':' attendu apr\xE8s '?'");
@@ -85,6 +117,7 @@ class Compilateur {
     cible(si_faux);
     condition();
     cible(fin);
+    sort();
   }
   // a || b, a && b : b n'est évalué que s'il décide.
   void ou() {
@@ -179,13 +212,19 @@ class Compilateur {
   void unaire() {
     blancs();
     if (!voit("!=") && prend("!")) {
+      entre(i_ - 1);
       unaire();
+      sort();
       emet(NON);
     } else if (prend("-")) {
+      entre(i_ - 1);
       unaire();
+      sort();
       emet(NEG);
     } else if (prend("+")) {
+      entre(i_ - 1);
       unaire();
+      sort();
     } else {
       puissance();
     }
@@ -193,7 +232,9 @@ class Compilateur {
   void puissance() {
     primaire();
     if (prend("^")) {
+      entre(i_ - 1);
       unaire();
+      sort();
       emet(POW, 0, 0, -1);
     }
   }
@@ -206,17 +247,19 @@ class Compilateur {
       nombre();
     } else if (lettre(c)) {
       while (i_ < t_.size() && (lettre(t_[i_]) || chiffre(t_[i_]))) ++i_;
-      const std::string_view nom = t_.substr(debut, i_ - debut);
+      const std::size_t fin = i_;
       blancs();
       if (i_ < t_.size() && t_[i_] == '(') {
-        appel(nom, debut);
+        appel(debut, fin);
       } else {
-        variable(nom, debut);
+        variable(debut, fin);
       }
     } else if (c == '(') {
+      entre(i_);
       ++i_;
       condition();
       if (!prend(")")) faute(i_, "')' attendue");
+      sort();
     } else {
       faute(i_, "expression attendue");
     }
@@ -237,7 +280,9 @@ class Compilateur {
     if (r.ec != std::errc() || r.ptr != t_.data() + i_) faute(debut, "nombre mal form\xE9");
     emet(NOMBRE, v, 0, 1);
   }
-  void variable(std::string_view nom, std::size_t debut) {
+  // Le nom de debut à fin.
+  [[gnu::noinline]] void variable(std::size_t debut, std::size_t fin) {
+    const std::string_view nom = t_.substr(debut, fin - debut);
     for (std::size_t k = 0; k < portee_.formels.size(); ++k)
       if (portee_.formels[k] == nom) {
         emet(PARAM, 0, static_cast<std::uint32_t>(k), 1);
@@ -250,13 +295,20 @@ class Compilateur {
           emet(NOMBRE, v, 0, 1);
           return;
         }
-    faute(debut, "nom inconnu : " + std::string(nom));
+    faute_nom(debut, "nom inconnu : ", nom);
   }
-  void appel(std::string_view nom, std::size_t debut) {
+  // La fonction nommée de debut à fin ; faute si elle n'existe pas.
+  [[gnu::noinline]] const Fonction& fonction(std::size_t debut, std::size_t fin) {
+    const std::string_view nom = t_.substr(debut, fin - debut);
     const Fonction* f = nullptr;
     for (const Fonction& g : FONCTIONS)
       if (nom == g.nom) f = &g;
-    if (!f) faute(debut, "fonction inconnue : " + std::string(nom));
+    if (!f) faute_nom(debut, "fonction inconnue : ", nom);
+    return *f;
+  }
+  void appel(std::size_t debut, std::size_t fin) {
+    const Fonction& f = fonction(debut, fin);
+    entre(debut);
     ++i_;  // '('
     unsigned n = 0;
     if (!prend(")")) {
@@ -267,11 +319,10 @@ class Compilateur {
         if (!prend(",")) faute(i_, "',' ou ')' attendue");
       }
     }
-    if (n != f->arite)
-      faute(debut, std::string(f->nom) + " prend " + std::to_string(f->arite) + " argument" +
-                       (f->arite > 1 ? "s" : ""));
-    if (f->op == RAN || f->op == NRAN) e_.tire_ = true;
-    emet(f->op, 0, n, 1 - static_cast<int>(n));
+    sort();
+    if (n != f.arite) faute_arite(debut, f);
+    if (f.op == RAN || f.op == NRAN) e_.tire_ = true;
+    emet(f.op, 0, n, 1 - static_cast<int>(n));
   }
 
   std::string_view t_;
@@ -279,6 +330,7 @@ class Compilateur {
   const Portee& portee_;
   Expression& e_;
   int profondeur_ = 0;
+  unsigned imbrication_ = 0;  // niveaux ouverts
 };
 
 std::size_t Expression::lis(std::string_view texte, std::size_t debut, const Portee& portee) {

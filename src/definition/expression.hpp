@@ -17,6 +17,13 @@
 #include <string_view>
 #include <vector>
 
+// Le lecteur est récursif : chaque parenthèse, appel de fonction, opérateur
+// unaire, ^ ou ?: ouvert est un niveau, qui prend de la pile du fil. Au-delà
+// de ce nombre de niveaux ouverts à la fois, l'expression est refusée (une
+// faute à la colonne de celui qui le passe) plutôt que de crever la pile :
+// mille niveaux prennent 1 Mo de pile sous ASan, 250 Ko sans.
+inline constexpr unsigned IMBRICATION_MAX = 1000;
+
 // Une faute de syntaxe : à quelle colonne du texte (à partir de 0), et quoi.
 struct FauteSyntaxe {
   std::size_t colonne;
@@ -44,7 +51,8 @@ class Expression {
   // Lit l'expression qui commence à texte[debut] et s'arrête devant le
   // premier caractère qui ne peut la continuer (virgule, parenthèse fermante
   // de trop, deux-points, fin) ; rend la position de ce caractère. Lève
-  // FauteSyntaxe (colonnes comptées depuis le début de texte).
+  // FauteSyntaxe (colonnes comptées depuis le début de texte), aussi au-delà
+  // de IMBRICATION_MAX niveaux.
   std::size_t lis(std::string_view texte, std::size_t debut, const Portee& portee);
 
   double evalue(Contexte& c) const {
