@@ -29,7 +29,7 @@ CHARGES = ["buisson-16-q0:1", "buisson-16-q3:1", "buisson-18-q0:1", "buisson-18-
            "buisson-18-q3:tous", "buisson-18-nature:tous", "buisson-20-q0:1",
            "buisson-20-q0:tous", "honda-20:1", "honda-20:tous", "hogeweg-55:1",
            "hogeweg-55:tous", "feuilles-11:1", "feuilles-11:tous", "buisson-16-m6:1",
-           "buisson-16-glb:1", "contextes-ignores:1"]
+           "buisson-16-glb:1", "spheres-glb:1", "contextes-ignores:1"]
 
 # Les charges écrites par le banc plutôt que rangées dans bench/ : leur
 # texte, par nom.
@@ -39,6 +39,10 @@ GENEREES = {
     "contextes-ignores": "/* Banc : contexte droit par-dessus 100 000 modules ignorés. */\n"
                          "#ignore: +\nlsystem: 1\nderivation length: 1\n"
                          "axiom: A" + "+" * 100000 + "B\n+ > B --> -\nendlsystem\n",
+    # glTF : un million de sphères @O, un nœud chacune ; les listes du JSON
+    # attendent sur le disque, la mémoire ne grandit pas avec elles.
+    "spheres-glb": "/* Banc : un million de sphères en glTF. */\nlsystem: 1\n"
+                   "derivation length: 1000000\naxiom: A\nA --> @O(0.1)f(1)+(1)A\nendlsystem\n",
 }
 
 
