@@ -118,6 +118,8 @@ void tire(const Niveau& n, const std::vector<bool>& compte, std::vector<std::uin
 // Vers la gauche du module i : les modules du motif, du dernier au premier.
 bool gauche(const Niveau& n, const Voisins& v, std::size_t i,
             const std::vector<ModuleMotif>& motif, double* parametres) {
+  // Sans contexte gauche, les pas à gauche n'existent pas (v.gauche nul).
+  if (motif.empty()) return true;
   const std::vector<std::uint32_t>& t = v.*v.gauche;
   std::size_t fin = 0;
   for (const ModuleMotif& m : motif) fin += m.arite;
