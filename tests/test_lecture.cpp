@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <random>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
@@ -397,4 +400,69 @@ TEST(Directives, ChaqueLigneDeLaTableSuffit) {
     EXPECT_EQ(charge_texte(std::string(ex->ligne) + "\n" + majuscules + "\n"),
               d.casse_ecrite ? echo + echo2 : echo);
   }
+}
+
+// Le mot connu proposé pour un mot mal écrit : la distance (un échange de
+// deux voisins vaut 1), les égalités, la casse, rien au-delà de 2.
+TEST(Proches, Distance) {
+  struct Cas {
+    const char* a;
+    const char* b;
+    bool casse;
+    std::size_t d;
+  };
+  const Cas cas[] = {
+      {"endlsystem", "endlsystem", true, 0},
+      {"endlsytem", "endlsystem", true, 1},      // une lettre de moins
+      {"lenght", "length", true, 1},             // deux voisins échangés
+      {"derivaton length", "derivation length", true, 1},
+      {"end lsystem", "endlsystem", true, 1},    // un blanc de trop
+      {"Endlsystem", "endlsystem", true, 1},     // la casse compte
+      {"Endlsystem", "endlsystem", false, 0},    // ou pas
+      {"ANGEL1", "angle1", false, 1},
+      {"ANGEL1", "angle1", true, 5},
+      {"kitten", "sitting", true, 3},
+      {"", "axiom", true, 5},
+      {"axiom", "", true, 5},
+      // Un caractère n'est changé qu'une fois : pas d'échange puis d'ajout.
+      {"ca", "abc", true, 3},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(distance_mots(c.a, c.b, c.casse), c.d) << c.a << " / " << c.b;
+    EXPECT_EQ(distance_mots(c.b, c.a, c.casse), c.d) << c.b << " / " << c.a;
+  }
+}
+
+TEST(Proches, Propositions) {
+  using V = std::vector<std::string_view>;
+  constexpr std::string_view ANGLES[] = {"angle1", "angle2", "angle3"};
+  constexpr std::string_view ENONCES[] = {"seed", "axiom", "#ignore", "ignore", "endlsystem"};
+  struct Cas {
+    std::string_view mot;
+    std::span<const std::string_view> connus;
+    bool casse;
+    std::size_t distance;
+    V mots;
+  };
+  const Cas cas[] = {
+      {"axiom", ENONCES, true, 0, {"axiom"}},          // le mot lui-même
+      {"axim", ENONCES, true, 1, {"axiom"}},
+      {"ignor", ENONCES, true, 1, {"ignore"}},         // le plus proche seul
+      {"angle", ANGLES, true, 1, {"angle1", "angle2", "angle3"}},  // égalité : tous, dans l'ordre
+      {"angle4", ANGLES, true, 1, {"angle1", "angle2", "angle3"}},
+      {"ANGLE", ANGLES, false, 1, {"angle1", "angle2", "angle3"}},
+      {"ANGLE", ANGLES, true, 3, {}},                  // la casse compte : trop loin
+      {"endlstm", ENONCES, true, 3, {}},               // 3 : rien
+      {"sed", ENONCES, true, 1, {"seed"}},
+      {"se", ENONCES, true, 3, {}},                    // tout réécrit : rien
+      {"", ENONCES, true, 3, {}},
+  };
+  for (const Cas& c : cas) {
+    const Proches p = mots_proches(c.mot, c.connus, c.casse);
+    EXPECT_EQ(p.mots, c.mots) << c.mot;
+    EXPECT_EQ(p.distance, c.distance) << c.mot;
+  }
+  EXPECT_EQ(voulez_vous_dire({"angle1"}), "voulez-vous dire angle1 ?");
+  EXPECT_EQ(voulez_vous_dire({"seed:", "axiom:"}), "voulez-vous dire seed: ou axiom: ?");
+  EXPECT_EQ(voulez_vous_dire(V(ANGLES, ANGLES + 3)), "voulez-vous dire angle1, angle2 ou angle3 ?");
 }

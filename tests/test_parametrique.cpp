@@ -276,8 +276,10 @@ TEST(Parametrique, Detection) {
       {{"/* deux", " lignes */ lsystem: a"}, Detecteur::lsysteme},
       {{"// rien", "  lsystem:x"}, Detecteur::lsysteme},
       {{"axiome F"}, Detecteur::ancien},
-      {{"/* */", "lsystem"}, Detecteur::ancien},
+      {{"/* */", "lsys 1"}, Detecteur::ancien},
       {{"", "   "}, Detecteur::inconnu},
+      // La casse compte : l'autre notation lit ce mot, et le refuse.
+      {{"LSYSTEM: 1"}, Detecteur::ancien},
   };
   for (const Cas& c : cas) {
     Detecteur d;
@@ -285,6 +287,33 @@ TEST(Parametrique, Detection) {
     for (const std::string& l : c.lignes)
       if (v == Detecteur::inconnu) v = d.voit(l);
     EXPECT_EQ(v, c.verdict) << c.lignes.back();
+  }
+}
+
+// Un premier mot à deux lettres près de lsystem: est une faute à sa ligne
+// (comptée depuis la première, commentaires compris) et à sa colonne.
+TEST(Parametrique, DetectionDeLsystemMalEcrit) {
+  struct Cas {
+    std::vector<std::string> lignes;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {{"/* un", "commentaire */", "", "lsytem: 1\n"},
+       "Ligne 4, colonne 1 : lsytem : mot inconnu ; voulez-vous dire lsystem: ?\nlsytem: 1\n^\n"},
+      {{"  lsystem 1\r\n"},
+       "Ligne 1, colonne 10 : ':' attendu apr\xE8s lsystem\n  lsystem 1\n         ^\n"},
+      {{"# avant", "lsystem ; 1"},
+       "Ligne 2, colonne 9 : ':' attendu apr\xE8s lsystem, pas ';'\nlsystem ; 1\n        ^\n"},
+  };
+  for (const Cas& c : cas) {
+    Detecteur d;
+    std::string obtenu = "(pas de faute)";
+    try {
+      for (const std::string& l : c.lignes) d.voit(l);
+    } catch (const Echec& e) {
+      obtenu = e.lignes;
+    }
+    EXPECT_EQ(obtenu, c.attendu) << c.lignes.back();
   }
 }
 

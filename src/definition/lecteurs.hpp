@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
@@ -73,6 +75,26 @@ std::string message_ligne(std::uint32_t numero, const std::string& brute, std::s
 [[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute,
                               std::size_t colonne, const std::string& message,
                               const std::string& suite = "");
+
+// La distance d'édition de a à b : insertions, suppressions, substitutions
+// et échanges de deux voisins (« lenght » est à 1 de « length »), chaque
+// opération 1, un caractère n'étant changé qu'une fois. Sans casse, les
+// lettres ASCII se comparent en minuscules.
+std::size_t distance_mots(std::string_view a, std::string_view b, bool casse = true);
+
+// Les mots connus les plus proches du mot écrit, dans l'ordre de connus :
+// tous ceux à la plus petite distance, si elle est de 2 au plus et plus
+// petite que la longueur du mot (un mot n'est jamais tout réécrit : « se »
+// n'est pas proche de « seed »). Une distance de 0 est le mot connu lui-même.
+struct Proches {
+  std::size_t distance = 3;            // 3 : aucun n'est proche
+  std::vector<std::string_view> mots;  // vide : aucun n'est proche
+};
+Proches mots_proches(std::string_view mot, std::span<const std::string_view> connus,
+                     bool casse = true);
+
+// La proposition écrite : « voulez-vous dire a ? », « a ou b ? », « a, b ou c ? ».
+std::string voulez_vous_dire(const std::vector<std::string_view>& mots);
 
 // La sorte de valeur que lit une directive, pour savoir si son lecteur en
 // a lu tout le mot : un nombre (lis_param_float), un entier (lis_param_nb),

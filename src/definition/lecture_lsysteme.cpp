@@ -284,17 +284,96 @@ std::vector<std::string> cote_gauche(const Ligne& l, std::size_t& i, Production&
   return formels;
 }
 
+// Les énoncés du bloc, sans leurs deux-points, pour proposer le plus proche
+// d'un mot mal écrit (la casse compte).
+constexpr std::string_view ENONCES[] = {"seed",          "derivation length", "axiom",
+                                        "homomorphism",  "decomposition",     "maximum depth",
+                                        "endlsystem",    "#define",           "ignore",
+                                        "consider",      "#ignore",           "#consider"};
+
+// L'énoncé tel qu'il s'écrit : ceux-ci sans deux-points.
+std::string ecrit(std::string_view enonce) {
+  const bool seul = enonce == "homomorphism" || enonce == "decomposition" ||
+                    enonce == "endlsystem" || enonce == "#define";
+  return std::string(enonce) + (seul ? "" : ":");
+}
+
+std::string proposition(const Proches& p) {
+  std::vector<std::string> ecrits;
+  for (std::string_view m : p.mots) ecrits.push_back(ecrit(m));
+  return voulez_vous_dire(std::vector<std::string_view>(ecrits.begin(), ecrits.end()));
+}
+
+// La fin d'un mot qui commence en i : une lettre (après un # s'il est
+// permis), puis lettres, chiffres, _ et - ; i s'il n'y en a pas.
+std::size_t fin_mot(const std::string& t, std::size_t i, bool diese) {
+  std::size_t j = diese && i < t.size() && t[i] == '#' ? i + 1 : i;
+  if (j >= t.size() || !est_lettre(t[j])) return i;
+  while (j < t.size() && (lettre_nom(t[j]) || est_chiffre(t[j]) || t[j] == '-')) ++j;
+  return j;
+}
+
+// Un énoncé écrit sans ses deux-points, qui finit en fin : la faute est à
+// leur place, ou sur un ';' ou un '=' écrit à la place.
+[[noreturn]] void deux_points_attendus(std::uint32_t numero, const std::string& brute,
+                                       const std::string& t, std::size_t fin,
+                                       const std::string& mot) {
+  const std::size_t k = saute_blancs(t, fin);
+  if (k < t.size() && (t[k] == ';' || t[k] == '='))
+    faute_ligne(numero, brute, k, "':' attendu apr\xE8s " + mot + ", pas '" + t[k] + "'");
+  faute_ligne(numero, brute, fin, "':' attendu apr\xE8s " + mot);
+}
+
+// Une ligne du bloc sans flèche n'est pas une production. Si elle commence
+// par un énoncé à deux lettres près (endlsytem, derivation lenght:), ou par
+// un énoncé sans ses deux-points (axiom F, seed 3), la faute le dit au
+// début du mot ou à la place des deux-points ; par une directive de la vue,
+// qu'elle ne vaut qu'après endlsystem. Des mots suivis de ':' sont un
+// énoncé inconnu, avec le plus proche s'il y en a un.
+void sans_fleche(const Ligne& l, std::size_t i) {
+  const std::string& t = l.texte;
+  // Le premier mot, ou les deux premiers (derivation length, maximum depth).
+  const std::size_t a = fin_mot(t, i, true);
+  std::string mot = t.substr(i, a - i);
+  std::size_t fin = a;
+  Proches p;
+  if (a > i) {
+    p = mots_proches(mot, ENONCES);
+    const std::size_t b = saute_blancs(t, a);
+    const std::size_t c = fin_mot(t, b, false);
+    if (c > b) {
+      const std::string deux = mot + " " + t.substr(b, c - b);
+      Proches q = mots_proches(deux, ENONCES);
+      if (q.distance < p.distance) {
+        p = std::move(q);
+        mot = deux;
+        fin = c;
+      }
+    }
+  }
+  // Lu tel quel, un énoncé sans deux-points (homomorphism) est à sa place
+  // ailleurs, ou déjà ouvert : rien de plus à en dire.
+  if (p.distance == 0 && ecrit(p.mots[0]) == mot) p = {};
+  std::size_t j = i;
+  while (j < t.size() && (lettre_nom(t[j]) || t[j] == ' ' || t[j] == '\t')) ++j;
+  if (j < t.size() && t[j] == ':' && j - i >= 2 && lettre_nom(t[i]) && lettre_nom(t[i + 1]))
+    faute(l, i, "\xE9" "nonc\xE9 inconnu : " + t.substr(i, j + 1 - i) +
+                    (p.mots.empty() ? "" : " ; " + proposition(p)));
+  if (p.mots.empty()) {
+    if (a > i && directive_de_vue(t.substr(i, a - i)))
+      faute(l, i, t.substr(i, a - i) + " : directive de la vue, qui ne vaut qu'apr\xE8s endlsystem");
+    return;
+  }
+  if (p.distance > 0) faute(l, i, mot + " : mot inconnu ; " + proposition(p));
+  deux_points_attendus(l.numero, l.brute, t, fin, mot);
+}
+
 void lis_production(const Ligne& l, std::size_t i, LSysteme& ls,
                     std::vector<Production>& productions) {
   const std::string& t = l.texte;
-  // Un mot suivi de ':' sans flèche sur la ligne (maximum depth:, homomorphism:...)
-  // est un énoncé que Brolix ne connaît pas, non une production mal écrite.
-  if (t.find("->") == std::string::npos) {
-    std::size_t j = i;
-    while (j < t.size() && (lettre_nom(t[j]) || t[j] == ' ' || t[j] == '\t')) ++j;
-    if (j < t.size() && t[j] == ':' && j - i >= 2 && lettre_nom(t[i]) && lettre_nom(t[i + 1]))
-      faute(l, i, "\xE9" "nonc\xE9 inconnu : " + t.substr(i, j + 1 - i));
-  }
+  // Sans flèche sur la ligne, ce n'est pas une production : un énoncé mal
+  // écrit, ou que Brolix ne connaît pas, le dit à sa place.
+  if (t.find("->") == std::string::npos) sans_fleche(l, i);
   Production pr;
   pr.ligne = l.numero;
   Portee p{cote_gauche(l, i, pr), &ls.constantes};
@@ -403,8 +482,34 @@ std::string texte_nom(NomModule n) {
   return std::string(1, static_cast<char>(n));
 }
 
+namespace {
+
+// La première ligne qui décide commence par un mot à deux lettres près de
+// lsystem (lsytem:, lsystem sans ses deux-points) : l'autre notation ne
+// connaît pas ce mot et la refuserait ; la faute le dit à sa place.
+void lsystem_mal_ecrit(std::uint32_t numero, const std::string& t, std::size_t i) {
+  const std::size_t fin = fin_mot(t, i, false);
+  constexpr std::string_view LSYSTEM[] = {"lsystem"};
+  const Proches p = mots_proches(std::string_view(t).substr(i, fin - i), LSYSTEM);
+  if (p.mots.empty()) return;
+  // La ligne comme l'autre notation la lit (ce qui précède sur la ligne
+  // ne peut être qu'un commentaire, qu'elle aurait refusé avant).
+  std::string propre;
+  nettoie(t.c_str() + i, propre);
+  char mot[LONGUEUR_MAX + 1];
+  lis_mot(propre.c_str(), mot);
+  if (propre.size() < 2 || propre[1] == ' ' || analyze_clef(mot) != 255) return;
+  const std::string ecrit = t.substr(i, fin - i);
+  if (p.distance > 0)
+    faute_ligne(numero, t, i, ecrit + " : mot inconnu ; voulez-vous dire lsystem: ?");
+  deux_points_attendus(numero, t, t, fin, "lsystem");
+}
+
+}  // namespace
+
 Detecteur::Verdict Detecteur::voit(const std::string& ligne) {
   const std::string t = sans_fin(ligne);
+  ++lignes_;
   std::size_t i = 0;
   for (;;) {
     if (dans_commentaire_) {
@@ -421,7 +526,9 @@ Detecteur::Verdict Detecteur::voit(const std::string& ligne) {
       continue;
     }
     if (commence(t, i, "//") || t[i] == '#' || t[i] == '%') return inconnu;
-    return commence(t, i, "lsystem:") ? lsysteme : ancien;
+    if (commence(t, i, "lsystem:")) return lsysteme;
+    lsystem_mal_ecrit(lignes_, t, i);
+    return ancien;
   }
 }
 

@@ -6,9 +6,13 @@
 // ligne, // seulement en début de ligne ou après un blanc (les roulis
 // "/////" des livres restent des modules). La casse compte. L'écho de
 // chaque énoncé va au Flux donné ; toute faute arrête la course par echec(),
-// avec le numéro de la ligne, la ligne et un repère sous la colonne.
+// avec le numéro de la ligne, la ligne et un repère sous la colonne. Une
+// ligne sans flèche qui commence par un énoncé à deux lettres près
+// (endlsytem, derivation lenght:) le dit, avec les plus proches ; sans ses
+// deux-points (axiom F), la faute est à leur place.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,9 +20,12 @@
 
 class Flux;
 
-// Reconnaît la notation ligne après ligne : tant que les lignes sont
-// blanches, commentaires (#, %, /* */, //), rien n'est dit ; la première
-// autre ligne décide (lsystem: ou pas).
+// Reconnaît la notation ligne après ligne, depuis la première : tant que
+// les lignes sont blanches, commentaires (#, %, /* */, //), rien n'est dit ;
+// la première autre ligne décide (lsystem: ou pas). Si elle commence par un
+// mot à deux lettres près de lsystem (lsytem:, ou lsystem sans ses
+// deux-points), que l'autre notation refuserait comme mot-clé inconnu, la
+// course s'arrête sur une faute à sa ligne et sa colonne.
 class Detecteur {
  public:
   enum Verdict { inconnu, lsysteme, ancien };
@@ -26,6 +33,7 @@ class Detecteur {
 
  private:
   bool dans_commentaire_ = false;
+  std::uint32_t lignes_ = 0;  // les lignes vues
 };
 
 // Lit le L-système de ces lignes (telles que lues, fins de ligne comprises

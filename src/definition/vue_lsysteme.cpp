@@ -22,6 +22,13 @@ bool mot_de_vue(const char* mot) {
   return false;
 }
 
+// Les mots que la vue lit, comme le message de la directive inconnue les
+// écrit, pour proposer le plus proche (la vue lit sans casse).
+constexpr std::string_view MOTS_PROPOSES[] = {
+    "angle1",  "diametre",     "qualite",    "direction",          "normale",
+    "origine", "tropisme",     "graine",     "hasard_angle",       "hasard_pas",
+    "facteur_dilatation",      "maillage",   "texture",            "objet"};
+
 // Ce qu'attend une valeur refusée, par sorte.
 const char* attendu(Sorte s) {
   switch (s) {
@@ -71,6 +78,12 @@ void range_vecteur(const Directive& d, const Dir& v, Config& c, Flux& echo) {
 
 }  // namespace
 
+bool directive_de_vue(std::string_view mot) {
+  for (std::string_view m : MOTS_PROPOSES)
+    if (mot.size() == m.size() && distance_mots(mot, m, false) == 0) return true;
+  return false;
+}
+
 void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte,
              LSysteme& l, Flux& echo) {
   std::string propre;
@@ -112,11 +125,14 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
     echo.texte("Objet d\xE9" "fini pour " + texte_nom(m) + " : " + nom + "\n");
     return;
   }
-  if (!mot_de_vue(mot))
+  if (!mot_de_vue(mot)) {
+    const Proches p = mots_proches(mot, MOTS_PROPOSES, false);
     faute_ligne(numero, brute, debut,
                 std::string("directive inconnue apr\xE8s endlsystem : ") + mot +
                     " (angle1, diametre, qualite, direction, normale, origine, tropisme, "
-                    "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)");
+                    "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)" +
+                    (p.mots.empty() ? "" : " ; " + voulez_vous_dire(p.mots)));
+  }
   const Directive* d = trouve_directive(mot);
   // Un nombre se lit tout entier, fini, ou se refuse à sa colonne.
   auto refuse = [&](std::size_t place, const std::string& conseil) {
