@@ -6,6 +6,7 @@
     puis l'avancement, effacé à la fin ; l'écho est celui d'une course sans
     terminal, octet pour octet ;
   - l'avertissement d'une constante redéfinie (notation des livres),
+  - les mots-clés proches d'un mot-clé inconnu (notation d'aujourd'hui),
     converti comme le reste ;
   - sortie d'erreur au terminal : une valeur lue en partie (« 0,04 » lu 0)
     est dite juste après l'écho de sa ligne, convertie aussi ; l'écho dans un
@@ -148,6 +149,17 @@ def main():
         verifie("constante redéfinie", st == 0 and "Constante a = 2\r\nLigne 3, colonne 9 : "
                 "constante a redéfinie, la dernière définition l'emporte\r\n#define a 2\r\n"
                 "        ^\r\n".encode() in t, repr(t[:400]))
+        # Un mot-clé inconnu : ses lignes de toujours, puis au terminal les
+        # mots-clés proches ; rien de plus quand aucun n'est proche.
+        for ligne, dit in (("  Angle 30", "voulez-vous dire angle1, angle2 ou angle3 ?"),
+                           ("nivaeu 3", "voulez-vous dire niveau ?"), ("zzz 3", None)):
+            with open(os.path.join(travail, "valeur.l"), "w") as f:
+                f.write(f"axiome F\n{ligne}\nF F\n")
+            st, t = sous_terminal([brolix, "-I:valeur.l", "-O:s.inc"], travail, utf8)
+            mot = ligne.split()[0].upper()
+            attendu = f"Ligne : {ligne}\r\nMotif {mot} non reconnu\r\n" + (f"{dit}\r\n" if dit else "")
+            verifie(f"mot-clé inconnu « {ligne} »", st == 1 and t.endswith(attendu.encode()),
+                    repr(t[-300:]))
 
         # Taille et avancement : l'écho dans un fichier.
         for niveau, tiges in ((16, "976 561"), (18, "4 882 811")):

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,26 @@ std::string avertissement_lecture(std::uint32_t numero, const std::string& ecrit
   return m + "\n";
 }
 
+namespace {
+
+// Au terminal, le refus d'un mot-clé inconnu propose le plus proche (en
+// minuscules, comme on les écrit) après ses lignes de toujours.
+void mot_inconnu(const char* brut, const char* mot) {
+  std::vector<std::string> minuscules;
+  for (const Directive& d : directives()) {
+    std::string m = d.mot;
+    for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    minuscules.push_back(std::move(m));
+  }
+  const std::vector<std::string_view> connus(minuscules.begin(), minuscules.end());
+  const Proches p = mots_proches(mot, connus, false);
+  if (p.mots.empty()) return;
+  echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n" +
+        voulez_vous_dire(p.mots) + "\n");
+}
+
+}  // namespace
+
 void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo,
             std::uint32_t numero, Flux* avertissements) {
   if (ligne[0] == 0) return;
@@ -52,6 +73,7 @@ void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flu
     echo.car('\n');
     modif_regle(brut, ligne, mot, list, echo);
   } else {
+    if (avertissements && analyze_clef(mot) == 255) mot_inconnu(brut, mot);
     modif_config(brut, mot, ligne, analyze_clef(mot), conf, echo);
     // La valeur est lue comme toujours ; au terminal, on dit seulement
     // qu'elle ne l'a été qu'en partie.
