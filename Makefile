@@ -1,8 +1,9 @@
-# Raccourcis : make run (exemple), make test (tous les tests), make bench.
+# Raccourcis : make run (exemple), make test (tous les tests, 8 minutes),
+# make test-rapide (unitaires et bout en bout, moins d'une minute), make bench.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test bench render bosquet foret npm apercu clean
+.PHONY: all build run check test-rapide test bench render bosquet foret npm apercu clean
 
 all: build
 
@@ -16,8 +17,10 @@ build: $(BUILD)/CMakeCache.txt
 run: build
 	./$(BUILD)/Brolix -I:examples/arbre.l -O:$(BUILD)/arbre.inc
 
-# La suite rapide (moins d'une minute), pour la boucle de travail.
-check: build
+# La suite rapide (moins d'une minute), pour la boucle de travail : les
+# tests de l'étiquette rapide (unitaires, bout en bout...) ; check et
+# test-rapide sont deux noms de la même cible.
+check test-rapide: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -L rapide
 
 # Tous les tests : la suite normale, puis la fiabilité (sanitizers, fuzzing,
