@@ -146,6 +146,13 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
     }
     if (n < 0) break;
     ++lues;
+    // La marque d'ordre des octets qu'un éditeur met en tête d'un fichier
+    // UTF-8 n'est pas du texte : sans elle, la première ligne se lit comme
+    // on la voit.
+    if (lues == 1 && n >= 3 && std::memcmp(brut, "\xEF\xBB\xBF", 3) == 0) {
+      std::memmove(brut, brut + 3, static_cast<std::size_t>(n - 3) + 1);
+      n -= 3;
+    }
     if (decide) {
       ligne(brut, lues);
       continue;
