@@ -75,25 +75,25 @@ void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
                                : "La syntaxe pour d\xE9" "finir le fichier de sortie est\n";
   const char* exemple = entree ? "\tBrolix -I:fichier.l\n" : "\tBrolix -O:fichier.inc\n";
   if (arg[2] != ':')
-    echec(std::string(syntaxe) + exemple + "Vous avez ecrit " + arg +
+    echec(std::string(syntaxe) + exemple + "Vous avez ecrit " + Saisie{arg} +
           "\nArret du programme\n");
   const char* nom = arg + 3;
   char* champ = entree ? f.entree : f.sortie;
   if (*nom == 0) {
     out.texte("param\xE8tre ignor\xE9 ");
-    out.texte(arg);
+    out.saisie(arg);
     out.car('\n');
     out.texte(entree ? "La syntaxe pour d\xE9" "finir le fichier d'entree est\n" : syntaxe);
     out.texte(exemple);
   } else {
     // Un nom qui ne tient pas dans le champ est refusé, jamais coupé.
     if (std::strlen(nom) > static_cast<std::size_t>(LONGUEUR_MAX))
-      echec(std::string("Nom de fichier trop long (79 caracteres au plus) : ") + arg +
+      echec("Nom de fichier trop long (79 caracteres au plus) : " + Saisie{arg} +
             "\nArret du programme\n");
     std::memcpy(champ, nom, std::strlen(nom) + 1);
   }
   out.texte(entree ? "Fichier d'entr\xE9" "e : '" : "Fichier de sortie : '");
-  out.texte(champ);
+  out.saisie(champ);
   out.texte("'\n");
 }
 
@@ -103,7 +103,7 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
     const char* arg = argv[i];
     if (arg[0] != '-')
       echec(std::string("Les directives pass\xE9" "es sont de la forme -truc\n") +
-            "La directive '" + arg + "' est donc incorrecte\n");
+            "La directive '" + Saisie{arg} + "' est donc incorrecte\n");
     char c = arg[1];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
@@ -120,7 +120,7 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
         nomme_fichier(arg, false, f, out);
         break;
       default:
-        echec(std::string("La directive '") + arg + "' est inconnue\n" +
+        echec("La directive '" + Saisie{arg} + "' est inconnue\n" +
               "Faire Brolix -h pour connaitre les directives\n");
     }
   }
@@ -143,7 +143,7 @@ std::uint64_t variable(const char* nom, std::uint64_t minimum, std::uint64_t max
   }
   if (!ok || n < minimum)
     echec(std::string(nom) + " incorrect : un entier de " + std::to_string(minimum) +
-          " \xE0 " + std::to_string(maximum) + " est attendu (valeur : " + v +
+          " \xE0 " + std::to_string(maximum) + " est attendu (valeur : " + Saisie{v} +
           ")\nArret du programme\n");
   return n;
 }

@@ -9,7 +9,12 @@
     converti comme le reste ;
   - sortie d'erreur au terminal : une valeur lue en partie (« 0,04 » lu 0)
     est dite juste après l'écho de sa ligne, convertie aussi ; l'écho dans un
-    fichier ne change pas.
+    fichier ne change pas ;
+  - ce que l'utilisateur a écrit (une ligne de son fichier citée, un mot,
+    l'écho de l'axiome, l'étiquette, un nom de fichier) passe tel quel sur
+    un terminal UTF-8 s'il est en UTF-8, converti s'il est en Latin-1 ; le
+    repère ^ d'une faute tombe sous son caractère ; en C, les octets tels
+    quels.
 
 Usage : terminal.py BROLIX
 """
@@ -67,6 +72,58 @@ def interrompu(commande, cwd, env, stdout_fichier):
             envoye.append(True)
 
     return sous_terminal(commande, cwd, env, stdout_fichier, pendant)
+
+
+# Ce que l'utilisateur a écrit, au terminal : (nom, fichier arbre.l en
+# octets, arguments, langue, statut, octets attendus au terminal, octets
+# qui ne doivent pas y être). La langue : "utf8" ou "c".
+U = "utf-8"
+L = "latin-1"
+SAISIES = (
+    # Une directive écrite avec son accent : la ligne citée, le mot.
+    ("directive accentuée, UTF-8", "axiome F\ndiamètre 0.1\nF F\n".encode(U), [], "utf8", 1,
+     ["Ligne : diamètre 0.1\r\nMotif DIAMèTRE non reconnu\r\n".encode(U)], [b"\xc3\x83"]),
+    ("directive accentuée, Latin-1", "axiome F\ndiamètre 0.1\nF F\n".encode(L), [], "utf8", 1,
+     ["Ligne : diamètre 0.1\r\nMotif DIAMèTRE non reconnu\r\n".encode(U)], [b"\xe8"]),
+    ("directive accentuée, UTF-8 en C", "axiome F\ndiamètre 0.1\nF F\n".encode(U), [], "c", 1,
+     [b"Ligne : diam\xc3\xa8tre 0.1\r\nMotif DIAM\xc3\xa8TRE non reconnu\r\n"], []),
+    ("directive accentuée, Latin-1 en C", "axiome F\ndiamètre 0.1\nF F\n".encode(L), [], "c", 1,
+     [b"Ligne : diam\xe8tre 0.1\r\nMotif DIAM\xe8TRE non reconnu\r\n"], [b"\xc3"]),
+    # La valeur citée par l'avertissement d'une lecture coupée.
+    ("valeur en degrés, UTF-8", "axiome F\nangle1 30°\nF F\n".encode(U), [], "utf8", 0,
+     ["Angle de rotation défini à 30.000000\r\nligne 2 : « 30° » lu comme 30\r\n".encode(U)],
+     [b"\xc3\x82"]),
+    ("valeur en degrés, Latin-1", "axiome F\nangle1 30°\nF F\n".encode(L), [], "utf8", 0,
+     ["ligne 2 : « 30° » lu comme 30\r\n".encode(U)], []),
+    # La notation des livres : l'étiquette, une production, une faute dont
+    # le repère tombe sous le ( après un commentaire accentué.
+    ("étiquette, UTF-8", "lsystem: Arbre déjà vu\naxiom: F(1)\nF(x) --> F(x) é\nendlsystem\n"
+     .encode(U), [], "utf8", 0,
+     ["L-système Arbre déjà vu\r\n".encode(U), "Production F(x) --> F(x) é\r\n".encode(U),
+      "L-systeme : Arbre déjà vu\r\n".encode(U)], []),
+    ("repère sous un accent, UTF-8", "lsystem: 1\naxiom: /* départ */ F(1\nendlsystem\n".encode(U),
+     [], "utf8", 1,
+     ["colonne 23 : parenthèse jamais fermée\r\naxiom: /* départ */ F(1\r\n".encode(U)
+      + b" " * 21 + b"^\r\n"], []),
+    ("repère sous un accent, Latin-1", "lsystem: 1\naxiom: /* départ */ F(1\nendlsystem\n"
+     .encode(L), [], "utf8", 1,
+     ["colonne 22 : parenthèse jamais fermée\r\naxiom: /* départ */ F(1\r\n".encode(U)
+      + b" " * 21 + b"^\r\n"], []),
+    ("repère sous un accent, UTF-8 en C", "lsystem: 1\naxiom: /* départ */ F(1\nendlsystem\n"
+     .encode(U), [], "c", 1,
+     [b"axiom: /* d\xc3\xa9part */ F(1\r\n" + b" " * 22 + b"^\r\n"], []),
+    # Les valeurs de la vue refusées : la ligne, son repère, la zone fautive
+    # (du lecteur de la vue, puis de celui de la directive).
+    ("vue refusée, UTF-8", "lsystem: 1\naxiom: F\nendlsystem\nangle1 /* degrés */ 30°\n"
+     .encode(U), [], "utf8", 1,
+     ["angle1 /* degrés */ 30°\r\n".encode(U) + b" " * 20 + b"^\r\n",
+      "zone fautive : ANGLE1 30°\r\n".encode(U)], []),
+    ("graine de la vue refusée, UTF-8", "lsystem: 1\naxiom: F\nendlsystem\ngraine 1é\n".encode(U),
+     [], "utf8", 1, ["zone fautive : GRAINE 1é\r\n".encode(U)], [b"\xc3\x83"]),
+    # Un nom de fichier de la ligne de commande.
+    ("nom de fichier, UTF-8", b"axiome F\nF F\n", ["-I:forêt.l".encode(U)], "utf8", 1,
+     ["Fichier d'entrée : 'forêt.l'\r\n".encode(U)], [b"\xc3\x83"]),
+)
 
 
 def main():
@@ -148,6 +205,17 @@ def main():
         verifie("constante redéfinie", st == 0 and "Constante a = 2\r\nLigne 3, colonne 9 : "
                 "constante a redéfinie, la dernière définition l'emporte\r\n#define a 2\r\n"
                 "        ^\r\n".encode() in t, repr(t[:400]))
+
+        # Ce que l'utilisateur a écrit, au terminal ; les fichiers et les
+        # tubes ont leurs cas de bout en bout (saisie-utf8-tube...).
+        langues = {"utf8": utf8, "c": latin}
+        for nom, contenu, args, langue, statut, attendus, absents in SAISIES:
+            with open(os.path.join(travail, "arbre.l"), "wb") as f:
+                f.write(contenu)
+            st, t = sous_terminal([brolix.encode(), *args, b"-O:s.inc"], travail, langues[langue])
+            verifie(nom, st == statut and all(a in t for a in attendus)
+                    and not any(a in t for a in absents), f"statut {st} : {t[:600]!r}")
+        os.remove(os.path.join(travail, "arbre.l"))
 
         # Taille et avancement : l'écho dans un fichier.
         for niveau, tiges in ((16, "976 561"), (18, "4 882 811")):

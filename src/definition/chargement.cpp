@@ -18,12 +18,13 @@
 void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
                  Flux& out) {
   if (std::strlen(mot) != 1)
-    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" + mot +
-          ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
+    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" +
+          Saisie{mot} + ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} +
+          "\n");
   char c = mot[0];
   if (!est_lettre(c))
-    echec(std::string("Le motif doit \xEAtre une lettre\n") + "Motif errone (" + mot +
-          ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
+    echec(std::string("Le motif doit \xEAtre une lettre\n") + "Motif errone (" + Saisie{mot} +
+          ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} + "\n");
   if (existe(c, list))
     echec(std::string("Double d\xE9" "finition de la regle ") + c + "\nErreur fatale!\n");
   char production[LONGUEUR_MAX + 1];
@@ -32,13 +33,12 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
   out.texte("Motif ");
   out.car(c);
   out.texte(" => ");
-  out.texte(production);
+  out.saisie(production);
 }
 
-std::string avertissement_lecture(std::uint32_t numero, const std::string& ecrit,
-                                  const Lecture& l) {
-  std::string m = "ligne " + std::to_string(numero) + " : \xAB " + ecrit + " \xBB lu comme " +
-                  l.valeur;
+Texte avertissement_lecture(std::uint32_t numero, const std::string& ecrit, const Lecture& l) {
+  Texte m = "ligne " + std::to_string(numero) + " : \xAB " + Saisie{ecrit} + " \xBB lu comme " +
+            l.valeur;
   if (!l.conseil.empty()) m += " (" + l.conseil + ")";
   return m + "\n";
 }
@@ -98,7 +98,7 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
     if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
       echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
                         "blancs\nErreur sur la ligne ||") +
-            brut + "\n");
+            Saisie{brut} + "\n");
     cle_de_repetition(brut, propre, cle);
     if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo, numero, avertissements);
     precedente.swap(cle);
