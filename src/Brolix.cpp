@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
     // fichiers et les tubes reçoivent les octets tels quels.
     Flux console(1);
     console.convertit_utf8(terminal_utf8(1));
+    console.au_terminal(::isatty(1));
     Flux erreurs(2, 4096);
     erreurs.convertit_utf8(terminal_utf8(2));
     return course(argc, argv, console, erreurs);

@@ -14,7 +14,10 @@
     l'écho de l'axiome, l'étiquette, un nom de fichier) passe tel quel sur
     un terminal UTF-8 s'il est en UTF-8, converti s'il est en Latin-1 ; le
     repère ^ d'une faute tombe sous son caractère ; en C, les octets tels
-    quels.
+    quels ; les symboles dérivés restent un caractère Latin-1 par octet ;
+  - au terminal, la ligne de l'écho d'une règle (sans fin de ligne) est
+    finie avant l'écho d'une directive ou un message ; dans un fichier, les
+    octets de toujours.
 
 Usage : terminal.py BROLIX
 """
@@ -95,6 +98,12 @@ SAISIES = (
      [b"\xc3\x82"]),
     ("valeur en degrés, Latin-1", "axiome F\nangle1 30°\nF F\n".encode(L), [], "utf8", 0,
      ["ligne 2 : « 30° » lu comme 30\r\n".encode(U)], []),
+    # L'écho et le résumé de l'axiome ; un symbole dérivé est un octet,
+    # montré en Latin-1 (ici le premier de é, sans règle : la faute, sur sa
+    # ligne).
+    ("axiome, UTF-8", "axiome Fé\nF F\n".encode(U), [], "utf8", 1,
+     ["inscription de l'axiome Fé\r\n".encode(U), "Axiome de depart : Fé\r\n".encode(U),
+      "on lance la moulinette\r\nF \r\nLa regle pour Ã n'existe pas\r\n".encode(U)], []),
     # La notation des livres : l'étiquette, une production, une faute dont
     # le repère tombe sous le ( après un commentaire accentué.
     ("étiquette, UTF-8", "lsystem: Arbre déjà vu\naxiom: F(1)\nF(x) --> F(x) é\nendlsystem\n"
@@ -123,6 +132,16 @@ SAISIES = (
     # Un nom de fichier de la ligne de commande.
     ("nom de fichier, UTF-8", b"axiome F\nF F\n", ["-I:forêt.l".encode(U)], "utf8", 1,
      ["Fichier d'entrée : 'forêt.l'\r\n".encode(U)], [b"\xc3\x83"]),
+    # La ligne de l'écho d'une règle, finie au terminal avant ce qui suit.
+    ("directive après la dernière règle", b"axiome F\nF F\nmaillage 6\n", [], "utf8", 0,
+     ["Motif F => F\r\nMaillage défini à 6\r\n".encode(U)], []),
+    ("directive après la dernière règle, en C", b"axiome F\nF F\nmaillage 6\n", [], "c", 0,
+     [b"Motif F => F\r\nMaillage d\xe9fini \xe0 6\r\n"], []),
+    ("faute après une règle", "axiome F\nF F\nanglé 3\n".encode(U), [], "utf8", 1,
+     ["Motif F => F\r\nLigne : anglé 3\r\nMotif ANGLé non reconnu\r\n".encode(U)], []),
+    ("faute après les modules dérivés", b"lsystem: 1\nderivation length: 3\naxiom: F(1e300)\n"
+     b"F(l) --> F(l*1e10)\nendlsystem\n", [], "utf8", 1,
+     [b"F(inf) \r\nValeur non finie dans la scene"], []),
 )
 
 
@@ -215,6 +234,15 @@ def main():
             st, t = sous_terminal([brolix.encode(), *args, b"-O:s.inc"], travail, langues[langue])
             verifie(nom, st == statut and all(a in t for a in attendus)
                     and not any(a in t for a in absents), f"statut {st} : {t[:600]!r}")
+        # Dans un fichier, l'écho garde ses octets : la ligne de la règle
+        # n'y finit pas.
+        with open(os.path.join(travail, "arbre.l"), "wb") as f:
+            f.write(b"axiome F\nF F\nmaillage 6\n")
+        echo = os.path.join(travail, "echo-regle.txt")
+        st, t = sous_terminal([brolix, "-O:s.inc"], travail, utf8, echo)
+        with open(echo, "rb") as f:
+            verifie("directive après la dernière règle, dans un fichier",
+                    st == 0 and b"Motif F => FMaillage d\xe9fini \xe0 6\n" in f.read())
         os.remove(os.path.join(travail, "arbre.l"))
 
         # Taille et avancement : l'écho dans un fichier.

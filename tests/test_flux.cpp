@@ -161,3 +161,32 @@ TEST(Flux, SaisiesAuTerminalUtf8) {
   });
   EXPECT_EQ(tels, t.octets + m.octets + "l\xE0");
 }
+
+// Au terminal, une ligne commencée est finie, une seule fois ; ailleurs,
+// rien n'est ajouté.
+TEST(Flux, FinitLigne) {
+  EXPECT_EQ(ecrit(TAILLE_MAX_F, [](Flux& f) {
+              f.au_terminal(true);
+              f.finit_ligne();  // rien d'écrit : rien à finir
+              f.texte("Motif F => F");
+              f.finit_ligne();
+              f.finit_ligne();
+              f.texte("suite\n");
+              f.vide();
+              f.finit_ligne();
+            }),
+            "Motif F => F\nsuite\n");
+  // Le dernier octet déjà parti du tampon compte aussi.
+  EXPECT_EQ(ecrit(TAILLE_MAX_F, [](Flux& f) {
+              f.au_terminal(true);
+              f.texte("F ");
+              f.vide();
+              f.finit_ligne();
+            }),
+            "F \n");
+  EXPECT_EQ(ecrit(TAILLE_MAX_F, [](Flux& f) {
+              f.texte("Motif F => F");
+              f.finit_ligne();
+            }),
+            "Motif F => F");
+}

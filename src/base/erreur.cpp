@@ -16,10 +16,12 @@ void echec(Texte lignes) { throw Echec(std::move(lignes)); }
 
 namespace {
 
-// Vide la console, puis écrit les lignes sur la sortie d'erreur erreurs,
-// leurs saisies comme telles.
+// Vide la console (sa ligne finie, au terminal, pour que le message ne s'y
+// colle pas), puis écrit les lignes sur la sortie d'erreur erreurs, leurs
+// saisies comme telles.
 void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes,
                   const std::vector<Tranche>& saisies = {}) {
+  console.finit_ligne();
   console.vide();
   erreurs.message(lignes, saisies);
   erreurs.vide();

@@ -40,7 +40,8 @@ extern const char* const MESSAGE_NON_FINI;
 
 // Écrit sur la sortie d'erreur les lignes d'arrêt de l'exception e : celles
 // d'un Echec, le message de manque de mémoire, ou une erreur interne. Le
-// seul endroit où une exception devient un message ; n'alloue rien.
+// seul endroit où une exception devient un message ; n'alloue rien. Au
+// terminal, la ligne que la console a commencée est finie d'abord.
 void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e);
 
 // Écrit les lignes d'un avertissement sur la sortie d'erreur, la console

@@ -66,6 +66,7 @@ void Flux::entier(std::uint32_t v) {
 }
 
 void Flux::ecris(const char* p, std::size_t n, bool tels_quels) {
+  if (n > 0) dernier_ = p[n - 1];
   if (relais_) {
     // Relayé : tout passe par les tampons.
     while (n > 0) {
@@ -119,6 +120,7 @@ void Flux::direct(const std::string_view* textes, std::size_t n) {
   v.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     ecrits_ += textes[i].size();
+    if (!textes[i].empty()) dernier_ = textes[i].back();
     v.push_back({const_cast<char*>(textes[i].data()), textes[i].size()});
   }
   if (!erreur_ && !ecris_tranches(fd_, v.data(), v.size())) faute();
@@ -177,6 +179,7 @@ void Flux::vide_tampon() {
   std::size_t n = pos_;
   if (relais_) {
     if (n == 0) return;
+    dernier_ = tampon_[n - 1];
     tampon_ = relais_->echange(tampon_, n);
     ecrits_ += n;
     pos_ = 0;

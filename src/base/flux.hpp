@@ -123,6 +123,15 @@ class Flux {
   // Un texte dont les tranches de l'utilisateur sont des saisies.
   void message(std::string_view octets, const std::vector<Tranche>& saisies);
   void message(const Texte& t) { message(t.octets, t.saisies); }
+  // Le flux écrit sur un terminal (la console quand la sortie standard en
+  // est un) : finit_ligne y a un sens.
+  void au_terminal(bool oui) { terminal_ = oui; }
+  // Au terminal, finit la ligne commencée (un saut de ligne si le dernier
+  // octet reçu n'en est pas un), avant ce qui doit commencer la sienne ;
+  // ailleurs rien : un fichier ou un tube reçoit les octets de toujours.
+  void finit_ligne() {
+    if (terminal_ && (pos_ ? tampon_[pos_ - 1] : dernier_) != '\n') car('\n');
+  }
   // Contenu accumulé (mode mémoire), tampon compris.
   std::string contenu() const;
   // Oublie ce qui reste dans le tampon (sortie abandonnée).
@@ -143,6 +152,8 @@ class Flux {
   bool erreur_ = false;
   const char* arret_ = nullptr;
   bool utf8_ = false;
+  bool terminal_ = false;
+  char dernier_ = '\n';  // le dernier octet sorti du tampon
   std::uint64_t ecrits_ = 0;
   std::string memoire_;
 };

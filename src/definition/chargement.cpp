@@ -52,6 +52,10 @@ void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flu
     echo.car('\n');
     modif_regle(brut, ligne, mot, list, echo);
   } else {
+    // L'écho d'une règle n'a pas de fin de ligne : au terminal, celui de la
+    // directive qui la suit ne s'y colle pas ; un fichier ou un tube reçoit
+    // les octets de toujours.
+    echo.finit_ligne();
     modif_config(brut, mot, ligne, analyze_clef(mot), conf, echo);
     // La valeur est lue comme toujours ; au terminal, on dit seulement
     // qu'elle ne l'a été qu'en partie.
