@@ -57,6 +57,37 @@ void display_help(Flux& out) {
       "\n");
 }
 
+// La suite de l'aide de --help, après celle de -H (qui ne change pas).
+void display_help_long(Flux& out) {
+  display_help(out);
+  out.texte(
+      "--help     => cette page d'aide et ce qui suit\n"
+      "--version  => la version, comme -V\n"
+      "\n"
+      "Le fichier d'entr\xE9" "e s'\xE9" "crit dans l'une de deux notations :\n"
+      "\t celle de Brolix : des directives (axiome F, niveau 3, angle1 30...)\n"
+      "\t   et des r\xE8gles, une lettre et sa production par ligne (F F[+F]F) ;\n"
+      "\t celle des livres : le fichier commence par lsystem:, des productions\n"
+      "\t   param\xE9triques jusqu'\xE0 endlsystem, puis les directives de la vue.\n"
+      "\n"
+      "Sorties :\n"
+      "\t par d\xE9" "faut, un include POV-Ray (.inc) qui d\xE9" "clare l'objet Arbre ;\n"
+      "\t -O:NOM.glb : un glTF binaire.\n"
+      "\n"
+      "Variables d'environnement :\n"
+      "\t BROLIX_FILS  : les fils qui tracent le mod\xE8le (par d\xE9" "faut, les coeurs\n"
+      "\t                disponibles ; 1 : un seul fil)\n"
+      "\t BROLIX_GRAIN : les symboles au moins d'un groupe donn\xE9 \xE0 un autre fil\n"
+      "\t                (20000 par d\xE9" "faut)\n"
+      "\t TMPDIR       : o\xF9 \xE9" "crire le temporaire quand le r\xE9pertoire du\n"
+      "\t                fichier de sortie est ferm\xE9\n"
+      "\t LC_ALL, LC_CTYPE, LANG : un terminal en UTF-8 re\xE7oit l'UTF-8\n"
+      "\n"
+      "Le manuel : man Brolix une fois install\xE9, docs/Brolix.1 dans les sources\n"
+      "\t (man ./docs/Brolix.1), et le README.\n"
+      "\n");
+}
+
 void display_version(Flux& out) {
   out.texte(BANDEAU);
   out.texte(
@@ -97,13 +128,24 @@ void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
   out.texte("'\n");
 }
 
-// Lit les options dans f ; faux si -H ou -V a fini la course (texte écrit).
+// Lit les options dans f ; faux si -H, -V, --help ou --version a fini la
+// course (texte écrit).
 bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-')
       echec(std::string("Les directives pass\xE9" "es sont de la forme -truc\n") +
             "La directive '" + Saisie{arg} + "' est donc incorrecte\n");
+    // Les formes longues, exactement ainsi écrites : tout autre mot qui
+    // commence par -- reste une directive inconnue.
+    if (std::strcmp(arg, "--help") == 0) {
+      display_help_long(out);
+      return false;
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      display_version(out);
+      return false;
+    }
     char c = arg[1];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
