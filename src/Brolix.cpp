@@ -57,6 +57,37 @@ void display_help(Flux& out) {
       "\n");
 }
 
+// La suite de l'aide de --help, après celle de -H (qui ne change pas).
+void display_help_long(Flux& out) {
+  display_help(out);
+  out.texte(
+      "--help     => cette page d'aide et ce qui suit\n"
+      "--version  => la version, comme -V\n"
+      "\n"
+      "Le fichier d'entr\xE9" "e s'\xE9" "crit dans l'une de deux notations :\n"
+      "\t celle de Brolix : des directives (axiome F, niveau 3, angle1 30...)\n"
+      "\t   et des r\xE8gles, une lettre et sa production par ligne (F F[+F]F) ;\n"
+      "\t celle des livres : le fichier commence par lsystem:, des productions\n"
+      "\t   param\xE9triques jusqu'\xE0 endlsystem, puis les directives de la vue.\n"
+      "\n"
+      "Sorties :\n"
+      "\t par d\xE9" "faut, un include POV-Ray (.inc) qui d\xE9" "clare l'objet Arbre ;\n"
+      "\t -O:NOM.glb : un glTF binaire.\n"
+      "\n"
+      "Variables d'environnement :\n"
+      "\t BROLIX_FILS  : les fils qui tracent le mod\xE8le (par d\xE9" "faut, les coeurs\n"
+      "\t                disponibles ; 1 : un seul fil)\n"
+      "\t BROLIX_GRAIN : les symboles au moins d'un groupe donn\xE9 \xE0 un autre fil\n"
+      "\t                (20000 par d\xE9" "faut)\n"
+      "\t TMPDIR       : o\xF9 \xE9" "crire le temporaire quand le r\xE9pertoire du\n"
+      "\t                fichier de sortie est ferm\xE9\n"
+      "\t LC_ALL, LC_CTYPE, LANG : un terminal en UTF-8 re\xE7oit l'UTF-8\n"
+      "\n"
+      "Le manuel : man Brolix une fois install\xE9, docs/Brolix.1 dans les sources\n"
+      "\t (man ./docs/Brolix.1), et le README.\n"
+      "\n");
+}
+
 void display_version(Flux& out) {
   out.texte(BANDEAU);
   out.texte(
@@ -75,35 +106,46 @@ void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
                                : "La syntaxe pour d\xE9" "finir le fichier de sortie est\n";
   const char* exemple = entree ? "\tBrolix -I:fichier.l\n" : "\tBrolix -O:fichier.inc\n";
   if (arg[2] != ':')
-    echec(std::string(syntaxe) + exemple + "Vous avez ecrit " + arg +
+    echec(std::string(syntaxe) + exemple + "Vous avez ecrit " + Saisie{arg} +
           "\nArret du programme\n");
   const char* nom = arg + 3;
   char* champ = entree ? f.entree : f.sortie;
   if (*nom == 0) {
     out.texte("param\xE8tre ignor\xE9 ");
-    out.texte(arg);
+    out.saisie(arg);
     out.car('\n');
     out.texte(entree ? "La syntaxe pour d\xE9" "finir le fichier d'entree est\n" : syntaxe);
     out.texte(exemple);
   } else {
     // Un nom qui ne tient pas dans le champ est refusé, jamais coupé.
     if (std::strlen(nom) > static_cast<std::size_t>(LONGUEUR_MAX))
-      echec(std::string("Nom de fichier trop long (79 caracteres au plus) : ") + arg +
+      echec("Nom de fichier trop long (79 caracteres au plus) : " + Saisie{arg} +
             "\nArret du programme\n");
     std::memcpy(champ, nom, std::strlen(nom) + 1);
   }
   out.texte(entree ? "Fichier d'entr\xE9" "e : '" : "Fichier de sortie : '");
-  out.texte(champ);
+  out.saisie(champ);
   out.texte("'\n");
 }
 
-// Lit les options dans f ; faux si -H ou -V a fini la course (texte écrit).
+// Lit les options dans f ; faux si -H, -V, --help ou --version a fini la
+// course (texte écrit).
 bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-')
       echec(std::string("Les directives pass\xE9" "es sont de la forme -truc\n") +
-            "La directive '" + arg + "' est donc incorrecte\n");
+            "La directive '" + Saisie{arg} + "' est donc incorrecte\n");
+    // Les formes longues, exactement ainsi écrites : tout autre mot qui
+    // commence par -- reste une directive inconnue.
+    if (std::strcmp(arg, "--help") == 0) {
+      display_help_long(out);
+      return false;
+    }
+    if (std::strcmp(arg, "--version") == 0) {
+      display_version(out);
+      return false;
+    }
     char c = arg[1];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
@@ -120,7 +162,7 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
         nomme_fichier(arg, false, f, out);
         break;
       default:
-        echec(std::string("La directive '") + arg + "' est inconnue\n" +
+        echec("La directive '" + Saisie{arg} + "' est inconnue\n" +
               "Faire Brolix -h pour connaitre les directives\n");
     }
   }
@@ -143,7 +185,7 @@ std::uint64_t variable(const char* nom, std::uint64_t minimum, std::uint64_t max
   }
   if (!ok || n < minimum)
     echec(std::string(nom) + " incorrect : un entier de " + std::to_string(minimum) +
-          " \xE0 " + std::to_string(maximum) + " est attendu (valeur : " + v +
+          " \xE0 " + std::to_string(maximum) + " est attendu (valeur : " + Saisie{v} +
           ")\nArret du programme\n");
   return n;
 }
@@ -227,6 +269,7 @@ int main(int argc, char** argv) {
     // fichiers et les tubes reçoivent les octets tels quels.
     Flux console(1);
     console.convertit_utf8(terminal_utf8(1));
+    console.au_terminal(::isatty(1));
     Flux erreurs(2, 4096);
     erreurs.convertit_utf8(terminal_utf8(2));
     return course(argc, argv, console, erreurs);

@@ -10,7 +10,15 @@
     converti comme le reste ;
   - sortie d'erreur au terminal : une valeur lue en partie (« 0,04 » lu 0)
     est dite juste après l'écho de sa ligne, convertie aussi ; l'écho dans un
-    fichier ne change pas.
+    fichier ne change pas ;
+  - ce que l'utilisateur a écrit (une ligne de son fichier citée, un mot,
+    l'écho de l'axiome, l'étiquette, un nom de fichier) passe tel quel sur
+    un terminal UTF-8 s'il est en UTF-8, converti s'il est en Latin-1 ; le
+    repère ^ d'une faute tombe sous son caractère ; en C, les octets tels
+    quels ; les symboles dérivés restent un caractère Latin-1 par octet ;
+  - au terminal, la ligne de l'écho d'une règle (sans fin de ligne) est
+    finie avant l'écho d'une directive ou un message ; dans un fichier, les
+    octets de toujours.
 
 Usage : terminal.py BROLIX
 """
@@ -68,6 +76,74 @@ def interrompu(commande, cwd, env, stdout_fichier):
             envoye.append(True)
 
     return sous_terminal(commande, cwd, env, stdout_fichier, pendant)
+
+
+# Ce que l'utilisateur a écrit, au terminal : (nom, fichier arbre.l en
+# octets, arguments, langue, statut, octets attendus au terminal, octets
+# qui ne doivent pas y être). La langue : "utf8" ou "c".
+U = "utf-8"
+L = "latin-1"
+SAISIES = (
+    # Une directive écrite avec son accent : la ligne citée, le mot.
+    ("directive accentuée, UTF-8", "axiome F\ndiamètre 0.1\nF F\n".encode(U), [], "utf8", 1,
+     ["Ligne : diamètre 0.1\r\nMotif DIAMèTRE non reconnu\r\n".encode(U)], [b"\xc3\x83"]),
+    ("directive accentuée, Latin-1", "axiome F\ndiamètre 0.1\nF F\n".encode(L), [], "utf8", 1,
+     ["Ligne : diamètre 0.1\r\nMotif DIAMèTRE non reconnu\r\n".encode(U)], [b"\xe8"]),
+    ("directive accentuée, UTF-8 en C", "axiome F\ndiamètre 0.1\nF F\n".encode(U), [], "c", 1,
+     [b"Ligne : diam\xc3\xa8tre 0.1\r\nMotif DIAM\xc3\xa8TRE non reconnu\r\n"], []),
+    ("directive accentuée, Latin-1 en C", "axiome F\ndiamètre 0.1\nF F\n".encode(L), [], "c", 1,
+     [b"Ligne : diam\xe8tre 0.1\r\nMotif DIAM\xe8TRE non reconnu\r\n"], [b"\xc3"]),
+    # La valeur citée par l'avertissement d'une lecture coupée.
+    ("valeur en degrés, UTF-8", "axiome F\nangle1 30°\nF F\n".encode(U), [], "utf8", 0,
+     ["Angle de rotation défini à 30.000000\r\nligne 2 : « 30° » lu comme 30\r\n".encode(U)],
+     [b"\xc3\x82"]),
+    ("valeur en degrés, Latin-1", "axiome F\nangle1 30°\nF F\n".encode(L), [], "utf8", 0,
+     ["ligne 2 : « 30° » lu comme 30\r\n".encode(U)], []),
+    # L'écho et le résumé de l'axiome ; un symbole dérivé est un octet,
+    # montré en Latin-1 (ici le premier de é, sans règle : la faute, sur sa
+    # ligne).
+    ("axiome, UTF-8", "axiome Fé\nF F\n".encode(U), [], "utf8", 1,
+     ["inscription de l'axiome Fé\r\n".encode(U), "Axiome de depart : Fé\r\n".encode(U),
+      "on lance la moulinette\r\nF \r\nLa regle pour Ã n'existe pas\r\n".encode(U)], []),
+    # La notation des livres : l'étiquette, une production, une faute dont
+    # le repère tombe sous le ( après un commentaire accentué.
+    ("étiquette, UTF-8", "lsystem: Arbre déjà vu\naxiom: F(1)\nF(x) --> F(x) é\nendlsystem\n"
+     .encode(U), [], "utf8", 0,
+     ["L-système Arbre déjà vu\r\n".encode(U), "Production F(x) --> F(x) é\r\n".encode(U),
+      "L-systeme : Arbre déjà vu\r\n".encode(U)], []),
+    ("repère sous un accent, UTF-8", "lsystem: 1\naxiom: /* départ */ F(1\nendlsystem\n".encode(U),
+     [], "utf8", 1,
+     ["colonne 23 : parenthèse jamais fermée\r\naxiom: /* départ */ F(1\r\n".encode(U)
+      + b" " * 21 + b"^\r\n"], []),
+    ("repère sous un accent, Latin-1", "lsystem: 1\naxiom: /* départ */ F(1\nendlsystem\n"
+     .encode(L), [], "utf8", 1,
+     ["colonne 22 : parenthèse jamais fermée\r\naxiom: /* départ */ F(1\r\n".encode(U)
+      + b" " * 21 + b"^\r\n"], []),
+    ("repère sous un accent, UTF-8 en C", "lsystem: 1\naxiom: /* départ */ F(1\nendlsystem\n"
+     .encode(U), [], "c", 1,
+     [b"axiom: /* d\xc3\xa9part */ F(1\r\n" + b" " * 22 + b"^\r\n"], []),
+    # Les valeurs de la vue refusées : la ligne, son repère, la zone fautive
+    # (du lecteur de la vue, puis de celui de la directive).
+    ("vue refusée, UTF-8", "lsystem: 1\naxiom: F\nendlsystem\nangle1 /* degrés */ 30°\n"
+     .encode(U), [], "utf8", 1,
+     ["angle1 /* degrés */ 30°\r\n".encode(U) + b" " * 20 + b"^\r\n",
+      "zone fautive : ANGLE1 30°\r\n".encode(U)], []),
+    ("graine de la vue refusée, UTF-8", "lsystem: 1\naxiom: F\nendlsystem\ngraine 1é\n".encode(U),
+     [], "utf8", 1, ["zone fautive : GRAINE 1é\r\n".encode(U)], [b"\xc3\x83"]),
+    # Un nom de fichier de la ligne de commande.
+    ("nom de fichier, UTF-8", b"axiome F\nF F\n", ["-I:forêt.l".encode(U)], "utf8", 1,
+     ["Fichier d'entrée : 'forêt.l'\r\n".encode(U)], [b"\xc3\x83"]),
+    # La ligne de l'écho d'une règle, finie au terminal avant ce qui suit.
+    ("directive après la dernière règle", b"axiome F\nF F\nmaillage 6\n", [], "utf8", 0,
+     ["Motif F => F\r\nMaillage défini à 6\r\n".encode(U)], []),
+    ("directive après la dernière règle, en C", b"axiome F\nF F\nmaillage 6\n", [], "c", 0,
+     [b"Motif F => F\r\nMaillage d\xe9fini \xe0 6\r\n"], []),
+    ("faute après une règle", "axiome F\nF F\nanglé 3\n".encode(U), [], "utf8", 1,
+     ["Motif F => F\r\nLigne : anglé 3\r\nMotif ANGLé non reconnu\r\n".encode(U)], []),
+    ("faute après les modules dérivés", b"lsystem: 1\nderivation length: 3\naxiom: F(1e300)\n"
+     b"F(l) --> F(l*1e10)\nendlsystem\n", [], "utf8", 1,
+     [b"F(inf) \r\nValeur non finie dans la scene"], []),
+)
 
 
 def main():
@@ -160,6 +236,26 @@ def main():
             attendu = f"Ligne : {ligne}\r\nMotif {mot} non reconnu\r\n" + (f"{dit}\r\n" if dit else "")
             verifie(f"mot-clé inconnu « {ligne} »", st == 1 and t.endswith(attendu.encode()),
                     repr(t[-300:]))
+
+        # Ce que l'utilisateur a écrit, au terminal ; les fichiers et les
+        # tubes ont leurs cas de bout en bout (saisie-utf8-tube...).
+        langues = {"utf8": utf8, "c": latin}
+        for nom, contenu, args, langue, statut, attendus, absents in SAISIES:
+            with open(os.path.join(travail, "arbre.l"), "wb") as f:
+                f.write(contenu)
+            st, t = sous_terminal([brolix.encode(), *args, b"-O:s.inc"], travail, langues[langue])
+            verifie(nom, st == statut and all(a in t for a in attendus)
+                    and not any(a in t for a in absents), f"statut {st} : {t[:600]!r}")
+        # Dans un fichier, l'écho garde ses octets : la ligne de la règle
+        # n'y finit pas.
+        with open(os.path.join(travail, "arbre.l"), "wb") as f:
+            f.write(b"axiome F\nF F\nmaillage 6\n")
+        echo = os.path.join(travail, "echo-regle.txt")
+        st, t = sous_terminal([brolix, "-O:s.inc"], travail, utf8, echo)
+        with open(echo, "rb") as f:
+            verifie("directive après la dernière règle, dans un fichier",
+                    st == 0 and b"Motif F => FMaillage d\xe9fini \xe0 6\n" in f.read())
+        os.remove(os.path.join(travail, "arbre.l"))
 
         # Taille et avancement : l'écho dans un fichier.
         for niveau, tiges in ((16, "976 561"), (18, "4 882 811")):

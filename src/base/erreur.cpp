@@ -10,28 +10,34 @@ const char* const MESSAGE_ALLOCATION = "defaut d'allocation de memoire - arret\n
 const char* const MESSAGE_NON_FINI =
     "Valeur non finie dans la scene (inf ou nan) : arret du programme\n";
 
+void echec(const char* lignes) { throw Echec(Texte(lignes)); }
 void echec(std::string lignes) { throw Echec(std::move(lignes)); }
+void echec(Texte lignes) { throw Echec(std::move(lignes)); }
 
 namespace {
 
-// Vide la console, puis écrit les lignes sur la sortie d'erreur erreurs.
-void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes) {
+// Vide la console (sa ligne finie, au terminal, pour que le message ne s'y
+// colle pas), puis écrit les lignes sur la sortie d'erreur erreurs, leurs
+// saisies comme telles.
+void ecris_erreur(Flux& console, Flux& erreurs, std::string_view lignes,
+                  const std::vector<Tranche>& saisies = {}) {
+  console.finit_ligne();
   console.vide();
-  erreurs.texte(lignes);
+  erreurs.message(lignes, saisies);
   erreurs.vide();
 }
 
 }  // namespace
 
-void ecris_avertissement(Flux& console, Flux& erreurs, std::string_view lignes) {
-  ecris_erreur(console, erreurs, lignes);
+void ecris_avertissement(Flux& console, Flux& erreurs, const Texte& lignes) {
+  ecris_erreur(console, erreurs, lignes.octets, lignes.saisies);
 }
 
 void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
   try {
     std::rethrow_exception(e);
   } catch (const Echec& x) {
-    ecris_erreur(console, erreurs, x.lignes);
+    ecris_erreur(console, erreurs, x.lignes, x.saisies);
   } catch (const std::bad_alloc&) {
     ecris_erreur(console, erreurs, MESSAGE_ALLOCATION);
   } catch (const std::length_error&) {

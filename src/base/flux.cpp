@@ -65,7 +65,8 @@ void Flux::entier(std::uint32_t v) {
   texte(std::string_view(t, static_cast<std::size_t>(r.ptr - t)));
 }
 
-void Flux::ecris(const char* p, std::size_t n) {
+void Flux::ecris(const char* p, std::size_t n, bool tels_quels) {
+  if (n > 0) dernier_ = p[n - 1];
   if (relais_) {
     // Relayé : tout passe par les tampons.
     while (n > 0) {
@@ -85,7 +86,7 @@ void Flux::ecris(const char* p, std::size_t n) {
   }
   // Après une erreur on n'insiste pas : la sortie est perdue, on le sait.
   if (erreur_) return;
-  if (!utf8_) {
+  if (!utf8_ || tels_quels) {
     if (!ecris_tout(fd_, p, n)) faute();
     return;
   }
@@ -119,9 +120,43 @@ void Flux::direct(const std::string_view* textes, std::size_t n) {
   v.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     ecrits_ += textes[i].size();
+    if (!textes[i].empty()) dernier_ = textes[i].back();
     v.push_back({const_cast<char*>(textes[i].data()), textes[i].size()});
   }
   if (!erreur_ && !ecris_tranches(fd_, v.data(), v.size())) faute();
+}
+
+void Flux::saisie(std::string_view s) {
+  if (!utf8_ || !hors_ascii(s) || !est_utf8(s)) {
+    texte(s);
+    return;
+  }
+  // Le tampon attend sa conversion : il part d'abord, la saisie ensuite.
+  vide_tampon();
+  ecris(s.data(), s.size(), true);
+}
+
+void Flux::repere(std::string_view ligne, std::size_t n) {
+  const bool caracteres = utf8_ && hors_ascii(ligne) && est_utf8(ligne);
+  for (std::size_t i = 0; i < n && i < ligne.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(ligne[i]);
+    // Un octet de suite d'UTF-8 n'ouvre pas de colonne.
+    if (caracteres && (c & 0xC0) == 0x80) continue;
+    car(c == '\t' ? '\t' : ' ');
+  }
+}
+
+void Flux::message(std::string_view octets, const std::vector<Tranche>& saisies) {
+  std::size_t i = 0;
+  for (const Tranche& r : saisies) {
+    texte(octets.substr(i, r.debut - i));
+    if (r.repere)
+      repere(octets.substr(r.ligne_debut, r.ligne_fin - r.ligne_debut), r.fin - r.debut);
+    else
+      saisie(octets.substr(r.debut, r.fin - r.debut));
+    i = r.fin;
+  }
+  texte(octets.substr(i));
 }
 
 void Flux::faute() {
@@ -144,6 +179,7 @@ void Flux::vide_tampon() {
   std::size_t n = pos_;
   if (relais_) {
     if (n == 0) return;
+    dernier_ = tampon_[n - 1];
     tampon_ = relais_->echange(tampon_, n);
     ecrits_ += n;
     pos_ = 0;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/nombre.hpp"
+#include "base/texte.hpp"
 
 struct iovec;
 
@@ -110,6 +112,26 @@ class Flux {
   std::uint64_t octets() const { return ecrits_ + pos_; }
   // Convertit le Latin-1 en UTF-8 en écrivant (un terminal UTF-8).
   void convertit_utf8(bool oui) { utf8_ = oui; }
+  // Des octets de l'utilisateur (une ligne de son fichier, un mot, un nom) :
+  // vers un terminal UTF-8, tels quels s'ils sont de l'UTF-8 valide,
+  // convertis du Latin-1 sinon ; ailleurs, tels quels, comme texte().
+  void saisie(std::string_view s);
+  // Les blancs d'un repère sous les n premiers octets de la ligne citée
+  // (les tabulations gardées) : un par octet, ou un par caractère quand la
+  // ligne passe en UTF-8, pour que le ^ tombe sous sa colonne.
+  void repere(std::string_view ligne, std::size_t n);
+  // Un texte dont les tranches de l'utilisateur sont des saisies.
+  void message(std::string_view octets, const std::vector<Tranche>& saisies);
+  void message(const Texte& t) { message(t.octets, t.saisies); }
+  // Le flux écrit sur un terminal (la console quand la sortie standard en
+  // est un) : finit_ligne y a un sens.
+  void au_terminal(bool oui) { terminal_ = oui; }
+  // Au terminal, finit la ligne commencée (un saut de ligne si le dernier
+  // octet reçu n'en est pas un), avant ce qui doit commencer la sienne ;
+  // ailleurs rien : un fichier ou un tube reçoit les octets de toujours.
+  void finit_ligne() {
+    if (terminal_ && (pos_ ? tampon_[pos_ - 1] : dernier_) != '\n') car('\n');
+  }
   // Contenu accumulé (mode mémoire), tampon compris.
   std::string contenu() const;
   // Oublie ce qui reste dans le tampon (sortie abandonnée).
@@ -117,7 +139,9 @@ class Flux {
 
  private:
   void vide_tampon();
-  void ecris(const char* p, std::size_t n);
+  // Écrit n octets, convertis du Latin-1 vers un terminal UTF-8 sauf si
+  // tels_quels.
+  void ecris(const char* p, std::size_t n, bool tels_quels = false);
   void faute();
 
   char* tampon_;
@@ -128,6 +152,8 @@ class Flux {
   bool erreur_ = false;
   const char* arret_ = nullptr;
   bool utf8_ = false;
+  bool terminal_ = false;
+  char dernier_ = '\n';  // le dernier octet sorti du tampon
   std::uint64_t ecrits_ = 0;
   std::string memoire_;
 };

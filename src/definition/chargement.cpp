@@ -19,12 +19,13 @@
 void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
                  Flux& out) {
   if (std::strlen(mot) != 1)
-    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" + mot +
-          ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
+    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" +
+          Saisie{mot} + ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} +
+          "\n");
   char c = mot[0];
   if (!est_lettre(c))
-    echec(std::string("Le motif doit \xEAtre une lettre\n") + "Motif errone (" + mot +
-          ") dans " + ligne + "\nErreur sur la ligne ||" + brut + "\n");
+    echec(std::string("Le motif doit \xEAtre une lettre\n") + "Motif errone (" + Saisie{mot} +
+          ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} + "\n");
   if (existe(c, list))
     echec(std::string("Double d\xE9" "finition de la regle ") + c + "\nErreur fatale!\n");
   char production[LONGUEUR_MAX + 1];
@@ -33,13 +34,12 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
   out.texte("Motif ");
   out.car(c);
   out.texte(" => ");
-  out.texte(production);
+  out.saisie(production);
 }
 
-std::string avertissement_lecture(std::uint32_t numero, const std::string& ecrit,
-                                  const Lecture& l) {
-  std::string m = "ligne " + std::to_string(numero) + " : \xAB " + ecrit + " \xBB lu comme " +
-                  l.valeur;
+Texte avertissement_lecture(std::uint32_t numero, const std::string& ecrit, const Lecture& l) {
+  Texte m = "ligne " + std::to_string(numero) + " : \xAB " + Saisie{ecrit} + " \xBB lu comme " +
+            l.valeur;
   if (!l.conseil.empty()) m += " (" + l.conseil + ")";
   return m + "\n";
 }
@@ -58,7 +58,7 @@ void mot_inconnu(const char* brut, const char* mot) {
   const std::vector<std::string_view> connus(minuscules.begin(), minuscules.end());
   const Proches p = mots_proches(mot, connus, false);
   if (p.mots.empty()) return;
-  echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n" +
+  echec("Ligne : " + Saisie{brut} + "Motif " + Saisie{mot} + " non reconnu\n" +
         voulez_vous_dire(p.mots) + "\n");
 }
 
@@ -73,6 +73,10 @@ void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flu
     echo.car('\n');
     modif_regle(brut, ligne, mot, list, echo);
   } else {
+    // L'écho d'une règle n'a pas de fin de ligne : au terminal, celui de la
+    // directive qui la suit ne s'y colle pas ; un fichier ou un tube reçoit
+    // les octets de toujours.
+    echo.finit_ligne();
     if (avertissements && analyze_clef(mot) == 255) mot_inconnu(brut, mot);
     modif_config(brut, mot, ligne, analyze_clef(mot), conf, echo);
     // La valeur est lue comme toujours ; au terminal, on dit seulement
@@ -120,7 +124,7 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
     if (longueur > static_cast<std::size_t>(LONGUEUR_MAX))
       echec(std::string("Ligne trop longue : 79 caracteres au plus hors commentaires et "
                         "blancs\nErreur sur la ligne ||") +
-            brut + "\n");
+            Saisie{brut} + "\n");
     cle_de_repetition(brut, propre, cle);
     if (cle != precedente) traite(brut, propre.c_str(), conf, list, echo, numero, avertissements);
     precedente.swap(cle);

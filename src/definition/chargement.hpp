@@ -30,10 +30,10 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
 void traite(const char* brut, const char* ligne, Config& conf, Regle*& list, Flux& echo,
             std::uint32_t numero = 0, Flux* avertissements = nullptr);
 
-// L'avertissement d'une valeur lue en partie, tel qu'écrit (Latin-1) :
+// L'avertissement d'une valeur lue en partie (Latin-1, la valeur écrite
+// en saisie) :
 // « ligne 12 : « 0,04 » lu comme 0 (virgule décimale ? écrire 0.04) ».
-std::string avertissement_lecture(std::uint32_t numero, const std::string& ecrit,
-                                  const Lecture& l);
+Texte avertissement_lecture(std::uint32_t numero, const std::string& ecrit, const Lecture& l);
 
 // Charge le fichier de définition nommé ; lu (si donné) reçoit l'identité
 // du fichier ouvert (fstat). Avec lsysteme, si le fichier est dans la

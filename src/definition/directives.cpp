@@ -14,7 +14,7 @@
 namespace {
 
 [[noreturn]] void valeur_refusee(const char* quoi, const char* ligne) {
-  echec(std::string(quoi) + "\nzone fautive : " + ligne + "\n");
+  echec(std::string(quoi) + "\nzone fautive : " + Saisie{ligne} + "\n");
 }
 
 // ---- Les valeurs : lecture, rangement, écriture ----
@@ -96,7 +96,8 @@ void ecris_valeur(Flux& out, std::uint32_t v) { out.entier(v); }
 void ecris_valeur(Flux& out, double v) { out.nombre(v); }
 void ecris_valeur(Flux& out, Pos p) { affiche_Pos(out, p); }
 void ecris_valeur(Flux& out, Dir d) { affiche_Dir(out, d); }
-void ecris_valeur(Flux& out, std::string_view t) { out.texte(t); }
+// Un texte lu (l'axiome) : les octets de l'utilisateur.
+void ecris_valeur(Flux& out, std::string_view t) { out.saisie(t); }
 
 // Une ligne d'écho ou de résumé : texte, valeur, unité, fin de ligne.
 template <class T>
@@ -189,7 +190,7 @@ void ecris_variante(Flux& out, const char* texte, const Variante& v, const char*
   out.texte(" (poids ");
   out.entier(v.poids);
   out.texte(fleche);
-  out.texte(v.production);
+  out.saisie(v.production);
   out.car('\n');
 }
 
@@ -344,10 +345,11 @@ void modif_config(const char* brut, const char* mot, const char* ligne, int code
       d.lis(d, brut, ligne, conf, out);
       return;
     }
-  if (code == 255) echec(std::string("Ligne : ") + brut + "Motif " + mot + " non reconnu\n");
+  if (code == 255)
+    echec("Ligne : " + Saisie{brut} + "Motif " + Saisie{mot} + " non reconnu\n");
   echec(std::string("Cas normalement inaccessible - defaillance du code\n") +
-        "Code de mot : " + std::to_string(code) + "\nLigne ||" + brut + "motif : " + mot +
-        "\n");
+        "Code de mot : " + std::to_string(code) + "\nLigne ||" + Saisie{brut} + "motif : " +
+        Saisie{mot} + "\n");
 }
 
 void resume_conf(Flux& out, const Config& c) {

@@ -17,14 +17,11 @@ namespace {
   std::string m = type == 1
                       ? "Pas de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 1\n"
                       : "Trop de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 2\n";
-  m += "zone fautive : ";
-  m += ligne;
-  m += "\n";
-  echec(m);
+  echec(m + "zone fautive : " + Saisie{ligne} + "\n");
 }
 
 [[noreturn]] void erreur_vecteur(const char* quoi, const char* texte) {
-  echec(std::string(quoi) + "chaine presente : " + texte + "\n");
+  echec(std::string(quoi) + "chaine presente : " + Saisie{texte} + "\n");
 }
 
 // Lit un nombre de vecteur : la plus longue suite de chiffres, '.' et '-'.
@@ -284,17 +281,21 @@ const char* const IDENTIFIANT_INCORRECT =
     "Identifiant POV-Ray incorrect : lettres, chiffres et _, une lettre d'abord, au moins une "
     "majuscule, 40 caract\xE8res au plus";
 
-std::string message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
-                          const std::string& message, const std::string& suite) {
-  std::string repere;
-  for (std::size_t i = 0; i < colonne && i < brute.size(); ++i)
-    repere += brute[i] == '\t' ? '\t' : ' ';
-  return "Ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : " +
-         message + "\n" + brute + "\n" + repere + "^\n" + suite;
+Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                    const Texte& message, const Texte& suite) {
+  Texte t("Ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : ");
+  t.ajoute(message);
+  t += '\n';
+  t += Saisie{brute};
+  t += '\n';
+  t.repere(colonne);
+  t += "^\n";
+  t.ajoute(suite);
+  return t;
 }
 
 void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
-                 const std::string& message, const std::string& suite) {
+                 const Texte& message, const Texte& suite) {
   echec(message_ligne(numero, brute, colonne, message, suite));
 }
 

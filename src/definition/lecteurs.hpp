@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/texte.hpp"
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
 
@@ -67,14 +68,14 @@ bool identifiant_valide(const std::string& s);
 extern const char* const IDENTIFIANT_INCORRECT;
 
 // Le texte d'une faute (ou d'un avertissement) sur une ligne : « Ligne N,
-// colonne C : message », la ligne telle qu'écrite et un repère sous la
-// colonne (à partir de 0, les tabulations gardées), puis suite.
-std::string message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
-                          const std::string& message, const std::string& suite = "");
+// colonne C : message », la ligne telle qu'écrite (une saisie) et un repère
+// sous la colonne (à partir de 0, les tabulations gardées), puis suite.
+Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                    const Texte& message, const Texte& suite = {});
 // Arrêt sur la faute d'une ligne, ce texte pour message.
 [[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute,
-                              std::size_t colonne, const std::string& message,
-                              const std::string& suite = "");
+                              std::size_t colonne, const Texte& message,
+                              const Texte& suite = {});
 
 // La distance d'édition de a à b : insertions, suppressions, substitutions
 // et échanges de deux voisins (« lenght » est à 1 de « length »), chaque

@@ -579,7 +579,9 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
     } else if (etat == avant) {
       if (!commence(t, i, "lsystem:")) faute(l, i, "'lsystem:' attendu");
       ls.etiquette = sans_blancs_autour(std::string_view(t).substr(i + 8));
-      echo.texte("L-syst\xE8me " + ls.etiquette + "\n");
+      echo.texte("L-syst\xE8me ");
+      echo.saisie(ls.etiquette);
+      echo.car('\n');
       etat = dedans;
     } else if (commence(t, i, "seed:")) {
       ls.vue.nature.graine = entier(l, i + 5, ls, "graine");
@@ -594,7 +596,9 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
     } else if (commence(t, i, "axiom:")) {
       lis_axiome(l, i + 6, ls);
       ligne_axiome = &l;
-      echo.texte("inscription de l'axiome " + resserre(std::string_view(t).substr(i + 6)) + "\n");
+      echo.texte("inscription de l'axiome ");
+      echo.saisie(resserre(std::string_view(t).substr(i + 6)));
+      echo.car('\n');
     } else if (commence(t, i, "homomorphism") && etat == dedans) {
       std::size_t j = i + 12;
       if (j < t.size() && t[j] == ':') ++j;
@@ -624,7 +628,9 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       } else {
         lis_production(l, i, ls, ls.productions);
       }
-      echo.texte("Production " + resserre(t) + "\n");
+      echo.texte("Production ");
+      echo.saisie(resserre(t));
+      echo.car('\n');
     }
   }
   if (etat == avant) echec("Fichier sans 'lsystem:'\n");
@@ -634,7 +640,7 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
 
 void resume_lsysteme(Flux& out, const LSysteme& l) {
   out.texte("\n\nResume du L-systeme\n\nL-systeme : ");
-  out.texte(l.etiquette);
+  out.saisie(l.etiquette);
   out.texte("\nLongueur de derivation : ");
   out.entier(l.longueur);
   out.texte("\nModules de l'axiome : ");

@@ -128,7 +128,7 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
   if (!mot_de_vue(mot)) {
     const Proches p = mots_proches(mot, MOTS_PROPOSES, false);
     faute_ligne(numero, brute, debut,
-                std::string("directive inconnue apr\xE8s endlsystem : ") + mot +
+                "directive inconnue apr\xE8s endlsystem : " + Saisie{mot} +
                     " (angle1, diametre, qualite, direction, normale, origine, tropisme, "
                     "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)" +
                     (p.mots.empty() ? "" : " ; " + voulez_vous_dire(p.mots)));
@@ -138,7 +138,7 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
   auto refuse = [&](std::size_t place, const std::string& conseil) {
     faute_ligne(numero, brute, colonne + place,
                 "valeur refus\xE9" "e" + (conseil.empty() ? "" : " (" + conseil + ")"),
-                std::string(attendu(d->sorte)) + "\nzone fautive : " + propre + "\n");
+                std::string(attendu(d->sorte)) + "\nzone fautive : " + Saisie{propre} + "\n");
   };
   Dir v;
   if (d->sorte == Sorte::vecteur && vecteur_entier(propre, param, v)) {
@@ -153,7 +153,7 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
   try {
     modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, essai);
   } catch (const Echec& e) {
-    faute_ligne(numero, brute, colonne, "valeur refus\xE9" "e", e.lignes);
+    faute_ligne(numero, brute, colonne, "valeur refus\xE9" "e", e.texte());
   }
   // Le lecteur a pris le début d'un mot qui a l'air d'un nombre (« 0,04 »
   // lu 0) : ce qu'il n'a pas lu tout entier est refusé.

@@ -16,7 +16,7 @@ namespace {
 const char* const MESSAGE_CLOTURE = "BEEEP : ERREUR DE CLOTURE\n";
 
 [[noreturn]] void impossible(const std::string& nom) {
-  echec("Impossible d'ouvrir le fichier " + nom + "\n");
+  echec("Impossible d'ouvrir le fichier " + Saisie{nom} + "\n");
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ FichierScene::FichierScene(const char* nom, const struct stat* entree, Systeme& 
   // Seul un fichier ordinaire peut être écrasé ; un terminal partagé par
   // l'entrée et la sortie n'est pas une collision.
   if (existe_ && S_ISREG(st.st_mode) && entree_connue_ && meme_fichier(st, entree_))
-    echec("Le fichier de sortie " + nom_ + " est le fichier d'entree\n");
+    echec("Le fichier de sortie " + Saisie{nom_} + " est le fichier d'entree\n");
   if (existe_ && !S_ISREG(st.st_mode)) {
     ouvre_en_place(-1);
     return;
@@ -81,7 +81,7 @@ FichierScene::FichierScene(const char* nom, const struct stat* entree, Systeme& 
     // attend ailleurs et ne sera recopié qu'une fois la course réussie.
     fd = temporaire_ailleurs();
     if (fd < 0)
-      echec("Impossible de preparer le fichier " + nom_ +
+      echec("Impossible de preparer le fichier " + Saisie{nom_} +
             " sans risque : aucun temporaire possible dans son repertoire, ni dans TMPDIR "
             "ou /tmp\nFichier laisse intact : rendre son repertoire inscriptible, ou donner "
             "un repertoire inscriptible par TMPDIR\n");
@@ -278,10 +278,10 @@ void FichierScene::ferme() {
     fini_ = true;
   }
   if (!ok) {
-    std::string m = MESSAGE_CLOTURE;
+    Texte m = MESSAGE_CLOTURE;
     if (!garde_.empty())
-      m += "Le fichier " + nom_ + " a pu etre abime ; son ancien contenu est garde dans " +
-           garde_ + "\n";
+      m.ajoute("Le fichier " + Saisie{nom_} + " a pu etre abime ; son ancien contenu est garde dans " +
+               Saisie{garde_} + "\n");
     echec(m);
   }
 }
