@@ -66,8 +66,10 @@ foret: build
 # Aperçu dans le navigateur : build/apercu/NOM/index.html et NOM.glb ;
 #   make apercu EXEMPLE=examples/pommier.l
 #   make apercu EXEMPLE=mon.l APERCU_SUIVI=1   (sert la page, suit le fichier)
+#   make apercu EXEMPLE=mon.l IMAGE=mon.png    (capture par Chromium sans écran)
+IMAGE ?=
 apercu: build npm
-	./scripts/apercu.sh $(BUILD) $(EXEMPLE)
+	./scripts/apercu.sh $(if $(IMAGE),--image "$(IMAGE)" )$(BUILD) $(EXEMPLE)
 
 clean:
 	rm -rf $(BUILD)
