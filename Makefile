@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test bench render bosquet foret npm apercu clean
+.PHONY: all build run check test bench render bosquet foret galerie npm apercu clean
 
 all: build
 
@@ -62,6 +62,10 @@ COPIES ?= 100
 MAILLAGE ?= 6
 foret: build
 	FORET="$(COPIES)" MAILLAGE="$(MAILLAGE)" GRAINES="$(GRAINES)" ./scripts/rendu.sh $(BUILD) $(FORET_DE)
+
+# Les images de la galerie du README, rendues de nouveau dans docs/.
+galerie: build
+	./scripts/galerie.sh $(BUILD)
 
 # Aperçu dans le navigateur : build/apercu/NOM/index.html et NOM.glb ;
 #   make apercu EXEMPLE=examples/pommier.l
