@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test-rapide test bench render bosquet foret npm apercu clean
+.PHONY: all build run check test-rapide test bench render bosquet foret galerie npm apercu clean
 
 all: build
 
@@ -66,11 +66,17 @@ MAILLAGE ?= 6
 foret: build
 	FORET="$(COPIES)" MAILLAGE="$(MAILLAGE)" GRAINES="$(GRAINES)" ./scripts/rendu.sh $(BUILD) $(FORET_DE)
 
+# Les images de la galerie du README, rendues de nouveau dans docs/.
+galerie: build
+	./scripts/galerie.sh $(BUILD)
+
 # Aperçu dans le navigateur : build/apercu/NOM/index.html et NOM.glb ;
 #   make apercu EXEMPLE=examples/pommier.l
 #   make apercu EXEMPLE=mon.l APERCU_SUIVI=1   (sert la page, suit le fichier)
+#   make apercu EXEMPLE=mon.l IMAGE=mon.png    (capture par Chromium sans écran)
+IMAGE ?=
 apercu: build npm
-	./scripts/apercu.sh $(BUILD) $(EXEMPLE)
+	./scripts/apercu.sh $(if $(IMAGE),--image "$(IMAGE)" )$(BUILD) $(EXEMPLE)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,6 +6,12 @@
 // Cette scène inclut ce fichier, habille Arbre d'une écorce et le cadre
 // d'après sa boîte englobante : caméra, deux lumières, ciel et sol.
 //
+// Lumière : les feuilles sont éclairées des deux côtés (double_illuminate
+// sur tout le modèle, plus bas) et les textures de la scène prennent la
+// lumière du ciel (Ciel_ambiant) là où aucune lampe n'arrive : une feuille
+// tournée contre le soleil, ou dans l'ombre d'une autre, reste verte au
+// lieu d'être noire.
+//
 // Le fichier inclus est "arbre.inc", cherché dans le répertoire courant
 // puis dans les chemins de bibliothèque (+L) ; une scène qui inclut
 // celle-ci peut en nommer un autre avant :
@@ -53,6 +59,15 @@
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
 
+// La lumière du ciel : ce que reçoit, en plus des lampes, une surface de
+// l'une des textures de cette scène (l'ambient de leur finish), de la
+// teinte du ciel. Sans elle, ce qu'aucune lampe n'éclaire est noir. Elle ne
+// coûte aucun rayon. Une scène qui inclut celle-ci peut la déclarer avant
+// (rgb 0 : l'éclairage des seules lampes).
+#ifndef (Ciel_ambiant)
+  #declare Ciel_ambiant = rgb <0.55, 0.65, 0.85> * 0.12;
+#end
+
 // Écorce : un bois brun veiné dans le sens des tiges, un peu rugueux. Les
 // tiges sont fines (rayon de l'ordre du centième), d'où la petite échelle.
 // Elle habille le modèle fini : ses veines se mesurent à sa taille 1. Liée
@@ -70,7 +85,7 @@ global_settings { assumed_gamma 1.0 }
       scale <0.01, 0.05, 0.01>
     }
     normal { granite 0.4 scale 0.004 }
-    finish { ambient 0.0 diffuse 0.75 specular 0.05 roughness 0.08 }
+    finish { ambient Ciel_ambiant diffuse 0.75 specular 0.05 roughness 0.08 }
   }
 #end
 
@@ -85,7 +100,7 @@ global_settings { assumed_gamma 1.0 }
 #ifndef (Jeune_bois)
   #declare Jeune_bois = texture {
     pigment { color rgb <0.20, 0.17, 0.07> }
-    finish { ambient 0.0 diffuse 0.75 specular 0.10 roughness 0.05 }
+    finish { ambient Ciel_ambiant diffuse 0.75 specular 0.10 roughness 0.05 }
   }
 #end
 
@@ -94,13 +109,13 @@ global_settings { assumed_gamma 1.0 }
 #ifndef (Texture_feuille)
   #declare Texture_feuille = texture {
     pigment { color rgb <0.07, 0.26, 0.03> }
-    finish { ambient 0.0 diffuse 0.75 specular 0.20 roughness 0.02 }
+    finish { ambient Ciel_ambiant diffuse 0.75 specular 0.20 roughness 0.02 }
   }
 #end
 #ifndef (Texture_feuille_claire)
   #declare Texture_feuille_claire = texture {
     pigment { color rgb <0.20, 0.40, 0.05> }
-    finish { ambient 0.0 diffuse 0.75 specular 0.20 roughness 0.02 }
+    finish { ambient Ciel_ambiant diffuse 0.75 specular 0.20 roughness 0.02 }
   }
 #end
 
@@ -108,13 +123,13 @@ global_settings { assumed_gamma 1.0 }
 #ifndef (Texture_fleur)
   #declare Texture_fleur = texture {
     pigment { color rgb <0.95, 0.58, 0.68> }
-    finish { ambient 0.0 diffuse 0.80 specular 0.05 roughness 0.05 }
+    finish { ambient Ciel_ambiant diffuse 0.80 specular 0.05 roughness 0.05 }
   }
 #end
 #ifndef (Texture_coeur)
   #declare Texture_coeur = texture {
     pigment { color rgb <0.95, 0.65, 0.05> }
-    finish { ambient 0.0 diffuse 0.80 }
+    finish { ambient Ciel_ambiant diffuse 0.80 }
   }
 #end
 
@@ -122,7 +137,7 @@ global_settings { assumed_gamma 1.0 }
 #ifndef (Texture_fruit)
   #declare Texture_fruit = texture {
     pigment { color rgb <0.55, 0.03, 0.02> }
-    finish { ambient 0.0 diffuse 0.70 specular 0.60 roughness 0.01 }
+    finish { ambient Ciel_ambiant diffuse 0.70 specular 0.60 roughness 0.01 }
   }
 #end
 
@@ -266,7 +281,14 @@ global_settings { assumed_gamma 1.0 }
 #end
 #include Fichier_arbre
 
-#declare Modele = object { Arbre texture { Ecorce } }
+// Les triangles et les polygones que Brolix écrit dans Arbre (les feuilles
+// et les pétales de la notation des livres) n'ont pas d'intérieur : sans
+// double_illuminate, la face tournée contre le soleil n'en reçoit rien.
+// Posé sur l'objet, il atteint chaque enfant de l'union, et ceux des
+// unions du bosquet et de la forêt, maillages compris. Les cylindres et
+// les sphères, fermés, n'en changent presque pas : leur côté à l'ombre du
+// soleil reste caché du soleil par l'objet lui-même.
+#declare Modele = object { Arbre texture { Ecorce } double_illuminate }
 
 // Cadrage : la caméra vise le centre de la boîte englobante, d'un peu
 // au-dessus et de côté, juste assez loin pour que les huit coins de la

@@ -198,6 +198,60 @@ FIN
   fi
 fi
 
+# Une feuille vue du côté que ni le soleil ni la lumière d'appoint
+# n'éclairent, dans la scène fournie : un carré en deux triangles (la
+# notation des livres, dans l'union Arbre), penché vers le soleil, que la
+# caméra voit par-dessous. Éclairée des deux côtés, elle est verte au centre
+# de l'image ; sans cela elle était noire (0), avec la seule lumière du
+# ciel d'un vert sombre (moins de 40).
+mkdir -p "$tmp/dessous"
+cat >"$tmp/dessous/feuille.l" <<'FIN'
+lsystem: feuille
+derivation length: 0
+axiom: ;(1)&(63.4349){.f.+(90)f.+(90)f.+(90)f.}
+endlsystem
+texture 1:Texture_feuille
+FIN
+cp "$racine/examples/scene.pov" "$tmp/dessous/scene.pov"
+if ! (cd "$tmp/dessous" && "$brolix" -I:feuille.l -O:arbre.inc >/dev/null 2>&1 &&
+      povray -D +FP -W32 -H24 -A +Ofeuille.ppm scene.pov >povray.log 2>&1); then
+  ko "feuille vue de dessous : Brolix ou POV-Ray a échoué"
+  tail -5 "$tmp/dessous/povray.log" | sed 's/^/     /'
+elif grep -E -A3 'Parse Error|Parse Warning|Possible|Warning:' \
+  "$tmp/dessous/povray.log" >"$tmp/dessous.plaintes"; then
+  ko "feuille vue de dessous : POV-Ray se plaint"
+  sed 's/^/     /' "$tmp/dessous.plaintes"
+else
+  read -r rouge vert bleu < <(python3 - "$tmp/dessous/feuille.ppm" <<'FIN'
+import sys
+d = open(sys.argv[1], 'rb').read()
+# En-tête P6 : quatre champs, entre des lignes de commentaire (#), puis
+# les pixels.
+champs, i = [], 0
+while len(champs) < 4:
+    while d[i:i + 1].isspace(): i += 1
+    if d[i:i + 1] == b'#':
+        i = d.index(b'\n', i)
+        continue
+    j = i
+    while not d[j:j + 1].isspace(): j += 1
+    champs.append(d[i:j]); i = j
+w = int(champs[1])
+px = d[i + 1:]
+# Les 4 x 4 pixels du centre, sur la feuille : leur couleur moyenne.
+zone = [px[3 * (y * w + x):3 * (y * w + x) + 3] for y in range(10, 14) for x in range(14, 18)]
+print(*(sum(c[k] for c in zone) // len(zone) for k in range(3)))
+FIN
+) || true
+  if [ -z "${bleu:-}" ]; then
+    ko "feuille vue de dessous : image illisible"
+  elif [ "$vert" -lt 60 ] || [ "$vert" -le "$rouge" ] || [ "$vert" -le "$bleu" ]; then
+    ko "feuille vue de dessous : pas verte (rgb $rouge $vert $bleu au centre)"
+  else
+    ok "feuille vue de dessous : verte (rgb $rouge $vert $bleu au centre)"
+  fi
+fi
+
 # Bosquet (GRAINES) : feuillu.l porte déjà « graine 5 ». La graine ajoutée
 # l'emporte : avec 5, le premier arbre est celui du rendu seul (plus haut) ;
 # avec 6, un autre. Une graine seule donne un objet, pas une union d'un

@@ -61,6 +61,47 @@ etat_de() {
 m = re.search(r"id=\"etat\">([^<]*)<", sys.stdin.read())
 print(html.unescape(m.group(1)) if m else "")'
 }
+# Ce que montre un PNG de Chromium (RGB ou RGBA 8 bits) : sa largeur, sa
+# hauteur, son nombre de couleurs distinctes et la part (pour mille) des
+# pixels d'écorce, plus rouges que verts et que bleus, ni ciel ni prairie ;
+# rien si ce n'est pas un PNG.
+mesure_png() { # FICHIER
+  python3 - "$1" <<'FIN' 2>/dev/null || true
+import struct, sys, zlib
+d = open(sys.argv[1], 'rb').read()
+if d[:8] != b'\x89PNG\r\n\x1a\n': sys.exit(1)
+w, h, prof, genre = struct.unpack('>IIBB', d[16:26])
+i, brut = 8, b''
+while i < len(d):
+    n = struct.unpack('>I', d[i:i + 4])[0]
+    if d[i + 4:i + 8] == b'IDAT':
+        brut += d[i + 8:i + 8 + n]
+    i += 12 + n
+px = zlib.decompress(brut)
+k = 4 if genre == 6 else 3
+ligne = w * k
+lignes, avant = [], bytearray(ligne)
+for y in range(h):
+    f = px[y * (ligne + 1)]
+    l = bytearray(px[y * (ligne + 1) + 1:(y + 1) * (ligne + 1)])
+    for x in range(ligne):
+        a = l[x - k] if x >= k else 0
+        b = avant[x]
+        c = avant[x - k] if x >= k else 0
+        if f == 1: l[x] = (l[x] + a) & 255
+        elif f == 2: l[x] = (l[x] + b) & 255
+        elif f == 3: l[x] = (l[x] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            l[x] = (l[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    lignes.append(l)
+    avant = l
+ecorce = sum(1 for l in lignes for x in range(0, ligne, k) if l[x] > l[x + 1] and l[x] > l[x + 2])
+couleurs = len({bytes(l[x:x + 3]) for l in lignes for x in range(0, ligne, k)})
+print(w, h, couleurs, round(1000 * ecorce / (w * h)))
+FIN
+}
 # Attend (10 s au plus) que le fichier servi à l'URL ait les octets de REF.
 attend_octets() { # URL REF
   for _ in $(seq 100); do
@@ -115,42 +156,8 @@ for nom in "${noms[@]}"; do
   fi
 done
 chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/arbre/index.html" >/dev/null || true
-part=$(python3 - "$tmp/ecran.png" <<'FIN'
-import struct, sys, zlib
-# Le PNG de Chromium : RGB ou RGBA 8 bits ; la part des pixels d'écorce
-# (plus rouges que verts et que bleus), ni ciel ni prairie.
-d = open(sys.argv[1], 'rb').read()
-w, h, prof, genre = struct.unpack('>IIBB', d[16:26])
-i, brut = 8, b''
-while i < len(d):
-    n = struct.unpack('>I', d[i:i + 4])[0]
-    if d[i + 4:i + 8] == b'IDAT':
-        brut += d[i + 8:i + 8 + n]
-    i += 12 + n
-px = zlib.decompress(brut)
-k = 4 if genre == 6 else 3
-ligne = w * k
-lignes, avant = [], bytearray(ligne)
-for y in range(h):
-    f = px[y * (ligne + 1)]
-    l = bytearray(px[y * (ligne + 1) + 1:(y + 1) * (ligne + 1)])
-    for x in range(ligne):
-        a = l[x - k] if x >= k else 0
-        b = avant[x]
-        c = avant[x - k] if x >= k else 0
-        if f == 1: l[x] = (l[x] + a) & 255
-        elif f == 2: l[x] = (l[x] + b) & 255
-        elif f == 3: l[x] = (l[x] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            l[x] = (l[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    lignes.append(l)
-    avant = l
-ecorce = sum(1 for l in lignes for x in range(0, ligne, k) if l[x] > l[x + 1] and l[x] > l[x + 2])
-print(round(1000 * ecorce / (w * h)))
-FIN
-)
+read -r _ _ _ part < <(mesure_png "$tmp/ecran.png")
+part=${part:-0}
 if [ "$part" -lt 5 ]; then
   ko "la capture ne montre pas l'arbre ($part ‰ de pixels d'écorce)"
 else
@@ -158,6 +165,63 @@ else
 fi
 kill "$serveur" 2>/dev/null || true
 serveur=
+
+# La capture par le script lui-même (--image) : il sert la page, la fait
+# dessiner par Chromium et écrit un PNG de la taille demandée, où l'arbre
+# se voit (des pixels d'écorce, pas seulement le ciel et la prairie), dans
+# un répertoire qu'il crée, sous un nom qui porte une espace et un accent.
+capture="$tmp/captures/l'arbre vu.png"
+if ! LARGEUR=320 HAUTEUR=240 "$racine/scripts/apercu.sh" --image "$capture" "$tmp" \
+  "$racine/examples/arbre.l" >"$tmp/image.out" 2>&1; then
+  ko "--image : apercu.sh a échoué"
+  sed 's/^/     /' "$tmp/image.out"
+else
+  read -r largeur hauteur couleurs part < <(mesure_png "$capture") || true
+  if [ "${largeur:-}x${hauteur:-}" != 320x240 ]; then
+    ko "--image : pas un PNG de 320x240 (${largeur:-?}x${hauteur:-?})"
+  elif [ "$part" -lt 5 ] || [ "$couleurs" -lt 500 ]; then
+    ko "--image : la capture ne montre pas l'arbre ($part ‰ d'écorce, $couleurs couleurs)"
+  elif ! grep -qx "Image écrite : $capture (320 x 240, $triangles triangles)" "$tmp/image.out"; then
+    ko "--image : message attendu absent"
+    sed 's/^/     /' "$tmp/image.out"
+  else
+    ok "--image : PNG de 320x240, l'arbre dessiné ($part ‰ d'écorce, $couleurs couleurs)"
+  fi
+fi
+
+# Les captures refusées : statut 1, un message, et l'image d'avant intacte.
+# Sans Chromium dans le PATH (ni CHROMIUM), avec un CHROMIUM absent, un
+# Chromium qui ne dessine pas la page (un faux, qui écrit un DOM sans
+# triangles et une capture), et --image avec le suivi.
+mkdir -p "$tmp/refus/vide" "$tmp/refus/faux"
+ln -s "$(command -v dirname)" "$tmp/refus/vide/dirname"
+cat >"$tmp/refus/faux/chromium" <<'FIN'
+#!/bin/sh
+for a; do case $a in --screenshot=*) cp "$FAUSSE_CAPTURE" "${a#--screenshot=}" ;; esac; done
+echo '<html><body><div id="etat">erreur : modèle illisible</div></body></html>'
+FIN
+chmod +x "$tmp/refus/faux/chromium"
+printf 'ancienne image\n' >"$tmp/refus/ancienne.png"
+bash=$(command -v bash)
+while IFS='|' read -r quoi commande message; do
+  cp "$tmp/refus/ancienne.png" "$tmp/refus/image.png"
+  statut=0
+  FAUSSE_CAPTURE=$capture eval "$commande" '"$racine/scripts/apercu.sh" --image "$tmp/refus/image.png"' \
+    '"$tmp" "$racine/examples/arbre.l"' >"$tmp/refus.out" 2>"$tmp/refus.err" || statut=$?
+  if [ "$statut" -ne 1 ] || ! grep -q "^apercu.sh : $message" "$tmp/refus.err"; then
+    ko "$quoi : statut $statut, message attendu absent ($message)"
+    sed 's/^/     /' "$tmp/refus.out" "$tmp/refus.err"
+  elif ! cmp -s "$tmp/refus/image.png" "$tmp/refus/ancienne.png"; then
+    ko "$quoi : l'image d'avant a été remplacée"
+  else
+    ok "$quoi : refusé (« $(head -n 1 "$tmp/refus.err") »)"
+  fi
+done <<'FIN'
+Chromium hors du PATH|env -u CHROMIUM PATH="$tmp/refus/vide" "$bash"|Chromium est introuvable (commande « chromium ») : installez-le, par exemple sous Debian : sudo apt-get install chromium
+CHROMIUM absent|CHROMIUM=/chemin/absent/chromium|Chromium est introuvable (commande « /chemin/absent/chromium »)
+Chromium qui ne dessine pas|CHROMIUM="$tmp/refus/faux/chromium"|la page n'a pas dessiné le modèle (état : « erreur : modèle illisible »
+--image avec le suivi|APERCU_SUIVI=1|--image et APERCU_SUIVI=1 ne vont pas ensemble
+FIN
 
 # Le suivi : la définition change, le modèle et sa version suivent. Le port
 # 0 : le script prend un port libre et annonce celui qu'il sert.
