@@ -12,6 +12,9 @@ docs/manual.en.md) :
     fichier de la paire compte pour la paire, une ancre pour le rang de
     son titre (le même rang dans les deux langues, puisque les titres se
     suivent de même).
+Et pour les deux README : le démarrage rapide tient en deux commandes,
+`make run` puis `make test`, et chaque cible `make X` qu'ils nomment existe
+dans le Makefile.
 
 Usage : tests/langues.py RACINE_DES_SOURCES
 """
@@ -145,6 +148,24 @@ def main():
             fautes.append(f"{fr} mène à {nomme(c)}, {en} non")
         for c in sorted(c_en - c_fr, key=str):
             fautes.append(f"{en} mène à {nomme(c)}, {fr} non")
+
+    # Les commandes écrites dans les README : le démarrage rapide, et les
+    # cibles du Makefile qu'ils nomment.
+    with open(os.path.join(racine, "Makefile"), encoding="utf-8") as f:
+        cibles_make = set()
+        for ligne in f:
+            m = re.match(r"^([a-z][a-z0-9-]*(?: [a-z][a-z0-9-]*)*):", ligne)
+            if m:
+                cibles_make.update(m.group(1).split())
+    for rel in ("README.md", "README.en.md"):
+        with open(os.path.join(racine, rel), encoding="utf-8") as f:
+            texte = f.read()
+        bloc = re.search(r"\n## [^\n]*\n+```sh\n(.*?)```", texte, re.S)
+        if not bloc or bloc.group(1).split("\n")[:-1] != ["make run", "make test"]:
+            fautes.append(f"{rel} : le démarrage rapide n'est pas « make run », « make test »")
+        for cible in sorted(set(re.findall(r"`make ([a-z][a-z0-9-]*)", texte))):
+            if cible not in cibles_make:
+                fautes.append(f"{rel} : make {cible} : aucune cible de ce nom dans le Makefile")
 
     for f in fautes:
         print("ÉCHEC", f)
