@@ -35,6 +35,11 @@ Regles prepare_regles(const LSysteme& l) {
   g.homomorphisme = indexe(l.homomorphisme);
   g.hasard.assign(NOMS_MODULES, false);
   for (const Production& p : l.productions) {
+    std::uint32_t v = 0;
+    for (const ModuleEcrit& m : p.successeur) v += static_cast<std::uint32_t>(m.parametres.size());
+    g.valeurs.push_back(v);
+  }
+  for (const Production& p : l.productions) {
     if (p.condition && p.condition->tire()) g.hasard[p.nom] = true;
     g.lieux = g.lieux || tire(p);
   }
@@ -42,6 +47,14 @@ Regles prepare_regles(const LSysteme& l) {
   g.lieux = g.lieux || l.vue.nature.hasard_angle.value_or(0) > 0 ||
             l.vue.nature.hasard_pas.value_or(0) > 0;
   return g;
+}
+
+void Reserve::demande_au_budget(std::uint32_t niveau, std::size_t m, std::size_t v,
+                                std::size_t c) const {
+  auto refus = [&](std::size_t octets) { refuse(niveau, octets); };
+  demande_place(budget, modules, m, refus);
+  demande_place(budget, valeurs, v, refus);
+  demande_place(budget, cadres, c, refus);
 }
 
 void Reserve::refuse(std::uint32_t niveau, std::size_t octets) const {
@@ -89,11 +102,10 @@ bool developpe(const Regles& g, Reserve& r, std::uint32_t m, std::uint64_t lieu,
     r.cadres.pop_back();
     r.tronque(debut);
   }
-  if (r.budget) {
-    std::size_t v = 0;
-    for (const ModuleEcrit& e : pr->successeur) v += e.parametres.size();
-    r.demande(profondeur + 1, pr->successeur.size(), v, 1);
-  }
+  // La place des modules, de leurs valeurs et du cadre, quand leur tableau
+  // va doubler.
+  if (r.budget)
+    r.demande(profondeur + 1, pr->successeur.size(), g.valeurs[pr - g.l->productions.data()], 1);
   const std::uint32_t debut = static_cast<std::uint32_t>(r.modules.size());
   for (const ModuleEcrit& e : pr->successeur) {
     r.modules.push_back({e.nom, static_cast<std::uint8_t>(e.parametres.size()),

@@ -40,6 +40,9 @@ struct Regles {
   bool lieux = false;
   // La mémoire que les niveaux ouverts peuvent prendre (nul : sans limite).
   const Budget* budget = nullptr;
+  // Par production du bloc : les valeurs de tout son successeur, la place
+  // qu'il demande d'un coup.
+  std::vector<std::uint32_t> valeurs;
 };
 Regles prepare_regles(const LSysteme& l);
 
@@ -73,13 +76,13 @@ struct Reserve {
   const Budget* budget = nullptr;  // nul : sans limite
   // Avant d'ajouter modules, valeurs et cadres au niveau donné : arrêt si la
   // place qu'ils prendraient passe le budget.
+  // Seule la comparaison aux places est sur le chemin de chaque module.
   void demande(std::uint32_t niveau, std::size_t m, std::size_t v, std::size_t c) const {
-    if (!budget) return;
-    auto refus = [&](std::size_t octets) { refuse(niveau, octets); };
-    demande_place(budget, modules, m, refus);
-    demande_place(budget, valeurs, v, refus);
-    demande_place(budget, cadres, c, refus);
+    if (budget && (modules.size() + m > modules.capacity() ||
+                   valeurs.size() + v > valeurs.capacity() || cadres.size() + c > cadres.capacity()))
+      demande_au_budget(niveau, m, v, c);
   }
+  void demande_au_budget(std::uint32_t niveau, std::size_t m, std::size_t v, std::size_t c) const;
   [[noreturn]] void refuse(std::uint32_t niveau, std::size_t octets) const;
   // Rend la place des modules à partir de debut.
   void tronque(std::uint32_t debut) {

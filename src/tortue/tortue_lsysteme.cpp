@@ -92,19 +92,26 @@ Tortue3 tortue_de_depart(const Config& vue) {
 
 namespace {
 
-// Un élément de plus à v, une pile que le modèle fait grandir : arrêt si sa
-// place passerait le budget ; quoi(n) dit ce qu'elle tient.
+// Le tableau plein va doubler : la place demandée au budget de la pile ;
+// quoi dit ce qu'il tient. Hors du chemin de chaque module.
 template <class T, class Quoi>
-void empile(const Pile3& pile, std::vector<T>& v, T&& x, Quoi&& quoi, std::size_t propres = 0) {
-  if (pile.budget)
-    demande_place(
-        pile.budget, v, 1,
-        [&](std::size_t octets) {
-          memoire_insuffisante("tracer ce mod\xE8le : " + quoi(v.size()), octets,
-                               pile.budget->permis);
-        },
-        propres);
-  v.push_back(std::move(x));
+[[gnu::noinline]] void demande(const Pile3& pile, const std::vector<T>& v, Quoi&& quoi,
+                               std::size_t propres) {
+  demande_place(
+      pile.budget, v, 1,
+      [&](std::size_t octets) {
+        memoire_insuffisante("tracer ce mod\xE8le : " + quoi(v.size()), octets,
+                             pile.budget->permis);
+      },
+      propres);
+}
+
+// Avant un élément de plus à v, une pile que le modèle fait grandir : arrêt
+// si sa place passerait le budget.
+template <class T, class Quoi>
+void fait_place(const Pile3& pile, const std::vector<T>& v, Quoi&& quoi,
+                std::size_t propres = 0) {
+  if (v.size() == v.capacity() && pile.budget) demande(pile, v, quoi, propres);
 }
 
 // Un polygone ouvert tient son premier sommet sur le tas (et l'en-tête du
@@ -112,9 +119,11 @@ void empile(const Pile3& pile, std::vector<T>& v, T&& x, Quoi&& quoi, std::size_
 constexpr std::size_t PROPRES_POLYGONE = sizeof(Pos) + 16;
 
 void note_sommet(Pile3& pile, Pos p) {
-  empile(pile, pile.polygones.back().sommets, std::move(p), [](std::size_t n) {
+  std::vector<Pos>& s = pile.polygones.back().sommets;
+  fait_place(pile, s, [](std::size_t n) {
     return "un polygone ouvert de " + std::to_string(n) + " sommets";
   });
+  s.push_back(p);
 }
 
 }  // namespace
@@ -156,9 +165,11 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
       if (polygone) note_sommet(pile, t.position);
       break;
     case '{':
-      empile(pile, pile.polygones, Polygone{{t.position}, t.couleur},
-             [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; },
-             PROPRES_POLYGONE);
+      fait_place(
+          pile, pile.polygones,
+          [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; },
+          PROPRES_POLYGONE);
+      pile.polygones.push_back({{t.position}, t.couleur});
       break;
     case '}':
       // Un } sans { ne ferme rien.
@@ -215,9 +226,10 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
       break;
     }
     case '[':
-      empile(pile, pile.etats, Tortue3(t), [](std::size_t n) {
+      fait_place(pile, pile.etats, [](std::size_t n) {
         return std::to_string(n) + " \xE9tats de la tortue sauv\xE9s par [";
       });
+      pile.etats.push_back(t);
       break;
     case ']':
       if (pile.etats.empty()) echec("erreur de pile\n");
