@@ -51,7 +51,8 @@ double ns_par_valeur(const std::vector<double>& v, F ecrire) {
       total += static_cast<std::size_t>(fin - tampon) + static_cast<unsigned char>(tampon[1]);
     }
     const auto t1 = std::chrono::steady_clock::now();
-    const double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(v.size());
+    const double ns =
+        std::chrono::duration<double, std::nano>(t1 - t0).count() / static_cast<double>(v.size());
     if (ns < meilleur) meilleur = ns;
   }
   // Empêche le compilateur de supprimer le travail.
@@ -59,9 +60,7 @@ double ns_par_valeur(const std::vector<double>& v, F ecrire) {
   return meilleur;
 }
 
-char* par_snprintf(char* p, double x) {
-  return p + std::snprintf(p, TAILLE_MAX_F, "%f", x);
-}
+char* par_snprintf(char* p, double x) { return p + std::snprintf(p, TAILLE_MAX_F, "%f", x); }
 char* par_to_chars(char* p, double x) {
   return std::to_chars(p, p + TAILLE_MAX_F, x, std::chars_format::fixed, 6).ptr;
 }
@@ -79,7 +78,9 @@ double tirage(std::mt19937_64& g) {
     case 2: return static_cast<float>(std::bit_cast<double>(g()));
     case 3: return static_cast<double>(static_cast<std::int64_t>(g() >> 40)) / 128.0;
     case 4: return (static_cast<double>(g() >> 30) + 0.5) * 1e-6;
-    default: return std::ldexp(static_cast<double>(g() >> 11), -static_cast<int>(g() % 80)) * ((b >> 8) & 1 ? -1 : 1);
+    default:
+      return std::ldexp(static_cast<double>(g() >> 11), -static_cast<int>(g() % 80)) *
+             ((b >> 8) & 1 ? -1 : 1);
   }
 }
 

@@ -21,12 +21,12 @@
 #include "course/equipe.hpp"
 #include "course/generation.hpp"
 #include "course/lsysteme.hpp"
-#include "definition/config.hpp"
-#include "definition/regles.hpp"
-#include "definition/coherence.hpp"
 #include "definition/chargement.hpp"
+#include "definition/coherence.hpp"
+#include "definition/config.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecture_lsysteme.hpp"
+#include "definition/regles.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
@@ -46,12 +46,17 @@ void display_help(Flux& out) {
   out.texte(BANDEAU);
   out.texte(
       "syntaxe Brolix [options]\n"
-      "s'il ny a pas d'options de pass\xE9" "es, les fichiers seront\n"
-      "\t en entr\xE9" "e : arbre.l\n"
+      "s'il ny a pas d'options de pass\xE9"
+      "es, les fichiers seront\n"
+      "\t en entr\xE9"
+      "e : arbre.l\n"
       "\t en sortie : arbre.inc\n\n"
       "Les options que l'on peut passer\n"
-      "-I:fichier => sp\xE9" "cifie le fichier d'entr\xE9" "e\n"
-      "-O:fichier => sp\xE9" "cifie le fichier de sortie\n"
+      "-I:fichier => sp\xE9"
+      "cifie le fichier d'entr\xE9"
+      "e\n"
+      "-O:fichier => sp\xE9"
+      "cifie le fichier de sortie\n"
       "-H         => affiche cette page d'aide\n"
       "-V         => affiche la version courante et quelques infos\n"
       "\n");
@@ -64,22 +69,29 @@ void display_help_long(Flux& out) {
       "--help     => cette page d'aide et ce qui suit\n"
       "--version  => la version, comme -V\n"
       "\n"
-      "Le fichier d'entr\xE9" "e s'\xE9" "crit dans l'une de deux notations :\n"
+      "Le fichier d'entr\xE9"
+      "e s'\xE9"
+      "crit dans l'une de deux notations :\n"
       "\t celle de Brolix : des directives (axiome F, niveau 3, angle1 30...)\n"
       "\t   et des r\xE8gles, une lettre et sa production par ligne (F F[+F]F) ;\n"
       "\t celle des livres : le fichier commence par lsystem:, des productions\n"
       "\t   param\xE9triques jusqu'\xE0 endlsystem, puis les directives de la vue.\n"
       "\n"
       "Sorties :\n"
-      "\t par d\xE9" "faut, un include POV-Ray (.inc) qui d\xE9" "clare l'objet Arbre ;\n"
+      "\t par d\xE9"
+      "faut, un include POV-Ray (.inc) qui d\xE9"
+      "clare l'objet Arbre ;\n"
       "\t -O:NOM.glb : un glTF binaire.\n"
       "\n"
       "Variables d'environnement :\n"
-      "\t BROLIX_FILS  : les fils qui tracent le mod\xE8le (par d\xE9" "faut, les coeurs\n"
+      "\t BROLIX_FILS  : les fils qui tracent le mod\xE8le (par d\xE9"
+      "faut, les coeurs\n"
       "\t                disponibles ; 1 : un seul fil)\n"
       "\t BROLIX_GRAIN : les symboles au moins d'un groupe donn\xE9 \xE0 un autre fil\n"
-      "\t                (20000 par d\xE9" "faut)\n"
-      "\t TMPDIR       : o\xF9 \xE9" "crire le temporaire quand le r\xE9pertoire du\n"
+      "\t                (20000 par d\xE9"
+      "faut)\n"
+      "\t TMPDIR       : o\xF9 \xE9"
+      "crire le temporaire quand le r\xE9pertoire du\n"
       "\t                fichier de sortie est ferm\xE9\n"
       "\t LC_ALL, LC_CTYPE, LANG : un terminal en UTF-8 re\xE7oit l'UTF-8\n"
       "\n"
@@ -102,8 +114,11 @@ void display_version(Flux& out) {
 
 // Options -I: et -O: : nom du fichier, ou avertissement si le nom est vide.
 void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
-  const char* syntaxe = entree ? "La syntaxe pour d\xE9" "finir le fichier d'entr\xE9" "e est\n"
-                               : "La syntaxe pour d\xE9" "finir le fichier de sortie est\n";
+  const char* syntaxe = entree ? "La syntaxe pour d\xE9"
+                                 "finir le fichier d'entr\xE9"
+                                 "e est\n"
+                               : "La syntaxe pour d\xE9"
+                                 "finir le fichier de sortie est\n";
   const char* exemple = entree ? "\tBrolix -I:fichier.l\n" : "\tBrolix -O:fichier.inc\n";
   if (arg[2] != ':')
     echec(std::string(syntaxe) + exemple + "Vous avez ecrit " + Saisie{arg} +
@@ -114,7 +129,9 @@ void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
     out.texte("param\xE8tre ignor\xE9 ");
     out.saisie(arg);
     out.car('\n');
-    out.texte(entree ? "La syntaxe pour d\xE9" "finir le fichier d'entree est\n" : syntaxe);
+    out.texte(entree ? "La syntaxe pour d\xE9"
+                       "finir le fichier d'entree est\n"
+                     : syntaxe);
     out.texte(exemple);
   } else {
     // Un nom qui ne tient pas dans le champ est refusé, jamais coupé.
@@ -123,7 +140,9 @@ void nomme_fichier(const char* arg, bool entree, Fichiers& f, Flux& out) {
             "\nArret du programme\n");
     std::memcpy(champ, nom, std::strlen(nom) + 1);
   }
-  out.texte(entree ? "Fichier d'entr\xE9" "e : '" : "Fichier de sortie : '");
+  out.texte(entree ? "Fichier d'entr\xE9"
+                     "e : '"
+                   : "Fichier de sortie : '");
   out.saisie(champ);
   out.texte("'\n");
 }
@@ -134,7 +153,8 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (arg[0] != '-')
-      echec(std::string("Les directives pass\xE9" "es sont de la forme -truc\n") +
+      echec(std::string("Les directives pass\xE9"
+                        "es sont de la forme -truc\n") +
             "La directive '" + Saisie{arg} + "' est donc incorrecte\n");
     // Les formes longues, exactement ainsi écrites : tout autre mot qui
     // commence par -- reste une directive inconnue.
@@ -149,18 +169,10 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
     char c = arg[1];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
-      case 'H':
-        display_help(out);
-        return false;
-      case 'V':
-        display_version(out);
-        return false;
-      case 'I':
-        nomme_fichier(arg, true, f, out);
-        break;
-      case 'O':
-        nomme_fichier(arg, false, f, out);
-        break;
+      case 'H': display_help(out); return false;
+      case 'V': display_version(out); return false;
+      case 'I': nomme_fichier(arg, true, f, out); break;
+      case 'O': nomme_fichier(arg, false, f, out); break;
       default:
         echec("La directive '" + Saisie{arg} + "' est inconnue\n" +
               "Faire Brolix -h pour connaitre les directives\n");
@@ -184,8 +196,8 @@ std::uint64_t variable(const char* nom, std::uint64_t minimum, std::uint64_t max
     }
   }
   if (!ok || n < minimum)
-    echec(std::string(nom) + " incorrect : un entier de " + std::to_string(minimum) +
-          " \xE0 " + std::to_string(maximum) + " est attendu (valeur : " + Saisie{v} +
+    echec(std::string(nom) + " incorrect : un entier de " + std::to_string(minimum) + " \xE0 " +
+          std::to_string(maximum) + " est attendu (valeur : " + Saisie{v} +
           ")\nArret du programme\n");
   return n;
 }
@@ -218,7 +230,7 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs_disponibles()));
     options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
     add_regles_standards(list.tete);
-    struct stat lu;  // le fichier lu, que la scène ne doit pas écraser
+    struct stat lu;                   // le fichier lu, que la scène ne doit pas écraser
     std::vector<std::string> livres;  // ses lignes, s'il est dans la notation des livres
     // Au terminal, une valeur lue en partie (« 0,04 » lu 0) est dite ; un
     // tube ou un fichier reçoit les octets de toujours.
@@ -240,8 +252,7 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     {
       Flux rapport(-1, 4096);
       if (incoherence(rapport, list.tete, init.nature.variantes))
-        echec(rapport.contenu() +
-              "Regles d'evolution non coherentes\nArret force du pogramme\n");
+        echec(rapport.contenu() + "Regles d'evolution non coherentes\nArret force du pogramme\n");
     }
     appelle_moulinette(init, fic.sortie, list.tete, pile, console, options);
     detruit(list.tete);

@@ -41,8 +41,13 @@ TEST(Compte, CommeLaDerivation) {
       int n = 1 + static_cast<int>(hasard() % 6);
       for (int i = 0; i < n; ++i) s += alphabet[hasard() % alphabet.size()];
     }
-    Grammaire gr({{'A', p[0].c_str()}, {'B', p[1].c_str()}, {'C', p[2].c_str()},
-                  {'F', p[3].c_str()}, {'G', p[4].c_str()}, {'R', p[5].c_str()}, {'T', "T"}});
+    Grammaire gr({{'A', p[0].c_str()},
+                  {'B', p[1].c_str()},
+                  {'C', p[2].c_str()},
+                  {'F', p[3].c_str()},
+                  {'G', p[4].c_str()},
+                  {'R', p[5].c_str()},
+                  {'T', "T"}});
     const char* axiome = essai % 3 ? "A" : "CB[F]G";
     unsigned niveau = hasard() % 7;
     Compte c = compte_derivation(gr.g, axiome, niveau);

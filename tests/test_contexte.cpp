@@ -44,8 +44,7 @@ std::string en_profondeur(const std::string& texte) {
   return s;
 }
 
-std::string systeme(const std::string& axiome, const std::string& productions,
-                    int longueur = 1) {
+std::string systeme(const std::string& axiome, const std::string& productions, int longueur = 1) {
   return "lsystem: 1\nderivation length: " + std::to_string(longueur) + "\naxiom: " + axiome +
          "\n" + productions + "endlsystem\n";
 }
@@ -200,8 +199,10 @@ TEST(Contexte, NiveauxCommeProfondeur) {
   // mêmes paramètres et les mêmes tirages.
   const std::string cas[] = {
       systeme("A(1)", "A(x) --> F(x)[+A(x*0.5)]%[X]A(x+ran(1))\n", 4),
-      systeme("A(1)B", "A(x) : x < 3 --> A(x+1)[B%A(x)]B : 1\nA(x) --> C : 2\n"
-              "B --> [B]%\n", 5),
+      systeme("A(1)B",
+              "A(x) : x < 3 --> A(x+1)[B%A(x)]B : 1\nA(x) --> C : 2\n"
+              "B --> [B]%\n",
+              5),
       systeme("[A][B%A]A", "A --> AB[A%]\nB --> nran(0,1)B(ran(2))\n", 4),
       systeme("F", "F --> F[+F]F[-F]F\n", 3),
   };

@@ -40,8 +40,8 @@ TEST(Independance, CommeLesChainesReecrites) {
       const int n = 1 + static_cast<int>(hasard() % 6);
       for (int i = 0; i < n; ++i) s += alphabet[hasard() % alphabet.size()];
     }
-    Grammaire gr({{'A', p[0].c_str()}, {'B', p[1].c_str()}, {'C', p[2].c_str()},
-                  {'F', p[3].c_str()}});
+    Grammaire gr(
+        {{'A', p[0].c_str()}, {'B', p[1].c_str()}, {'C', p[2].c_str()}, {'F', p[3].c_str()}});
     const Independance ind(gr.g, 5);
     for (unsigned r = 0; r <= 5; ++r)
       for (char c : std::string("ABCF+[]1")) {
@@ -82,12 +82,12 @@ TEST(Coupe, GroupesCoupables) {
     std::uint32_t longueur;
   };
   const Cas cas[] = {
-      {"[+A]F", 1, 4},     {"[+A]F", 12, 4},  {"[+A]F", 13, 0},   // au grain près
-      {"[+B]F", 1, 0},                                           // déséquilibré
-      {"[+A", 1, 0},                                             // pas fermé ici
-      {"[[A]F]G", 1, 6},   {"[A][A]", 1, 3},                      // imbriqué, le premier seul
-      {"[F1]", 1, 0},                                            // symbole sans règle
-      {"[]", 1, 2},        {"[]", 3, 0},
+      {"[+A]F", 1, 4},   {"[+A]F", 12, 4}, {"[+A]F", 13, 0},  // au grain près
+      {"[+B]F", 1, 0},                                        // déséquilibré
+      {"[+A", 1, 0},                                          // pas fermé ici
+      {"[[A]F]G", 1, 6}, {"[A][A]", 1, 3},                    // imbriqué, le premier seul
+      {"[F1]", 1, 0},                                         // symbole sans règle
+      {"[]", 1, 2},      {"[]", 3, 0},
   };
   for (const Cas& c : cas) {
     // Cadre à la profondeur 1 d'une dérivation de niveau 3 : il reste 2 niveaux.

@@ -34,8 +34,8 @@ TEST(Derivation, CommeLaReecriture) {
     unsigned niveau;
   };
   Grammaire h({{'A', "A+A"}, {'F', "F"}, {'B', "A"}, {'C', "F[B]C"}});
-  for (Cas c : {Cas{"A", 0}, Cas{"A", 1}, Cas{"A", 5}, Cas{"AB", 4}, Cas{"C", 6},
-                Cas{"+[C]-", 3}, Cas{"FFF", 7}, Cas{"BC", 1}})
+  for (Cas c : {Cas{"A", 0}, Cas{"A", 1}, Cas{"A", 5}, Cas{"AB", 4}, Cas{"C", 6}, Cas{"+[C]-", 3},
+                Cas{"FFF", 7}, Cas{"BC", 1}})
     EXPECT_EQ(livre(h.l.tete, c.axiome, c.niveau), reecrite(h.l.tete, c.axiome, c.niveau))
         << c.axiome << " niveau " << c.niveau;
 }
@@ -52,15 +52,17 @@ TEST(Derivation, GrammairesAuHasard) {
       int n = 1 + static_cast<int>(hasard() % 7);
       for (int i = 0; i < n; ++i) p += alphabet[hasard() % alphabet.size()];
     }
-    Grammaire g({{'A', prod[0].c_str()}, {'B', prod[1].c_str()}, {'C', prod[2].c_str()},
-                 {'D', prod[3].c_str()}, {'F', "F"}});
+    Grammaire g({{'A', prod[0].c_str()},
+                 {'B', prod[1].c_str()},
+                 {'C', prod[2].c_str()},
+                 {'D', prod[3].c_str()},
+                 {'F', "F"}});
     const char* axiome = essai % 2 ? "A" : "DC[B]";
     unsigned niveau = hasard() % 6;
     std::string attendu = reecrite(g.l.tete, axiome, niveau);
     if (attendu.size() > 200000) continue;
     ASSERT_EQ(livre(g.l.tete, axiome, niveau), attendu)
-        << prod[0] << " " << prod[1] << " " << prod[2] << " " << prod[3] << " niveau "
-        << niveau;
+        << prod[0] << " " << prod[1] << " " << prod[2] << " " << prod[3] << " niveau " << niveau;
   }
 }
 
@@ -76,8 +78,8 @@ TEST(Derivation, RegleAbsenteArreteAuBonEndroit) {
   EXPECT_EQ(livre(g.l.tete, "AB", 3), "A[[[!");
   EXPECT_EQ(livre(g.l.tete, "B", 1), "!");
   Grammaire h({{'A', "F1"}, {'F', "F"}});
-  EXPECT_EQ(livre(h.l.tete, "A", 1), "F1");   // le chiffre est au dernier niveau
-  EXPECT_EQ(livre(h.l.tete, "A", 2), "F!");   // mais sans règle plus haut
+  EXPECT_EQ(livre(h.l.tete, "A", 1), "F1");  // le chiffre est au dernier niveau
+  EXPECT_EQ(livre(h.l.tete, "A", 2), "F!");  // mais sans règle plus haut
   const Productions p = prepare_productions(g.l.tete);
   try {
     moulinette<false>(p, 1, "B", 0, [](char, std::uint64_t) {});

@@ -36,17 +36,48 @@ FauteSyntaxe faute(const std::string& texte) {
 
 TEST(Expression, ValeursEtPriorites) {
   const std::pair<const char*, double> cas[] = {
-      {"3", 3},           {"0.5", 0.5},        {"1e-3", 0.001},      {".5", 0.5},
-      {"x*2+y", 7},       {"x+y*2", 8},        {"(x+y)*2", 10},      {"-x^2", -4},
-      {"2^3^2", 512},     {"2^-1", 0.5},       {"7%3", 1},           {"x/y", 2.0 / 3},
-      {"x<y", 1},         {"x>=y", 0},         {"x==2", 1},          {"x!=2", 0},
-      {"!x", 0},          {"!0", 1},           {"x<3&&y>2", 1},      {"x>3||y>3", 0},
-      {"x>1?10:20", 10},  {"x>5?10:y>2?30:40", 30}, {"r1*d", 0.9 * 137.5},
-      {"+x", 2},          {"- -x", 2},         {"x && 5", 1},        {"0 || 0", 0},
-      {"sin(90)", 1},     {"cos(180)", -1},    {"atan2(1,1)", 45},   {"asin(1)", 90},
-      {"sqrt(16)", 4},    {"fabs(-3)", 3},     {"floor(-2.5)", -3},  {"ceil(2.1)", 3},
-      {"trunc(-2.7)", -2}, {"sign(-4)", -1},   {"min(x,y)", 2},      {"max(x,y)", 3},
-      {"exp(0)", 1},      {"log(1)", 0},       {"tan(45)", std::tan(45 * 3.141592653589793 / 180)},
+      {"3", 3},
+      {"0.5", 0.5},
+      {"1e-3", 0.001},
+      {".5", 0.5},
+      {"x*2+y", 7},
+      {"x+y*2", 8},
+      {"(x+y)*2", 10},
+      {"-x^2", -4},
+      {"2^3^2", 512},
+      {"2^-1", 0.5},
+      {"7%3", 1},
+      {"x/y", 2.0 / 3},
+      {"x<y", 1},
+      {"x>=y", 0},
+      {"x==2", 1},
+      {"x!=2", 0},
+      {"!x", 0},
+      {"!0", 1},
+      {"x<3&&y>2", 1},
+      {"x>3||y>3", 0},
+      {"x>1?10:20", 10},
+      {"x>5?10:y>2?30:40", 30},
+      {"r1*d", 0.9 * 137.5},
+      {"+x", 2},
+      {"- -x", 2},
+      {"x && 5", 1},
+      {"0 || 0", 0},
+      {"sin(90)", 1},
+      {"cos(180)", -1},
+      {"atan2(1,1)", 45},
+      {"asin(1)", 90},
+      {"sqrt(16)", 4},
+      {"fabs(-3)", 3},
+      {"floor(-2.5)", -3},
+      {"ceil(2.1)", 3},
+      {"trunc(-2.7)", -2},
+      {"sign(-4)", -1},
+      {"min(x,y)", 2},
+      {"max(x,y)", 3},
+      {"exp(0)", 1},
+      {"log(1)", 0},
+      {"tan(45)", std::tan(45 * 3.141592653589793 / 180)},
   };
   for (auto& [texte, attendu] : cas) EXPECT_DOUBLE_EQ(valeur(texte), attendu) << texte;
 }
@@ -107,14 +138,10 @@ TEST(Expression, Fautes) {
     const char* message;
   };
   const Cas cas[] = {
-      {"x+", 2, "expression attendue"},
-      {"(x+1", 4, "')' attendue"},
-      {"x + zz", 4, "nom inconnu : zz"},
-      {"foo(1)", 0, "fonction inconnue : foo"},
-      {"min(1)", 0, "min prend 2 arguments"},
-      {"sqrt(1,2)", 0, "sqrt prend 1 argument"},
-      {"x>1?2", 5, "':' attendu apr\xE8s '?'"},
-      {"1..2", 0, "nombre mal form\xE9"},
+      {"x+", 2, "expression attendue"},         {"(x+1", 4, "')' attendue"},
+      {"x + zz", 4, "nom inconnu : zz"},        {"foo(1)", 0, "fonction inconnue : foo"},
+      {"min(1)", 0, "min prend 2 arguments"},   {"sqrt(1,2)", 0, "sqrt prend 1 argument"},
+      {"x>1?2", 5, "':' attendu apr\xE8s '?'"}, {"1..2", 0, "nombre mal form\xE9"},
       {"", 0, "expression attendue"},
   };
   for (const Cas& c : cas) {
@@ -129,7 +156,9 @@ TEST(Expression, Fautes) {
 // lexème qui le passe, et un million (de quoi crever la pile sans la borne)
 // est refusé au même endroit.
 TEST(Expression, ImbricationBornee) {
-  const std::string trop = "expression trop imbriqu\xE9" "e (plus de 1000 niveaux)";
+  const std::string trop =
+      "expression trop imbriqu\xE9"
+      "e (plus de 1000 niveaux)";
   struct Genre {
     const char* ouvre;  // un niveau, autour de x (qui vaut 2)
     const char* ferme;
@@ -137,8 +166,8 @@ TEST(Expression, ImbricationBornee) {
     double valeur;       // à IMBRICATION_MAX niveaux (un nombre pair)
   };
   const Genre genres[] = {
-      {"(", ")", 0, 2},     {"!", "", 0, 1},      {"-", "", 0, 2},         {"+", "", 0, 2},
-      {"0?1:", "", 1, 2},   {"1?", ":0", 1, 2},   {"fabs(", ")", 0, 2},    {"min(", ",9)", 0, 2},
+      {"(", ")", 0, 2},   {"!", "", 0, 1},    {"-", "", 0, 2},      {"+", "", 0, 2},
+      {"0?1:", "", 1, 2}, {"1?", ":0", 1, 2}, {"fabs(", ")", 0, 2}, {"min(", ",9)", 0, 2},
   };
   const auto texte = [](const Genre& g, std::size_t n) {
     std::string t;
@@ -151,7 +180,8 @@ TEST(Expression, ImbricationBornee) {
     EXPECT_EQ(valeur(texte(g, IMBRICATION_MAX)), g.valeur) << g.ouvre;
     for (std::size_t n : {IMBRICATION_MAX + 1, 1000000u}) {
       const FauteSyntaxe f = faute(texte(g, n));
-      EXPECT_EQ(f.colonne, std::strlen(g.ouvre) * IMBRICATION_MAX + g.lexeme) << g.ouvre << " " << n;
+      EXPECT_EQ(f.colonne, std::strlen(g.ouvre) * IMBRICATION_MAX + g.lexeme)
+          << g.ouvre << " " << n;
       EXPECT_EQ(f.message, trop) << g.ouvre << " " << n;
     }
   }

@@ -33,17 +33,38 @@
 namespace {
 
 enum class Appel {
-  stat, lstat, fstat, access, open, close, readlink, linkat, rename, unlink, fchown, fchmod,
-  flock, fallocate, fstatvfs, getrlimit, ftruncate, fsync, lseek, pread, pwrite_tout,
-  dup_cloexec, clock_gettime, nombre
+  stat,
+  lstat,
+  fstat,
+  access,
+  open,
+  close,
+  readlink,
+  linkat,
+  rename,
+  unlink,
+  fchown,
+  fchmod,
+  flock,
+  fallocate,
+  fstatvfs,
+  getrlimit,
+  ftruncate,
+  fsync,
+  lseek,
+  pread,
+  pwrite_tout,
+  dup_cloexec,
+  clock_gettime,
+  nombre
 };
 
 std::ostream& operator<<(std::ostream& os, Appel a) {
   static const char* const noms[] = {
-      "stat", "lstat", "fstat", "access", "open", "close", "readlink", "linkat",
-      "rename", "unlink", "fchown", "fchmod", "flock", "fallocate", "fstatvfs",
-      "getrlimit", "ftruncate", "fsync", "lseek", "pread", "pwrite_tout", "dup_cloexec",
-      "clock_gettime"};
+      "stat",     "lstat",     "fstat",       "access",      "open",         "close",
+      "readlink", "linkat",    "rename",      "unlink",      "fchown",       "fchmod",
+      "flock",    "fallocate", "fstatvfs",    "getrlimit",   "ftruncate",    "fsync",
+      "lseek",    "pread",     "pwrite_tout", "dup_cloexec", "clock_gettime"};
   static_assert(std::size(noms) == static_cast<std::size_t>(Appel::nombre));
   return os << noms[static_cast<int>(a)];
 }
@@ -129,8 +150,7 @@ class SystemeEssai final : public Systeme {
     return note(Appel::linkat, vers, drapeaux, r);
   }
   int rename(const char* de, const char* vers) override {
-    int r = tombe(Appel::rename) ||
-                    ((ferme(dossier(de)) || ferme(dossier(vers))) && echoue(EACCES))
+    int r = tombe(Appel::rename) || ((ferme(dossier(de)) || ferme(dossier(vers))) && echoue(EACCES))
                 ? -1
                 : ::rename(vrai(de).c_str(), vrai(vers).c_str());
     return note(Appel::rename, vers, 0, r);
@@ -289,81 +309,151 @@ const Cas CAS[] = {
     {.id = "lien_suivi_cible_remplacee_lien_garde", .cible = Cible::lien},
     {.id = "linkat_EEXIST_nom_suivant", .pannes = {{Appel::linkat, 1, EEXIST}}},
     {.id = "linkat_ENAMETOOLONG_nom_court", .pannes = {{Appel::linkat, 1, ENAMETOOLONG}}},
-    {.id = "linkat_EIO_ancien_intact", .pannes = {{Appel::linkat, 1, EIO}},
-     .issue = Issue::intacte, .message = CLOTURE},
-    {.id = "close_EIO_temporaire_efface", .pannes = {{Appel::close, 1, EIO}},
-     .issue = Issue::intacte, .message = CLOTURE},
+    {.id = "linkat_EIO_ancien_intact",
+     .pannes = {{Appel::linkat, 1, EIO}},
+     .issue = Issue::intacte,
+     .message = CLOTURE},
+    {.id = "close_EIO_temporaire_efface",
+     .pannes = {{Appel::close, 1, EIO}},
+     .issue = Issue::intacte,
+     .message = CLOTURE},
     {.id = "fchown_EPERM_groupe_seul", .pannes = {{Appel::fchown, 1, EPERM}}},
-    {.id = "fchmod_EIO_refus_avant_la_course", .pannes = {{Appel::fchmod, 1, EIO}},
-     .issue = Issue::intacte, .message = IMPOSSIBLE},
+    {.id = "fchmod_EIO_refus_avant_la_course",
+     .pannes = {{Appel::fchmod, 1, EIO}},
+     .issue = Issue::intacte,
+     .message = IMPOSSIBLE},
     // Le dernier regard avant rename (troisième stat) ne voit pas la cible :
     // rien ne dit qu'elle n'est pas devenue l'entrée.
-    {.id = "dernier_regard_stat_EIO_ancien_intact", .pannes = {{Appel::stat, 3, EIO}},
-     .issue = Issue::intacte, .message = CLOTURE},
-    {.id = "rename_EIO_ancien_intact", .pannes = {{Appel::rename, 1, EIO}},
-     .issue = Issue::intacte, .message = CLOTURE},
+    {.id = "dernier_regard_stat_EIO_ancien_intact",
+     .pannes = {{Appel::stat, 3, EIO}},
+     .issue = Issue::intacte,
+     .message = CLOTURE},
+    {.id = "rename_EIO_ancien_intact",
+     .pannes = {{Appel::rename, 1, EIO}},
+     .issue = Issue::intacte,
+     .message = CLOTURE},
     {.id = "course_ratee_ancien_intact", .ratee = true, .issue = Issue::intacte},
     // Renommage impossible, réécriture possible : recopie.
-    {.id = "rename_EBUSY_recopie", .pannes = {{Appel::rename, 1, EBUSY}},
+    {.id = "rename_EBUSY_recopie", .pannes = {{Appel::rename, 1, EBUSY}}, .issue = Issue::recopiee},
+    {.id = "rename_EPERM_recopie", .pannes = {{Appel::rename, 1, EPERM}}, .issue = Issue::recopiee},
+    {.id = "rename_EACCES_recopie",
+     .pannes = {{Appel::rename, 1, EACCES}},
      .issue = Issue::recopiee},
-    {.id = "rename_EPERM_recopie", .pannes = {{Appel::rename, 1, EPERM}},
+    {.id = "rename_EBUSY_sauvegarde_a_cote",
+     .pannes = {{Appel::rename, 1, EBUSY}},
+     .fermes = {"tmpdir", "/tmp"},
      .issue = Issue::recopiee},
-    {.id = "rename_EACCES_recopie", .pannes = {{Appel::rename, 1, EACCES}},
-     .issue = Issue::recopiee},
-    {.id = "rename_EBUSY_sauvegarde_a_cote", .pannes = {{Appel::rename, 1, EBUSY}},
-     .fermes = {"tmpdir", "/tmp"}, .issue = Issue::recopiee},
     // Répertoire fermé : recopie par TMPDIR ou /tmp.
-    {.id = "repertoire_ferme_recopie_par_TMPDIR", .fermes = {"rep"}, .voie = Voie::tmpdir,
-     .issue = Issue::recopiee, .vus = {Appel::flock, Appel::fallocate, Appel::fsync}},
-    {.id = "TMPDIR_ferme_recopie_par_tmp", .fermes = {"rep", "tmpdir"}, .voie = Voie::tmp,
+    {.id = "repertoire_ferme_recopie_par_TMPDIR",
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::recopiee,
+     .vus = {Appel::flock, Appel::fallocate, Appel::fsync}},
+    {.id = "TMPDIR_ferme_recopie_par_tmp",
+     .fermes = {"rep", "tmpdir"},
+     .voie = Voie::tmp,
      .issue = Issue::recopiee},
-    {.id = "sans_O_TMPFILE_temporaire_nomme_dans_TMPDIR", .fermes = {"rep"},
-     .sans_tmpfile = true, .voie = Voie::tmpdir, .issue = Issue::recopiee},
-    {.id = "ancienne_plus_longue_coupee", .cible = Cible::ancienne_longue, .fermes = {"rep"},
-     .voie = Voie::tmpdir, .issue = Issue::recopiee, .vus = {Appel::ftruncate}},
-    {.id = "flock_EINTR_attente_reprise", .pannes = {{Appel::flock, 1, EINTR}},
-     .fermes = {"rep"}, .voie = Voie::tmpdir, .issue = Issue::recopiee},
-    {.id = "fallocate_non_supporte_place_libre_verifiee", .fermes = {"rep"},
-     .sans_fallocate = true, .voie = Voie::tmpdir, .issue = Issue::recopiee,
+    {.id = "sans_O_TMPFILE_temporaire_nomme_dans_TMPDIR",
+     .fermes = {"rep"},
+     .sans_tmpfile = true,
+     .voie = Voie::tmpdir,
+     .issue = Issue::recopiee},
+    {.id = "ancienne_plus_longue_coupee",
+     .cible = Cible::ancienne_longue,
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::recopiee,
+     .vus = {Appel::ftruncate}},
+    {.id = "flock_EINTR_attente_reprise",
+     .pannes = {{Appel::flock, 1, EINTR}},
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::recopiee},
+    {.id = "fallocate_non_supporte_place_libre_verifiee",
+     .fermes = {"rep"},
+     .sans_fallocate = true,
+     .voie = Voie::tmpdir,
+     .issue = Issue::recopiee,
      .vus = {Appel::fstatvfs}},
-    {.id = "fallocate_non_supporte_disque_plein", .fermes = {"rep"}, .sans_fallocate = true,
-     .plein = true, .voie = Voie::tmpdir, .issue = Issue::intacte, .message = CLOTURE},
-    {.id = "fallocate_ENOSPC_ancien_intact", .pannes = {{Appel::fallocate, 1, ENOSPC}},
-     .fermes = {"rep"}, .voie = Voie::tmpdir, .issue = Issue::intacte, .message = CLOTURE},
-    {.id = "flock_ENOLCK_ancien_intact", .pannes = {{Appel::flock, 1, ENOLCK}},
-     .fermes = {"rep"}, .voie = Voie::tmpdir, .issue = Issue::intacte, .message = CLOTURE},
+    {.id = "fallocate_non_supporte_disque_plein",
+     .fermes = {"rep"},
+     .sans_fallocate = true,
+     .plein = true,
+     .voie = Voie::tmpdir,
+     .issue = Issue::intacte,
+     .message = CLOTURE},
+    {.id = "fallocate_ENOSPC_ancien_intact",
+     .pannes = {{Appel::fallocate, 1, ENOSPC}},
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::intacte,
+     .message = CLOTURE},
+    {.id = "flock_ENOLCK_ancien_intact",
+     .pannes = {{Appel::flock, 1, ENOLCK}},
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::intacte,
+     .message = CLOTURE},
     // La scène entière écrite dans la cible, puis ftruncate échoue : l'ancien
     // contenu est remis.
-    {.id = "recopie_ratee_ancien_remis", .pannes = {{Appel::ftruncate, 1, EIO}},
-     .fermes = {"rep"}, .voie = Voie::tmpdir, .issue = Issue::intacte, .message = CLOTURE},
+    {.id = "recopie_ratee_ancien_remis",
+     .pannes = {{Appel::ftruncate, 1, EIO}},
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::intacte,
+     .message = CLOTURE},
     // Écritures : 1 la sauvegarde, 2 la scène, 3 la remise.
     {.id = "remise_ratee_ancien_garde_et_nomme",
      .pannes = {{Appel::ftruncate, 1, EIO}, {Appel::pwrite_tout, 3, EIO, true}},
-     .fermes = {"rep"}, .voie = Voie::tmpdir, .issue = Issue::abimee,
+     .fermes = {"rep"},
+     .voie = Voie::tmpdir,
+     .issue = Issue::abimee,
      .message = "BEEEP : ERREUR DE CLOTURE\nLe fichier {nom} a pu etre abime ; son ancien "
                 "contenu est garde dans {garde}\n"},
-    {.id = "repertoire_ferme_course_ratee", .fermes = {"rep"}, .ratee = true,
-     .voie = Voie::tmpdir, .issue = Issue::intacte},
+    {.id = "repertoire_ferme_course_ratee",
+     .fermes = {"rep"},
+     .ratee = true,
+     .voie = Voie::tmpdir,
+     .issue = Issue::intacte},
     // Refus avant de toucher la cible.
-    {.id = "aucun_temporaire_nulle_part_refus", .fermes = {"rep", "tmpdir", "/tmp"},
-     .voie = Voie::aucune, .issue = Issue::intacte,
+    {.id = "aucun_temporaire_nulle_part_refus",
+     .fermes = {"rep", "tmpdir", "/tmp"},
+     .voie = Voie::aucune,
+     .issue = Issue::intacte,
      .message = "Impossible de preparer le fichier {nom} sans risque : aucun temporaire "
                 "possible dans son repertoire, ni dans TMPDIR ou /tmp\nFichier laisse intact "
                 ": rendre son repertoire inscriptible, ou donner un repertoire inscriptible "
                 "par TMPDIR\n"},
-    {.id = "repertoire_ferme_cible_absente_refus", .cible = Cible::absente, .fermes = {"rep"},
-     .voie = Voie::aucune, .issue = Issue::absente, .message = IMPOSSIBLE},
-    {.id = "stat_ELOOP_refus", .pannes = {{Appel::stat, 1, ELOOP}}, .voie = Voie::aucune,
-     .issue = Issue::intacte, .message = IMPOSSIBLE},
-    {.id = "access_EACCES_refus", .pannes = {{Appel::access, 1, EACCES}},
-     .voie = Voie::aucune, .issue = Issue::intacte, .message = IMPOSSIBLE},
-    {.id = "cible_egale_a_l_entree_refus", .cible = Cible::entree, .voie = Voie::aucune,
-     .issue = Issue::intacte, .message = "Le fichier de sortie {nom} est le fichier d'entree\n"},
+    {.id = "repertoire_ferme_cible_absente_refus",
+     .cible = Cible::absente,
+     .fermes = {"rep"},
+     .voie = Voie::aucune,
+     .issue = Issue::absente,
+     .message = IMPOSSIBLE},
+    {.id = "stat_ELOOP_refus",
+     .pannes = {{Appel::stat, 1, ELOOP}},
+     .voie = Voie::aucune,
+     .issue = Issue::intacte,
+     .message = IMPOSSIBLE},
+    {.id = "access_EACCES_refus",
+     .pannes = {{Appel::access, 1, EACCES}},
+     .voie = Voie::aucune,
+     .issue = Issue::intacte,
+     .message = IMPOSSIBLE},
+    {.id = "cible_egale_a_l_entree_refus",
+     .cible = Cible::entree,
+     .voie = Voie::aucune,
+     .issue = Issue::intacte,
+     .message = "Le fichier de sortie {nom} est le fichier d'entree\n"},
     // En place.
-    {.id = "peripherique_en_place", .cible = Cible::peripherique, .voie = Voie::en_place,
+    {.id = "peripherique_en_place",
+     .cible = Cible::peripherique,
+     .voie = Voie::en_place,
      .issue = Issue::ecrite},
-    {.id = "sortie_standard_ecrite_a_la_suite", .cible = Cible::sortie_standard,
-     .voie = Voie::en_place, .issue = Issue::suite},
+    {.id = "sortie_standard_ecrite_a_la_suite",
+     .cible = Cible::sortie_standard,
+     .voie = Voie::en_place,
+     .issue = Issue::suite},
 };
 
 const std::string ANCIEN = "// ancien fichier scene\n";
@@ -456,7 +546,7 @@ TEST_P(Ecriture, FichierScene) {
   }
   if (cas.cible == Cible::peripherique) nom = cible = "/dev/null";
   if (cas.cible == Cible::entree) nom = cible = definition;
-  struct stat entree, avant {};
+  struct stat entree, avant{};
   ASSERT_EQ(::stat(definition.c_str(), &entree), 0);
   const bool existait = ::stat(cible.c_str(), &avant) == 0;
   const std::string contenu_avant = existait ? lis(cible) : "";
@@ -553,14 +643,9 @@ TEST_P(Ecriture, FichierScene) {
       EXPECT_EQ(lis(cible), contenu_avant + NOUVEAU);
       EXPECT_TRUE(meme_inode);
       break;
-    case Issue::abimee:
-      EXPECT_EQ(lis(tmpdir_ + "/" + dans_tmpdir[0]), contenu_avant);
-      break;
-    case Issue::absente:
-      EXPECT_FALSE(existe);
-      break;
-    case Issue::ecrite:
-      break;
+    case Issue::abimee: EXPECT_EQ(lis(tmpdir_ + "/" + dans_tmpdir[0]), contenu_avant); break;
+    case Issue::absente: EXPECT_FALSE(existe); break;
+    case Issue::ecrite: break;
   }
   if (cas.cible == Cible::lien) {
     struct stat l;

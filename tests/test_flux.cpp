@@ -40,26 +40,29 @@ TEST(Flux, BordsDuTampon) {
   const std::size_t cap = TAILLE_MAX_F;
   const std::string plein(cap, 'a');
   EXPECT_EQ(ecrit(cap, [&](Flux& f) { f.texte(plein); }), plein);
-  EXPECT_EQ(ecrit(cap, [&](Flux& f) {
-              f.texte(plein);
-              f.car('b');
-            }),
+  EXPECT_EQ(ecrit(cap,
+                  [&](Flux& f) {
+                    f.texte(plein);
+                    f.car('b');
+                  }),
             plein + "b");
   // Un texte plus grand que le tampon, après un début déjà tamponné.
   const std::string grand(3 * cap + 7, 'g');
-  EXPECT_EQ(ecrit(cap, [&](Flux& f) {
-              f.car('x');
-              f.texte(grand);
-              f.deux('y', 'z');
-            }),
+  EXPECT_EQ(ecrit(cap,
+                  [&](Flux& f) {
+                    f.car('x');
+                    f.texte(grand);
+                    f.deux('y', 'z');
+                  }),
             "x" + grand + "yz");
   // "%c " à cheval sur le bord, puis un nombre qui ne tiendrait pas.
-  EXPECT_EQ(ecrit(cap, [&](Flux& f) {
-              f.texte(std::string(cap - 1, 'c'));
-              f.deux('F', ' ');
-              f.nombre(-1.5);
-              f.entier(4294967295u);
-            }),
+  EXPECT_EQ(ecrit(cap,
+                  [&](Flux& f) {
+                    f.texte(std::string(cap - 1, 'c'));
+                    f.deux('F', ' ');
+                    f.nombre(-1.5);
+                    f.entier(4294967295u);
+                  }),
             std::string(cap - 1, 'c') + "F -1.5000004294967295");
 }
 
@@ -89,18 +92,18 @@ TEST(Texte, Utf8Valide) {
       {"", true},
       {"d\xC3\xA9j\xC3\xA0 vu", true},
       {"30\xC2\xB0", true},
-      {"\xE2\x82\xAC", true},           // €
-      {"\xF0\x9F\x8C\xB3", true},       // U+1F333
-      {"\xF4\x8F\xBF\xBF", true},       // U+10FFFF
-      {"d\xE9j\xE0 vu", false},         // Latin-1
-      {"\xC3", false},                  // coupée
+      {"\xE2\x82\xAC", true},      // €
+      {"\xF0\x9F\x8C\xB3", true},  // U+1F333
+      {"\xF4\x8F\xBF\xBF", true},  // U+10FFFF
+      {"d\xE9j\xE0 vu", false},    // Latin-1
+      {"\xC3", false},             // coupée
       {"\xC3(", false},
-      {"\xC0\xAF", false},              // / trop long
+      {"\xC0\xAF", false},  // / trop long
       {"\xE0\x80\xAF", false},
-      {"\xED\xA0\x80", false},          // U+D800
-      {"\xF4\x90\x80\x80", false},      // U+110000
+      {"\xED\xA0\x80", false},      // U+D800
+      {"\xF4\x90\x80\x80", false},  // U+110000
       {"\xF5\x80\x80\x80", false},
-      {"\xBB", false},                  // une suite seule
+      {"\xBB", false},  // une suite seule
   };
   for (const auto& c : cas) EXPECT_EQ(est_utf8(c.octets), c.valide) << c.octets;
 }
@@ -165,28 +168,31 @@ TEST(Flux, SaisiesAuTerminalUtf8) {
 // Au terminal, une ligne commencée est finie, une seule fois ; ailleurs,
 // rien n'est ajouté.
 TEST(Flux, FinitLigne) {
-  EXPECT_EQ(ecrit(TAILLE_MAX_F, [](Flux& f) {
-              f.au_terminal(true);
-              f.finit_ligne();  // rien d'écrit : rien à finir
-              f.texte("Motif F => F");
-              f.finit_ligne();
-              f.finit_ligne();
-              f.texte("suite\n");
-              f.vide();
-              f.finit_ligne();
-            }),
+  EXPECT_EQ(ecrit(TAILLE_MAX_F,
+                  [](Flux& f) {
+                    f.au_terminal(true);
+                    f.finit_ligne();  // rien d'écrit : rien à finir
+                    f.texte("Motif F => F");
+                    f.finit_ligne();
+                    f.finit_ligne();
+                    f.texte("suite\n");
+                    f.vide();
+                    f.finit_ligne();
+                  }),
             "Motif F => F\nsuite\n");
   // Le dernier octet déjà parti du tampon compte aussi.
-  EXPECT_EQ(ecrit(TAILLE_MAX_F, [](Flux& f) {
-              f.au_terminal(true);
-              f.texte("F ");
-              f.vide();
-              f.finit_ligne();
-            }),
+  EXPECT_EQ(ecrit(TAILLE_MAX_F,
+                  [](Flux& f) {
+                    f.au_terminal(true);
+                    f.texte("F ");
+                    f.vide();
+                    f.finit_ligne();
+                  }),
             "F \n");
-  EXPECT_EQ(ecrit(TAILLE_MAX_F, [](Flux& f) {
-              f.texte("Motif F => F");
-              f.finit_ligne();
-            }),
+  EXPECT_EQ(ecrit(TAILLE_MAX_F,
+                  [](Flux& f) {
+                    f.texte("Motif F => F");
+                    f.finit_ligne();
+                  }),
             "Motif F => F");
 }

@@ -100,8 +100,9 @@ TEST(Parametres, ChaineEtErreurs) {
       ADD_FAILURE() << ligne;
     } catch (const Echec& e) {
       std::string attendu =
-          type == 1 ? "Pas de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 1\n"
-                    : "Trop de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 2\n";
+          type == 1
+              ? "Pas de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 1\n"
+              : "Trop de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 2\n";
       EXPECT_EQ(e.lignes, attendu + "zone fautive : " + ligne + "\n");
     }
   }
@@ -161,11 +162,18 @@ TEST(Parametres, ConversionCommeStrtod) {
 
 TEST(Parametres, Entiers) {
   const std::pair<const char*, std::int32_t> cas[] = {
-      {"3", 3},           {"3.7", 3},          {"ABC", 0},
-      {"-1", -1},         {"+12", 12},         {"2147483647", 2147483647},
-      {"2147483648", 2147483647},              {"99999999999999999999", 2147483647},
-      {"-2147483648", INT32_MIN},              {"-99999999999999999999", INT32_MIN},
-      {"\v5", 0},         {"1E3", 1},
+      {"3", 3},
+      {"3.7", 3},
+      {"ABC", 0},
+      {"-1", -1},
+      {"+12", 12},
+      {"2147483647", 2147483647},
+      {"2147483648", 2147483647},
+      {"99999999999999999999", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"-99999999999999999999", INT32_MIN},
+      {"\v5", 0},
+      {"1E3", 1},
   };
   for (auto& [texte, attendu] : cas) EXPECT_EQ(conversion_entiere(texte), attendu) << texte;
 }
@@ -176,8 +184,8 @@ TEST(Parametres, Vecteurs) {
     double x, y, z;
   };
   const Cas bons[] = {
-      {"<1,2,3>", 1, 2, 3},      {"<1;2;3>", 1, 2, 3},    {"<1,2;3>", 1, 2, 3},
-      {"<,,>", 0, 0, 0},         {"<1,2,3>ABC", 1, 2, 3}, {"<1.5.2,1-2,-.5>", 1.5, 1, -0.5},
+      {"<1,2,3>", 1, 2, 3},       {"<1;2;3>", 1, 2, 3},    {"<1,2;3>", 1, 2, 3},
+      {"<,,>", 0, 0, 0},          {"<1,2,3>ABC", 1, 2, 3}, {"<1.5.2,1-2,-.5>", 1.5, 1, -0.5},
       {"<--1,.,0.1>", 0, 0, 0.1},
   };
   for (const Cas& c : bons) {
@@ -217,11 +225,23 @@ TEST(Parametres, LecturesCoupees) {
     const char* conseil;
   };
   const Cas cas[] = {
-      {Sorte::nombre, "0,04", true, "0", "virgule d\xE9" "cimale ? \xE9" "crire 0.04"},
-      {Sorte::nombre, "-1,5", true, "-1", "virgule d\xE9" "cimale ? \xE9" "crire -1.5"},
-      {Sorte::nombre, "2O", true, "2", "lettre O ? \xE9" "crire 20"},
-      {Sorte::nombre, "1o.5", true, "1", "lettre O ? \xE9" "crire 10.5"},
-      {Sorte::nombre, "1.5.2", true, "1.5", "un seul point d\xE9" "cimal"},
+      {Sorte::nombre, "0,04", true, "0",
+       "virgule d\xE9"
+       "cimale ? \xE9"
+       "crire 0.04"},
+      {Sorte::nombre, "-1,5", true, "-1",
+       "virgule d\xE9"
+       "cimale ? \xE9"
+       "crire -1.5"},
+      {Sorte::nombre, "2O", true, "2",
+       "lettre O ? \xE9"
+       "crire 20"},
+      {Sorte::nombre, "1o.5", true, "1",
+       "lettre O ? \xE9"
+       "crire 10.5"},
+      {Sorte::nombre, "1.5.2", true, "1.5",
+       "un seul point d\xE9"
+       "cimal"},
       {Sorte::nombre, "abc", true, "0", "pas un nombre"},
       {Sorte::nombre, "inf", true, "0", "pas un nombre"},
       {Sorte::nombre, "1,5,2", true, "1", ""},
@@ -232,13 +252,17 @@ TEST(Parametres, LecturesCoupees) {
       {Sorte::nombre, "0.1", false, "0.1", ""},
       {Sorte::entier, "2.5", true, "2", "un entier est attendu"},
       {Sorte::entier, "2,5", true, "2", "un entier est attendu"},
-      {Sorte::entier, "1O", true, "1", "lettre O ? \xE9" "crire 10"},
+      {Sorte::entier, "1O", true, "1",
+       "lettre O ? \xE9"
+       "crire 10"},
       {Sorte::entier, "1e3", true, "1", "un entier est attendu"},
       {Sorte::entier, "x", true, "0", "pas un nombre"},
       {Sorte::entier, "+", true, "0", "pas un nombre"},
       {Sorte::entier, "-1", false, "4294967295", ""},
       {Sorte::entier, "+12", false, "12", ""},
-      {Sorte::vecteur, "<0,1.5.2,0>", true, "<0,1.5,0>", "un seul point d\xE9" "cimal"},
+      {Sorte::vecteur, "<0,1.5.2,0>", true, "<0,1.5,0>",
+       "un seul point d\xE9"
+       "cimal"},
       {Sorte::vecteur, "<--1;1-2;.>", true, "<0,1,0>", "un seul signe, devant"},
       {Sorte::vecteur, "<,1,0>", true, "<0,1,0>", "composante sans chiffre"},
       {Sorte::vecteur, "<0,1,0>x", true, "<0,1,0>", "rien apr\xE8s >"},
@@ -293,9 +317,13 @@ TEST(Chargement, AvertissementDesLecturesCoupees) {
   charge_flux(f, c, l.tete, echo, nullptr, &avertissements);
   std::fclose(f);
   EXPECT_EQ(avertissements.contenu(),
-            "ligne 4 : \xAB 0,04 \xBB lu comme 0 (virgule d\xE9" "cimale ? \xE9" "crire 0.04)\n"
-            "ligne 7 : \xAB <0;1.5.2;0> \xBB lu comme <0,1.5,0> (un seul point d\xE9" "cimal)\n"
-            "ligne 8 : \xAB 2O \xBB lu comme 2 (lettre O ? \xE9" "crire 20)\n");
+            "ligne 4 : \xAB 0,04 \xBB lu comme 0 (virgule d\xE9"
+            "cimale ? \xE9"
+            "crire 0.04)\n"
+            "ligne 7 : \xAB <0;1.5.2;0> \xBB lu comme <0,1.5,0> (un seul point d\xE9"
+            "cimal)\n"
+            "ligne 8 : \xAB 2O \xBB lu comme 2 (lettre O ? \xE9"
+            "crire 20)\n");
   EXPECT_EQ(echo.contenu(), charge_texte(texte));
 }
 
@@ -413,12 +441,12 @@ TEST(Proches, Distance) {
   };
   const Cas cas[] = {
       {"endlsystem", "endlsystem", true, 0},
-      {"endlsytem", "endlsystem", true, 1},      // une lettre de moins
-      {"lenght", "length", true, 1},             // deux voisins échangés
+      {"endlsytem", "endlsystem", true, 1},  // une lettre de moins
+      {"lenght", "length", true, 1},         // deux voisins échangés
       {"derivaton length", "derivation length", true, 1},
-      {"end lsystem", "endlsystem", true, 1},    // un blanc de trop
-      {"Endlsystem", "endlsystem", true, 1},     // la casse compte
-      {"Endlsystem", "endlsystem", false, 0},    // ou pas
+      {"end lsystem", "endlsystem", true, 1},  // un blanc de trop
+      {"Endlsystem", "endlsystem", true, 1},   // la casse compte
+      {"Endlsystem", "endlsystem", false, 0},  // ou pas
       {"ANGEL1", "angle1", false, 1},
       {"ANGEL1", "angle1", true, 5},
       {"kitten", "sitting", true, 3},
@@ -445,16 +473,16 @@ TEST(Proches, Propositions) {
     V mots;
   };
   const Cas cas[] = {
-      {"axiom", ENONCES, true, 0, {"axiom"}},          // le mot lui-même
+      {"axiom", ENONCES, true, 0, {"axiom"}},  // le mot lui-même
       {"axim", ENONCES, true, 1, {"axiom"}},
-      {"ignor", ENONCES, true, 1, {"ignore"}},         // le plus proche seul
+      {"ignor", ENONCES, true, 1, {"ignore"}},                     // le plus proche seul
       {"angle", ANGLES, true, 1, {"angle1", "angle2", "angle3"}},  // égalité : tous, dans l'ordre
       {"angle4", ANGLES, true, 1, {"angle1", "angle2", "angle3"}},
       {"ANGLE", ANGLES, false, 1, {"angle1", "angle2", "angle3"}},
-      {"ANGLE", ANGLES, true, 3, {}},                  // la casse compte : trop loin
-      {"endlstm", ENONCES, true, 3, {}},               // 3 : rien
+      {"ANGLE", ANGLES, true, 3, {}},     // la casse compte : trop loin
+      {"endlstm", ENONCES, true, 3, {}},  // 3 : rien
       {"sed", ENONCES, true, 1, {"seed"}},
-      {"se", ENONCES, true, 3, {}},                    // tout réécrit : rien
+      {"se", ENONCES, true, 3, {}},  // tout réécrit : rien
       {"", ENONCES, true, 3, {}},
   };
   for (const Cas& c : cas) {

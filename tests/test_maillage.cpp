@@ -44,7 +44,8 @@ std::vector<std::vector<double>> triplets(const std::string& t) {
 }
 
 double distance_axe(const std::vector<double>& p, Pos a, Pos b) {
-  const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, v[3] = {p[0] - a.x, p[1] - a.y, p[2] - a.z};
+  const double d[3] = {b.x - a.x, b.y - a.y, b.z - a.z},
+               v[3] = {p[0] - a.x, p[1] - a.y, p[2] - a.z};
   const double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   const double k = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / l2;
   const double e[3] = {v[0] - k * d[0], v[1] - k * d[1], v[2] - k * d[2]};
@@ -55,12 +56,19 @@ double distance_axe(const std::vector<double>& p, Pos a, Pos b) {
 
 TEST(Maillage, ValeursDeLaDirective) {
   const std::string refus =
-      "Maillage incorrect : 0 (des cylindres) ou un nombre de c\xF4t\xE9s de 3 \xE0 64 est attendu\n"
+      "Maillage incorrect : 0 (des cylindres) ou un nombre de c\xF4t\xE9s de 3 \xE0 64 est "
+      "attendu\n"
       "zone fautive : ";
   const std::pair<const char*, std::string> cas[] = {
-      {"maillage 0", "Maillage d\xE9" "fini \xE0 0\n"},
-      {"maillage 3", "Maillage d\xE9" "fini \xE0 3\n"},
-      {"maillage 64", "Maillage d\xE9" "fini \xE0 64\n"},
+      {"maillage 0",
+       "Maillage d\xE9"
+       "fini \xE0 0\n"},
+      {"maillage 3",
+       "Maillage d\xE9"
+       "fini \xE0 3\n"},
+      {"maillage 64",
+       "Maillage d\xE9"
+       "fini \xE0 64\n"},
       {"maillage 1", refus + "MAILLAGE 1\n"},
       {"maillage 2", refus + "MAILLAGE 2\n"},
       {"maillage 65", refus + "MAILLAGE 65\n"},

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "derivation/moulinette.hpp"
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "base/hasard.hpp"
@@ -17,6 +16,7 @@
 #include "definition/coherence.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecteurs.hpp"
+#include "derivation/moulinette.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
@@ -47,11 +47,15 @@ std::string refus(const char* brut) {
 TEST(Nature, Directives) {
   Config c;
   EXPECT_EQ(directive("graine 4294967295\n", c),
-            "Graine du hasard d\xE9" "finie \xE0 4294967295\n");
+            "Graine du hasard d\xE9"
+            "finie \xE0 4294967295\n");
   EXPECT_EQ(c.nature.graine, 4294967295u);
   EXPECT_EQ(directive("Hasard_Angle 12.5\n", c),
-            "Variation des angles d\xE9" "finie \xE0 12.500000 %\n");
-  EXPECT_EQ(directive("hasard_pas 0\n", c), "Variation des pas d\xE9" "finie \xE0 0.000000 %\n");
+            "Variation des angles d\xE9"
+            "finie \xE0 12.500000 %\n");
+  EXPECT_EQ(directive("hasard_pas 0\n", c),
+            "Variation des pas d\xE9"
+            "finie \xE0 0.000000 %\n");
   EXPECT_EQ(directive("tropisme <0,-0.5,0>\n", c),
             "Nouveau tropisme : <0.000000,-0.500000,0.000000>\n");
   EXPECT_EQ(directive("variante f:f[-f]f\n", c), "Variante de F (poids 1) => F[-F]F\n");
@@ -69,7 +73,8 @@ TEST(Nature, ValeursRefusees) {
   const std::string forme =
       "Variante incorrecte : la forme est LETTRE:PRODUCTION, ou la lettre suivie de son "
       "poids (F:F[-F]F, F3:F[-F]F)\n";
-  const std::string poids = "Poids de variante incorrect : un entier de 1 \xE0 1000000 est attendu\n";
+  const std::string poids =
+      "Poids de variante incorrect : un entier de 1 \xE0 1000000 est attendu\n";
   const std::pair<const char*, std::string> cas[] = {
       {"graine 4294967296", graine + "zone fautive : GRAINE 4294967296\n"},
       {"graine -1", graine + "zone fautive : GRAINE -1\n"},
@@ -139,8 +144,7 @@ TEST(Nature, LeLieuNeDependQueDuChemin) {
   auto long_ = derive("F[+A][-A]F[*A]");
   // Tout ce que donne le premier A de la production est commun.
   std::size_t commun = 0;
-  while (commun < court.size() && commun < long_.size() && court[commun] == long_[commun])
-    ++commun;
+  while (commun < court.size() && commun < long_.size() && court[commun] == long_[commun]) ++commun;
   EXPECT_GT(commun, court.size() / 4);
   // Une autre graine : d'autres tirages.
   ListeRegles l;
@@ -201,8 +205,8 @@ TEST(Nature, Variations) {
     min_angle = std::min(min_angle, a);
     max_angle = std::max(max_angle, a);
     const Tige tige = *dessine_nature(r, 'F', t, p, lieu);
-    double l = std::sqrt(prodScal({tige.fin.x, tige.fin.y, tige.fin.z},
-                                  {tige.fin.x, tige.fin.y, tige.fin.z}));
+    double l = std::sqrt(
+        prodScal({tige.fin.x, tige.fin.y, tige.fin.z}, {tige.fin.x, tige.fin.y, tige.fin.z}));
     min_pas = std::min(min_pas, l);
     max_pas = std::max(max_pas, l);
   }
@@ -243,8 +247,12 @@ TEST(Nature, TropismeVersT) {
 
 TEST(Aspect, DirectivesEtRefus) {
   Config c;
-  EXPECT_EQ(directive("texture f:Ecorce_2 % bois\n", c), "Texture d\xE9" "finie pour F : Ecorce_2\n");
-  EXPECT_EQ(directive("Objet  l:feuilleVerte\n", c), "Objet d\xE9" "fini pour L : feuilleVerte\n");
+  EXPECT_EQ(directive("texture f:Ecorce_2 % bois\n", c),
+            "Texture d\xE9"
+            "finie pour F : Ecorce_2\n");
+  EXPECT_EQ(directive("Objet  l:feuilleVerte\n", c),
+            "Objet d\xE9"
+            "fini pour L : feuilleVerte\n");
   EXPECT_EQ(c.aspect.texture['F' - 'A'], "Ecorce_2");
   EXPECT_EQ(c.aspect.objet['L' - 'A'], "feuilleVerte");
   directive("texture F:Jeune\n", c);
@@ -261,8 +269,11 @@ TEST(Aspect, DirectivesEtRefus) {
   std::fclose(f);
   EXPECT_EQ(d.aspect.texture['F' - 'A'], "ECORCE");
   EXPECT_EQ(echo.contenu(),
-            "Texture d\xE9" "finie pour F : Ecorce\nTexture d\xE9" "finie pour F : ECORCE\n"
-            "Objet d\xE9" "fini pour L : Feuille\n");
+            "Texture d\xE9"
+            "finie pour F : Ecorce\nTexture d\xE9"
+            "finie pour F : ECORCE\n"
+            "Objet d\xE9"
+            "fini pour L : Feuille\n");
   const std::string lettre_t =
       "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), pour une lettre de A "
       "\xE0 Z qui trace (ni G ni T)\n";

@@ -63,18 +63,54 @@ double de_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
 // Valeurs choisies à la main : zéros signés, bornes, non finis, arrondis.
 TEST(Nombre, CasParticuliers) {
   const double ulp0 = std::numeric_limits<double>::denorm_min();
-  const double cas[] = {
-      0.0, -0.0, -1e-9, 1e-9, -4.9999e-7, -5e-7, -5.000001e-7, 5e-7,
-      ulp0, -ulp0, DBL_MIN, -DBL_MIN, de_bits(0x000fffffffffffffull),
-      DBL_MAX, -DBL_MAX, 1.0, -1.0, 10.0, -10.0, 0.1, -0.1, 1.0 / 3, -2.0 / 3,
-      0.9999995, 0.99999949999999, 9.9999995, 999999.9999995, -0.9999996,
-      0.0078125, 0.0234375, -0.0390625, 1.0078125, 2.9921875,  // égalités en k/128
-      std::ldexp(1.0, 64), std::ldexp(1.0, 64) - 2048, std::ldexp(1.0, 128),
-      std::ldexp(1.0, 128) - std::ldexp(1.0, 75), std::ldexp(1.0, 129), 1e300,
-      std::ldexp(1.0, 53), std::ldexp(1.0, 53) - 1, std::ldexp(1.0, 52) + 0.5,
-      INFINITY, -INFINITY, std::numeric_limits<double>::quiet_NaN(),
-      -std::numeric_limits<double>::quiet_NaN(), de_bits(0x7ff0000000000001ull),
-      de_bits(0xfff8000000000123ull)};
+  const double cas[] = {0.0,
+                        -0.0,
+                        -1e-9,
+                        1e-9,
+                        -4.9999e-7,
+                        -5e-7,
+                        -5.000001e-7,
+                        5e-7,
+                        ulp0,
+                        -ulp0,
+                        DBL_MIN,
+                        -DBL_MIN,
+                        de_bits(0x000fffffffffffffull),
+                        DBL_MAX,
+                        -DBL_MAX,
+                        1.0,
+                        -1.0,
+                        10.0,
+                        -10.0,
+                        0.1,
+                        -0.1,
+                        1.0 / 3,
+                        -2.0 / 3,
+                        0.9999995,
+                        0.99999949999999,
+                        9.9999995,
+                        999999.9999995,
+                        -0.9999996,
+                        0.0078125,
+                        0.0234375,
+                        -0.0390625,
+                        1.0078125,
+                        2.9921875,  // égalités en k/128
+                        std::ldexp(1.0, 64),
+                        std::ldexp(1.0, 64) - 2048,
+                        std::ldexp(1.0, 128),
+                        std::ldexp(1.0, 128) - std::ldexp(1.0, 75),
+                        std::ldexp(1.0, 129),
+                        1e300,
+                        std::ldexp(1.0, 53),
+                        std::ldexp(1.0, 53) - 1,
+                        std::ldexp(1.0, 52) + 0.5,
+                        INFINITY,
+                        -INFINITY,
+                        std::numeric_limits<double>::quiet_NaN(),
+                        -std::numeric_limits<double>::quiet_NaN(),
+                        de_bits(0x7ff0000000000001ull),
+                        de_bits(0xfff8000000000123ull)};
   Comparateur c;
   for (double v : cas) c.voisins(v, 3);
 }
@@ -149,7 +185,8 @@ TEST(Nombre, ValeursVenantDeFloat) {
   Comparateur c;
   std::mt19937_64 g(99);
   std::uniform_real_distribution<double> u(-20.0, 20.0);
-  for (int i = 0; i < 300000; ++i) c.verifie(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(g()))));
+  for (int i = 0; i < 300000; ++i)
+    c.verifie(static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(g()))));
   for (int i = 0; i < 600000; ++i) {
     const double f = static_cast<float>(u(g));
     c.verifie(f);

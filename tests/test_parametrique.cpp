@@ -63,8 +63,8 @@ const std::string LIVRE_P42 =
 TEST(Parametrique, LeLivrePage42) {
   EXPECT_EQ(derive(LIVRE_P42), "C B(0) B(8) A(1.14286,0) ");
   // Chaque pas, comme le livre l'écrit.
-  const char* pas[] = {"B(2) A(4,4) ", "B(1) B(4) A(1,0) ", "B(0) B(3) A(2,1) ",
-                       "C B(2) A(4,3) ", "C B(1) A(8,7) "};
+  const char* pas[] = {"B(2) A(4,4) ", "B(1) B(4) A(1,0) ", "B(0) B(3) A(2,1) ", "C B(2) A(4,3) ",
+                       "C B(1) A(8,7) "};
   for (int n = 0; n < 5; ++n) {
     std::string t = LIVRE_P42;
     t.replace(t.find("length: 5"), 9, "length: " + std::to_string(n));
@@ -79,8 +79,7 @@ TEST(Parametrique, DerivationsDeReference) {
   };
   const Cas cas[] = {
       // Sans règle, un module passe inchangé ; * efface.
-      {"lsystem: a\nderivation length: 3\naxiom: F(1)G\nF(x) --> F(x+1)\nendlsystem\n",
-       "F(4) G "},
+      {"lsystem: a\nderivation length: 3\naxiom: F(1)G\nF(x) --> F(x+1)\nendlsystem\n", "F(4) G "},
       {"lsystem: a\nderivation length: 1\naxiom: AB\nA --> *\nendlsystem\n", "B "},
       // Constantes, ^ et conditions ; # define avant le bloc.
       {"#define c 2\nlsystem: a\nderivation length: 2\naxiom: A(1)\n"
@@ -102,17 +101,17 @@ TEST(Parametrique, DerivationsDeReference) {
 
 TEST(Parametrique, ProbabilitesEtTiragesPurs) {
   // Tirées en proportion : sur 4000 modules, environ 1 sur 4.
-  const std::string t =
-      "lsystem: a\nderivation length: 1\naxiom: " + std::string(4000, 'A') +
-      "\nA --> B : 1\nA --> C : 3\nendlsystem\n";
+  const std::string t = "lsystem: a\nderivation length: 1\naxiom: " + std::string(4000, 'A') +
+                        "\nA --> B : 1\nA --> C : 3\nendlsystem\n";
   const std::string s = derive(t);
   std::size_t b = 0;
   for (char c : s) b += c == 'B';
   EXPECT_NEAR(b / 4000.0, 0.25, 0.03);
   // Les mêmes octets à chaque fois : tirages purs du lieu.
   EXPECT_EQ(derive(t), s);
-  const std::string r = "lsystem: a\nderivation length: 2\naxiom: A(0)A(0)\n"
-                        "A(x) --> A(x+ran(1))\nendlsystem\n";
+  const std::string r =
+      "lsystem: a\nderivation length: 2\naxiom: A(0)A(0)\n"
+      "A(x) --> A(x+ran(1))\nendlsystem\n";
   EXPECT_EQ(derive(r), derive(r));
   EXPECT_NE(derive(r).substr(0, 10), derive(r).substr(11));
 }
@@ -125,7 +124,8 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
   };
   const Cas cas[] = {
       {debut + "axiom: A(1\nendlsystem\n",
-       "Ligne 2, colonne 9 : parenth\xE8se jamais ferm\xE9" "e\naxiom: A(1\n        ^\n"},
+       "Ligne 2, colonne 9 : parenth\xE8se jamais ferm\xE9"
+       "e\naxiom: A(1\n        ^\n"},
       {debut + "A(x) --> B(y)\nendlsystem\n",
        "Ligne 2, colonne 12 : nom inconnu : y\nA(x) --> B(y)\n           ^\n"},
       {debut + "A(x) B(x)\nendlsystem\n",
@@ -135,7 +135,8 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
       {debut + "A(x) : x > 1 - B --> C\nendlsystem\n",
        "Ligne 2, colonne 16 : nom inconnu : B\nA(x) : x > 1 - B --> C\n               ^\n"},
       {debut + "ring lsystem: 1\nendlsystem\n",
-       "Ligne 2, colonne 1 : \xE9" "nonc\xE9 inconnu : ring lsystem:\nring lsystem: 1\n^\n"},
+       "Ligne 2, colonne 1 : \xE9"
+       "nonc\xE9 inconnu : ring lsystem:\nring lsystem: 1\n^\n"},
       {debut + "maximum depth: 3\nendlsystem\n",
        "Ligne 2, colonne 1 : maximum depth: ne vaut que dans l'homomorphisme\nmaximum depth: 3\n"
        "^\n"},
@@ -162,7 +163,8 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
       {debut + "ignore: +\nconsider: F\nendlsystem\n",
        "Ligne 3, colonne 1 : ignore: et consider: ne vont pas ensemble\nconsider: F\n^\n"},
       {debut + "endlsystem\nhasard_pas dix\n",
-       "Ligne 3, colonne 12 : valeur refus\xE9" "e\nhasard_pas dix\n           ^\n"
+       "Ligne 3, colonne 12 : valeur refus\xE9"
+       "e\nhasard_pas dix\n           ^\n"
        "Pourcentage incorrect : un nombre de 0 \xE0 100 est attendu\nzone fautive : "
        "HASARD_PAS DIX\n"},
       {debut + "endlsystem\nniveau 3\n",
@@ -195,22 +197,40 @@ std::string vue(const std::string& ligne) {
 // nombres de la notation, ou se refuse à sa colonne (l'autre notation lit
 // le plus long début : « 0,04 » y vaut 0).
 TEST(Parametrique, VueNombresEcritsEnEntier) {
-  const std::string refus = "valeur refus\xE9" "e";
+  const std::string refus =
+      "valeur refus\xE9"
+      "e";
   const std::pair<const char*, std::string> cas[] = {
       {"angle1 abc", "Ligne 4, colonne 8 : " + refus + " (pas un nombre)"},
       {"angle1 nan", "Ligne 4, colonne 8 : " + refus + " (pas un nombre)"},
       {"angle1 -inf", "Ligne 4, colonne 8 : " + refus + " (pas un nombre)"},
-      {"angle1 0,04", "Ligne 4, colonne 8 : " + refus + " (virgule d\xE9" "cimale ? \xE9" "crire 0.04)"},
-      {"angle1 2O", "Ligne 4, colonne 8 : " + refus + " (lettre O ? \xE9" "crire 20)"},
-      {"angle1 1.5.2", "Ligne 4, colonne 8 : " + refus + " (un seul point d\xE9" "cimal)"},
+      {"angle1 0,04", "Ligne 4, colonne 8 : " + refus +
+                          " (virgule d\xE9"
+                          "cimale ? \xE9"
+                          "crire 0.04)"},
+      {"angle1 2O", "Ligne 4, colonne 8 : " + refus +
+                        " (lettre O ? \xE9"
+                        "crire 20)"},
+      {"angle1 1.5.2", "Ligne 4, colonne 8 : " + refus +
+                           " (un seul point d\xE9"
+                           "cimal)"},
       {"angle1 1e", "Ligne 4, colonne 8 : " + refus},
       {"angle1 0x10", "Ligne 4, colonne 8 : " + refus},
-      {"angle1 1e39", "Ligne 4, colonne 8 : " + refus + " (trop grand, infini en simple pr\xE9" "cision)"},
-      {"facteur_dilatation 1,5", "Ligne 4, colonne 20 : " + refus + " (virgule d\xE9" "cimale ? \xE9" "crire 1.5)"},
+      {"angle1 1e39", "Ligne 4, colonne 8 : " + refus +
+                          " (trop grand, infini en simple pr\xE9"
+                          "cision)"},
+      {"facteur_dilatation 1,5", "Ligne 4, colonne 20 : " + refus +
+                                     " (virgule d\xE9"
+                                     "cimale ? \xE9"
+                                     "crire 1.5)"},
       {"qualite 2.5", "Ligne 4, colonne 9 : " + refus + " (un entier est attendu)"},
-      {"qualite 1O", "Ligne 4, colonne 9 : " + refus + " (lettre O ? \xE9" "crire 10)"},
+      {"qualite 1O", "Ligne 4, colonne 9 : " + refus +
+                         " (lettre O ? \xE9"
+                         "crire 10)"},
       // Un vecteur : la colonne de la composante fautive.
-      {"direction <0,1.5.2,0>", "Ligne 4, colonne 14 : " + refus + " (un seul point d\xE9" "cimal)"},
+      {"direction <0,1.5.2,0>", "Ligne 4, colonne 14 : " + refus +
+                                    " (un seul point d\xE9"
+                                    "cimal)"},
       {"normale <0,0,1>1", "Ligne 4, colonne 16 : " + refus + " (rien apr\xE8s >)"},
       {"origine <1,-,3>", "Ligne 4, colonne 12 : " + refus + " (composante sans chiffre)"},
       {"tropisme <0,1-2,0>", "Ligne 4, colonne 13 : " + refus + " (un seul signe, devant)"},
@@ -218,12 +238,24 @@ TEST(Parametrique, VueNombresEcritsEnEntier) {
       {"normale <0,1e999,0>", "Ligne 4, colonne 12 : " + refus + " (trop grand, infini)"},
       {"normale <1e-3,0,0> x", "Ligne 4, colonne 9 : " + refus},
       // Les formes des nombres de la notation.
-      {"angle1 1e-3", "Angle de rotation d\xE9" "fini \xE0 0.001000\n"},
-      {"angle1 .5", "Angle de rotation d\xE9" "fini \xE0 0.500000\n"},
-      {"angle1 5.", "Angle de rotation d\xE9" "fini \xE0 5.000000\n"},
-      {"angle1 -0", "Angle de rotation d\xE9" "fini \xE0 -0.000000\n"},
-      {"angle1 +2", "Angle de rotation d\xE9" "fini \xE0 2.000000\n"},
-      {"diametre 1E-1 // commentaire", "diametre d\xE9" "fini 0.100000\n"},
+      {"angle1 1e-3",
+       "Angle de rotation d\xE9"
+       "fini \xE0 0.001000\n"},
+      {"angle1 .5",
+       "Angle de rotation d\xE9"
+       "fini \xE0 0.500000\n"},
+      {"angle1 5.",
+       "Angle de rotation d\xE9"
+       "fini \xE0 5.000000\n"},
+      {"angle1 -0",
+       "Angle de rotation d\xE9"
+       "fini \xE0 -0.000000\n"},
+      {"angle1 +2",
+       "Angle de rotation d\xE9"
+       "fini \xE0 2.000000\n"},
+      {"diametre 1E-1 // commentaire",
+       "diametre d\xE9"
+       "fini 0.100000\n"},
       {"qualite +2", "Niveau de qualit\xE9 defini \xE0 2\n"},
       {"direction <1e-3,+1,.5>", "Nouvelle direction : <0.001000,1.000000,0.500000>\n"},
       {"origine <1;-2;3E1>", "Nouvelle origine : <1.000000,-2.000000,30.000000>\n"},
@@ -258,9 +290,13 @@ TEST(Parametrique, ConstanteRedefinie) {
                l, echo, &avertissements);
   EXPECT_EQ(l.axiome.valeurs, (std::vector<double>{3, 2}));
   EXPECT_EQ(avertissements.contenu(),
-            "Ligne 4, colonne 12 : constante a red\xE9" "finie, la derni\xE8re d\xE9" "finition "
+            "Ligne 4, colonne 12 : constante a red\xE9"
+            "finie, la derni\xE8re d\xE9"
+            "finition "
             "l'emporte\n  #define  a b+1\n           ^\n"
-            "Ligne 7, colonne 9 : constante z red\xE9" "finie, la derni\xE8re d\xE9" "finition "
+            "Ligne 7, colonne 9 : constante z red\xE9"
+            "finie, la derni\xE8re d\xE9"
+            "finition "
             "l'emporte\n#define z -0\n        ^\n");
   ASSERT_EQ(l.constantes.size(), 3u);
   EXPECT_TRUE(std::signbit(l.constantes[2].second));

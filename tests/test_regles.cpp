@@ -5,10 +5,10 @@
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
-#include "definition/config.hpp"
-#include "definition/regles.hpp"
-#include "definition/directives.hpp"
 #include "definition/coherence.hpp"
+#include "definition/config.hpp"
+#include "definition/directives.hpp"
+#include "definition/regles.hpp"
 
 namespace {
 

@@ -29,8 +29,9 @@ std::string tige(unsigned qualite, Pos a, Pos b, double r) {
 }  // namespace
 
 TEST(Scene, LignesSelonLaQualite) {
-  const std::string c = "\tcylinder { <0.000000,0.000000,0.000000> , "
-                        "<0.000000,1.000000,0.000000> , 0.200000 }\n";
+  const std::string c =
+      "\tcylinder { <0.000000,0.000000,0.000000> , "
+      "<0.000000,1.000000,0.000000> , 0.200000 }\n";
   const std::string s0 = "\tsphere { <0.000000,0.000000,0.000000> , 0.200000 }\n";
   const std::string s1 = "\tsphere { <0.000000,1.000000,0.000000> , 0.200000 }\n";
   for (unsigned q : {0u, 1u, 4u, 4294967295u}) EXPECT_EQ(tige(q, {0, 0, 0}, {0, 1, 0}, 0.2), c);
@@ -133,10 +134,11 @@ TEST(Scene, ObjetPoseSurLaTige) {
             "\tobject { Feuille matrix <2.000000,0.000000,0.000000,0.000000,2.000000,0.000000,"
             "0.000000,0.000000,2.000000,1.000000,2.000000,3.000000> texture { Vert } }\n");
   // Pas selon x, normale selon -z : x = y × z = (0, 1, 0), repère direct.
-  std::string s = habillee(aspect('L', "", "Feuille"), 0,
-                           {{0, 0, 0}, {1, 0, 0}, 0.2, {0, 0, -3}, 'L'});
-  EXPECT_EQ(s, "\tobject { Feuille matrix <-0.000000,1.000000,0.000000,1.000000,0.000000,0.000000,"
-               "0.000000,0.000000,-1.000000,0.000000,0.000000,0.000000> }\n");
+  std::string s =
+      habillee(aspect('L', "", "Feuille"), 0, {{0, 0, 0}, {1, 0, 0}, 0.2, {0, 0, -3}, 'L'});
+  EXPECT_EQ(s,
+            "\tobject { Feuille matrix <-0.000000,1.000000,0.000000,1.000000,0.000000,0.000000,"
+            "0.000000,0.000000,-1.000000,0.000000,0.000000,0.000000> }\n");
 }
 
 TEST(Scene, ObjetDegenere) {

@@ -126,8 +126,8 @@ TEST(Tortue, CrochetsRestaurentExactement) {
 TEST(Tortue, AxeNulArrete) {
   const ReglagesTortue r = prepare_reglages(reglages_essai());
   // "+" avec une normale nulle ; "(" avec cap et normale parallèles.
-  for (auto [s, n] : {std::pair{'+', Dir{0, 0, 0}}, std::pair{'(', Dir{0, 2, 0}},
-                      std::pair{'*', Dir{0, 0, 1}}}) {
+  for (auto [s, n] :
+       {std::pair{'+', Dir{0, 0, 0}}, std::pair{'(', Dir{0, 2, 0}}, std::pair{'*', Dir{0, 0, 1}}}) {
     Tortue t{{0, 0, 0}, s == '*' ? Dir{0, 0, 0} : Dir{0, 1, 0}, n, 0.2};
     Pile p;
     EXPECT_THROW(dessine_caract(r, s, t, p), Echec) << s;
@@ -148,7 +148,9 @@ TEST(Tortue, TableDesSymboles) {
     EXPECT_EQ(s.tige, trace) << i;
     EXPECT_EQ(s.standard, standard.find(c) != std::string::npos) << i;
     EXPECT_EQ(s.habillable, c >= 'A' && c <= 'Z' && c != 'G' && c != 'T') << i;
-    EXPECT_EQ(s.crochet, c == '[' ? Crochet::ouvre : c == ']' ? Crochet::ferme : Crochet::aucun)
+    EXPECT_EQ(s.crochet, c == '['   ? Crochet::ouvre
+                         : c == ']' ? Crochet::ferme
+                                    : Crochet::aucun)
         << i;
     Tortue t{{1, 2, 3}, {0.3, 1.1, -0.2}, {0.1, 0.2, 1.4}, 0.2};
     Pile p;

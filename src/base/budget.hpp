@@ -15,9 +15,9 @@
 #include <vector>
 
 struct Budget {
-  std::size_t depart = 0;               // ce que le processus tenait au début
-  std::size_t permis = SIZE_MAX;        // ce qu'il peut prendre de plus
-  std::size_t (*tenu)() = nullptr;      // ce qu'il tient maintenant ; nul : sans limite
+  std::size_t depart = 0;           // ce que le processus tenait au début
+  std::size_t permis = SIZE_MAX;    // ce qu'il peut prendre de plus
+  std::size_t (*tenu)() = nullptr;  // ce qu'il tient maintenant ; nul : sans limite
 };
 
 // Sous ce nombre d'octets, un tableau grandit sans rien demander.

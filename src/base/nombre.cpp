@@ -85,8 +85,7 @@ char* ecris_f(char* p, double v) {
   const unsigned be = static_cast<unsigned>(bits >> 52) & 0x7ff;
   u64 m = bits & ((u64{1} << 52) - 1);
   // inf et nan : forme de glibc ("-nan" si bit de signe), que to_chars donne aussi.
-  if (be == 0x7ff)
-    return std::to_chars(p, p + TAILLE_MAX_F, v, std::chars_format::fixed, 6).ptr;
+  if (be == 0x7ff) return std::to_chars(p, p + TAILLE_MAX_F, v, std::chars_format::fixed, 6).ptr;
 
   // v = m·2^e exactement ; les dénormaux n'ont pas de bit implicite.
   int e;

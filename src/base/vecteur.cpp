@@ -72,9 +72,8 @@ SinCos sin_cos_degres(double angle) {
   Dir p = scale(axe.a2, static_cast<float>(prodScal(axe.a2, v)));
   Dir q = projette(v, t);
   double r = std::sqrt(prodScal(q, q));
-  return addDirDir(addDirDir(scale(u, static_cast<float>(r * s)),
-                             scale(t, static_cast<float>(r * c))),
-                   p);
+  return addDirDir(
+      addDirDir(scale(u, static_cast<float>(r * s)), scale(t, static_cast<float>(r * c))), p);
 }
 
 Dir rotate(Dir v, Dir axis, double angle) {

@@ -24,8 +24,8 @@ struct PreparationLSysteme {
   const LSysteme& l;
   Regles regles;
   ReglagesLSysteme reglages;
-  Habillage habillage;               // la texture de chaque indice de couleur
-  std::vector<std::string> objets;   // l'objet de chaque nom de module
+  Habillage habillage;              // la texture de chaque indice de couleur
+  std::vector<std::string> objets;  // l'objet de chaque nom de module
   std::uint64_t racine;
 };
 PreparationLSysteme prepare(const LSysteme& l);
@@ -58,7 +58,7 @@ struct DessinLSysteme {
   B& boite;
   MemoTiges memo{};
   std::unique_ptr<MemoG> memo_g = std::make_unique<MemoG>();
-  std::uint64_t tiges = 0;  // tiges, sphères, objets et polygones tracés
+  std::uint64_t tiges = 0;       // tiges, sphères, objets et polygones tracés
   Maillage* maillage = nullptr;  // les tiges en mesh2 (maillage N) ou en glTF
   Glb* glb = nullptr;            // en glTF : objets, sphères et polygones y vont aussi
   std::vector<std::vector<double>> images{};  // par profondeur de l'homomorphisme
@@ -78,8 +78,7 @@ struct DessinLSysteme {
       if (m.nom == '[') maillage->ouvre();
       if (m.nom == ']') maillage->ferme();
       if (tr.genre == Trace::tige) {
-        maillage->tige(tr.trait,
-                       p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
+        maillage->tige(tr.trait, p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
         ++tiges;
         elargit(boite, t.position);
         return;
@@ -93,8 +92,8 @@ struct DessinLSysteme {
         glb->sphere(tr.trait.debut, tr.trait.rayon,
                     p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
       else
-        glb->objet(p.objets[m.nom], p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)],
-                   tr.trait);
+        glb->objet(p.objets[m.nom],
+                   p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)], tr.trait);
       ++tiges;
       elargit(boite, t.position);
       return;
@@ -164,9 +163,9 @@ struct DessinLSysteme {
       // Une image dans l'image, sur des millions de profondeurs : dans le
       // budget, comme les niveaux de la dérivation.
       auto refus = [&](std::size_t octets) {
-        memoire_insuffisante("tracer ce mod\xE8le : l'homomorphisme \xE0 la profondeur " +
-                                 std::to_string(d + 1),
-                             octets, b->permis);
+        memoire_insuffisante(
+            "tracer ce mod\xE8le : l'homomorphisme \xE0 la profondeur " + std::to_string(d + 1),
+            octets, b->permis);
       };
       demande_place(b, cadres, 1, refus);
       // Chaque profondeur tient ses valeurs à part, sur le tas.

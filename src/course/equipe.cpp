@@ -5,7 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-
 #include "course/memoire.hpp"
 #include "sortie/signaux.hpp"
 

@@ -7,10 +7,10 @@
 
 #include "course/dessin.hpp"
 #include "course/equipe.hpp"
-#include "course/partage.hpp"
-#include "course/preparation.hpp"
 #include "course/maillage_course.hpp"
 #include "course/memoire.hpp"
+#include "course/partage.hpp"
+#include "course/preparation.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
@@ -34,8 +34,8 @@ bool memoire_suffisante() {
 // demande.
 std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils) {
   const Nombre128 plancher = symboles / (Nombre128{64} * fils);
-  const std::uint64_t p = plancher < GRAIN_PAR_DEFAUT ? static_cast<std::uint64_t>(plancher)
-                                                      : GRAIN_PAR_DEFAUT;
+  const std::uint64_t p =
+      plancher < GRAIN_PAR_DEFAUT ? static_cast<std::uint64_t>(plancher) : GRAIN_PAR_DEFAUT;
   return p > grain ? p : grain;
 }
 
@@ -56,17 +56,16 @@ void moulinette_seule(const Preparation& p, Dessin<Boite>& d, Progres* progres) 
   };
   const Config& c = p.conf;
   selon_genre(p, [&]<bool Nature, bool Aspect>() {
-    moulinette<Nature>(p.productions, c.niveau, c.axiome, p.racine,
-                       [&](char s, std::uint64_t lieu) {
-                         d.symbole<Nature, Aspect>(s, lieu, controle);
-                       });
+    moulinette<Nature>(
+        p.productions, c.niveau, c.axiome, p.racine,
+        [&](char s, std::uint64_t lieu) { d.symbole<Nature, Aspect>(s, lieu, controle); });
   });
 }
 
 }  // namespace
 
-void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, Flux& console, const Lancement& lancement) {
+void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
+                        Flux& console, const Lancement& lancement) {
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   const bool glb = sortie_glb(sortie);
@@ -94,7 +93,8 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
   // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
   // même recevraient l'écho et la scène mêlés), assez de symboles, et la
   // mémoire pour les blocs des morceaux.
-  const unsigned fils = lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
+  const unsigned fils =
+      lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
   if (glb) {
     // Le tampon binaire attend dans un fichier de passage : le JSON qui le
     // précède n'est connu qu'à la fin.

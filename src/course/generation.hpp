@@ -44,5 +44,5 @@ std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils
 // plusieurs fils, un fichier scène ordinaire et un modèle d'au moins un
 // grain, la dérivation est partagée entre les fils, les octets écrits les
 // mêmes. Arrêt sur toute erreur ; l'ancien fichier scène reste alors.
-void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list,
-                        Pile& pile, Flux& console, const Lancement& lancement = {});
+void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
+                        Flux& console, const Lancement& lancement = {});

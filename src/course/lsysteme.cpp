@@ -9,10 +9,10 @@
 #include "base/hasard.hpp"
 #include "course/dessin_lsysteme.hpp"
 #include "course/equipe.hpp"
-#include "course/memoire.hpp"
 #include "course/generation.hpp"
-#include "course/partage.hpp"
 #include "course/maillage_course.hpp"
+#include "course/memoire.hpp"
+#include "course/partage.hpp"
 #include "derivation/contexte.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "scene/pov.hpp"
@@ -21,10 +21,14 @@
 #include "tortue/boite.hpp"
 
 PreparationLSysteme prepare(const LSysteme& l) {
-  PreparationLSysteme p{l, prepare_regles(l), prepare_reglages_lsysteme(l), {},
+  PreparationLSysteme p{l,
+                        prepare_regles(l),
+                        prepare_reglages_lsysteme(l),
+                        {},
                         std::vector<std::string>(NOMS_MODULES),
                         lieu_racine(l.vue.nature.graine.value_or(1))};
-  for (const auto& [i, nom] : l.aspect.textures) p.habillage.texture[i] = " texture { " + nom + " }";
+  for (const auto& [i, nom] : l.aspect.textures)
+    p.habillage.texture[i] = " texture { " + nom + " }";
   for (const auto& [m, nom] : l.aspect.objets) p.objets[m] = nom;
   return p;
 }
@@ -47,9 +51,10 @@ void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m) {
     MemoG::Case& c = memo.cases[(bits ^ (bits >> 29) ^ (bits >> 47)) % MemoG::TAILLE];
     if (c.n == 0 || c.bits != bits) {
       c.bits = bits;
-      c.n = static_cast<std::uint8_t>(
-          std::to_chars(c.texte, c.texte + sizeof c.texte, m.parametres[k],
-                        std::chars_format::general, 6).ptr - c.texte);
+      c.n = static_cast<std::uint8_t>(std::to_chars(c.texte, c.texte + sizeof c.texte,
+                                                    m.parametres[k], std::chars_format::general, 6)
+                                          .ptr -
+                                      c.texte);
     }
     // Longueur fixe : une copie sans appel, la place est là.
     std::memcpy(p, c.texte, sizeof c.texte);
@@ -117,9 +122,8 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
   if (lancement.terminal) progres = std::make_unique<Progres>(*lancement.terminal);
   // Partagée aux mêmes conditions que la notation d'aujourd'hui ; la taille
   // du modèle est une borne tirée des productions.
-  const unsigned fils = !par_niveaux && lancement.fils > 1 && memoire_suffisante()
-                            ? fils_utiles(lancement.fils)
-                            : 0;
+  const unsigned fils =
+      !par_niveaux && lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
   double taille = 0;
   if (fils > 0 && !fichier.en_place()) {
     const IndependanceParam ind(p.regles, l.longueur);
@@ -161,9 +165,8 @@ void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& co
       for (std::size_t i = 0; i < dernier.taille(); ++i) livre(dernier.module(i));
     });
   } else {
-    moulinette_seule(p, console, scene, boite, progres.get(), [&](auto&& livre) {
-      moulinette_parametrique(p.regles, p.racine, livre);
-    });
+    moulinette_seule(p, console, scene, boite, progres.get(),
+                     [&](auto&& livre) { moulinette_parametrique(p.regles, p.racine, livre); });
   }
   progres.reset();
   console.texte("\nfin de la moulinette\n");

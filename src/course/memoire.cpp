@@ -44,8 +44,8 @@ std::size_t memoire_permise() {
   if (permis == 0) {
     // Sans /proc : la moitié de la mémoire physique.
     const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
-    permis = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * page / 2
-                                   : std::size_t{1} << 30;
+    permis =
+        pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * page / 2 : std::size_t{1} << 30;
   }
   rlimit l{};
   if (::getrlimit(RLIMIT_AS, &l) == 0 && l.rlim_cur != RLIM_INFINITY) {

@@ -43,9 +43,9 @@ struct Morceau {
   std::unique_ptr<Reprise> reprise;  // tant qu'il attend
   std::deque<Bloc> echo, scene;      // à écrire, dans l'ordre
   std::size_t tenu = 0;              // octets de blocs en file
-  BoiteTroncon boite;  // ses positions, à fondre dans la boîte de la course
-  bool attend = false;           // son fil attend de la place pour un bloc
-  std::condition_variable tour;  // où il l'attend
+  BoiteTroncon boite;                // ses positions, à fondre dans la boîte de la course
+  bool attend = false;               // son fil attend de la place pour un bloc
+  std::condition_variable tour;      // où il l'attend
   std::uint64_t tiges = 0;
   std::exception_ptr faute;
 };
@@ -76,9 +76,7 @@ class Morceaux {
   // Le morceau passe en cours ; sa reprise revient à qui le prend.
   std::unique_ptr<Reprise> prend(Morceau* m);
   // Une reprise de cette taille peut-elle encore attendre ?
-  bool peut_couper(std::size_t octets) const {
-    return reprises_ + octets <= LIMITE_REPRISES;
-  }
+  bool peut_couper(std::size_t octets) const { return reprises_ + octets <= LIMITE_REPRISES; }
   // Un nouveau morceau en attente, juste après m dans le flux.
   void insere_apres(Morceau* m, std::unique_ptr<Reprise> suite);
   // La tête, finie et écrite, quitte la liste.

@@ -57,11 +57,11 @@ class Atelier {
   Ecrivain ecrivain_;
 
   std::mutex verrou_;
-  std::condition_variable travail_;  // les fils sans morceau
+  std::condition_variable travail_;    // les fils sans morceau
   std::condition_variable principal_;  // le fil principal
-  unsigned oisifs_ = 0;              // fils qui attendent sur travail_
-  unsigned en_tour_ = 0;             // morceaux qui attendent de la place
-  bool memoire_pleine_ = false;      // quelqu'un attend que la mémoire tenue baisse
+  unsigned oisifs_ = 0;                // fils qui attendent sur travail_
+  unsigned en_tour_ = 0;               // morceaux qui attendent de la place
+  bool memoire_pleine_ = false;        // quelqu'un attend que la mémoire tenue baisse
   Morceaux morceaux_;
   bool abandon_ = false;
   bool fini_ = false;
@@ -91,7 +91,9 @@ class Atelier<T>::Relais_morceau final : public Relais {
 template <class T>
 Atelier<T>::Atelier(T notation, unsigned fils, Flux& console, Flux& scene, Progres* progres,
                     Boite& boite)
-    : notation_(std::move(notation)), fils_(fils), ecrivain_(console, scene, progres, boite),
+    : notation_(std::move(notation)),
+      fils_(fils),
+      ecrivain_(console, scene, progres, boite),
       morceaux_(notation_.racine(), tampons_) {}
 
 template <class T>
@@ -127,7 +129,7 @@ void Atelier<T>::libere_memoire() {
 
 template <class T>
 char* Atelier<T>::echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
-                       bool ecrivain) {
+                          bool ecrivain) {
   std::unique_lock<std::mutex> v(verrou_);
   // Hors tête, un morceau qui tient déjà assez attend son tour.
   auto libre = [&] { return abandon_ || morceaux_.peut_ranger(m); };
@@ -220,10 +222,9 @@ void Atelier<T>::dessine_morceau(Morceau* m, typename T::Etat& r, bool ecrivain)
   {
     Flux echo(re, Tampons::TAILLE), scene(rs, Tampons::TAILLE);
     try {
-      tiges = notation_.trace(r, echo, scene, boite, rs.tiges,
-                              [&](std::size_t octets, auto&& fabrique) {
-                                return coupe_ici(m, octets, fabrique);
-                              });
+      tiges = notation_.trace(
+          r, echo, scene, boite, rs.tiges,
+          [&](std::size_t octets, auto&& fabrique) { return coupe_ici(m, octets, fabrique); });
       rs.tiges = nullptr;
       rs.tiges_finales = tiges;
       echo.vide();
@@ -333,14 +334,13 @@ void Atelier<T>::lance() {
 }  // namespace
 
 void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
-                    Flux& scene, Progres* progres, Boite& boite) {
+                         Flux& scene, Progres* progres, Boite& boite) {
   Atelier<TravailExact> a(TravailExact(p, grain), fils, console, scene, progres, boite);
   a.lance();
 }
 
-void moulinette_partagee_lsysteme(const PreparationLSysteme& p, unsigned fils,
-                                  std::uint64_t grain, Flux& console, Flux& scene,
-                                  Progres* progres, Boite& boite) {
+void moulinette_partagee_lsysteme(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
+                                  Flux& console, Flux& scene, Progres* progres, Boite& boite) {
   Atelier<TravailLSysteme> a(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
   a.lance();
 }

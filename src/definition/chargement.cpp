@@ -16,18 +16,18 @@
 #include "definition/lecteurs.hpp"
 #include "definition/lecture_lsysteme.hpp"
 
-void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
-                 Flux& out) {
+void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list, Flux& out) {
   if (std::strlen(mot) != 1)
-    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" +
-          Saisie{mot} + ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} +
-          "\n");
+    echec(std::string("Le motif doit \xEAtre de longueur 1\n") + "Motif trop long (" + Saisie{mot} +
+          ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} + "\n");
   char c = mot[0];
   if (!est_lettre(c))
     echec(std::string("Le motif doit \xEAtre une lettre\n") + "Motif errone (" + Saisie{mot} +
           ") dans " + Saisie{ligne} + "\nErreur sur la ligne ||" + Saisie{brut} + "\n");
   if (existe(c, list))
-    echec(std::string("Double d\xE9" "finition de la regle ") + c + "\nErreur fatale!\n");
+    echec(std::string("Double d\xE9"
+                      "finition de la regle ") +
+          c + "\nErreur fatale!\n");
   char production[LONGUEUR_MAX + 1];
   lis_param_chaine(ligne, production);
   list = ajoute(c, production, list);
@@ -38,8 +38,8 @@ void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& l
 }
 
 Texte avertissement_lecture(std::uint32_t numero, const std::string& ecrit, const Lecture& l) {
-  Texte m = "ligne " + std::to_string(numero) + " : \xAB " + Saisie{ecrit} + " \xBB lu comme " +
-            l.valeur;
+  Texte m =
+      "ligne " + std::to_string(numero) + " : \xAB " + Saisie{ecrit} + " \xBB lu comme " + l.valeur;
   if (!l.conseil.empty()) m += " (" + l.conseil + ")";
   return m + "\n";
 }
@@ -191,7 +191,7 @@ bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
 }
 
 bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu,
-           std::vector<std::string>* lsysteme, Flux* avertissements) {
+            std::vector<std::string>* lsysteme, Flux* avertissements) {
   std::FILE* f = std::fopen(nom, "r");
   if (!f) echec("Impossible d'ouvrir le fichier!\n");
   try {
@@ -212,4 +212,3 @@ bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat
     throw;
   }
 }
-

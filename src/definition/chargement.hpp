@@ -20,8 +20,7 @@
 class Flux;
 
 // Une ligne de règle : vérifie la lettre, ajoute la règle en tête, écrit l'écho.
-void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list,
-                 Flux& echo);
+void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list, Flux& echo);
 
 // Une ligne nettoyée non vide : règle ou directive selon son deuxième octet.
 // Avec avertissements, une valeur que le lecteur n'a lue qu'en partie
@@ -41,11 +40,9 @@ Texte avertissement_lecture(std::uint32_t numero, const std::string& ecrit, cons
 // commentaire commence par lsystem:), rien n'est chargé : ses lignes vont
 // dans lsysteme et charge rend vrai. Avec avertissements (la sortie d'erreur
 // quand c'est un terminal), les valeurs lues en partie y sont dites.
-bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo,
-            struct stat* lu = nullptr, std::vector<std::string>* lsysteme = nullptr,
-            Flux* avertissements = nullptr);
+bool charge(const char* nom, Config& conf, Regle*& list, Flux& echo, struct stat* lu = nullptr,
+            std::vector<std::string>* lsysteme = nullptr, Flux* avertissements = nullptr);
 
 // Même chargement depuis un fichier déjà ouvert (que l'appelant ferme).
 bool charge_flux(std::FILE* f, Config& conf, Regle*& list, Flux& echo,
-                 std::vector<std::string>* lsysteme = nullptr,
-                 Flux* avertissements = nullptr);
+                 std::vector<std::string>* lsysteme = nullptr, Flux* avertissements = nullptr);

@@ -26,9 +26,9 @@ struct Variante {
 // sans eux, tout est exact, comme avant.
 struct Nature {
   std::optional<std::uint32_t> graine;  // absente : 1
-  std::optional<double> hasard_angle;  // pour cent ; absent : 0
-  std::optional<double> hasard_pas;    // pour cent ; absent : 0
-  std::optional<Dir> tropisme;         // absent : aucun
+  std::optional<double> hasard_angle;   // pour cent ; absent : 0
+  std::optional<double> hasard_pas;     // pour cent ; absent : 0
+  std::optional<Dir> tropisme;          // absent : aucun
   std::vector<Variante> variantes;
 };
 

@@ -67,9 +67,10 @@ std::uint32_t lis_maillage(const char* ligne) {
   lis_param_chaine(ligne, t);
   std::uint64_t v;
   if (!lis_entier_borne(t, 64, v) || v == 1 || v == 2)
-    valeur_refusee("Maillage incorrect : 0 (des cylindres) ou un nombre de c\xF4t\xE9s de 3 \xE0 "
-                   "64 est attendu",
-                   ligne);
+    valeur_refusee(
+        "Maillage incorrect : 0 (des cylindres) ou un nombre de c\xF4t\xE9s de 3 \xE0 "
+        "64 est attendu",
+        ligne);
   return static_cast<std::uint32_t>(v);
 }
 
@@ -136,24 +137,28 @@ void resume_reglage(const Directive& d, const Config& c, Flux& out) {
 template <auto Lecture, class Acces>
 constexpr Directive reglage(const char* mot, int code, const char* echo, const char* resume,
                             const char* unite, Sorte sorte = Sorte::autre) {
-  return {mot,   code, echo, resume, unite, nullptr,
-          false, &lis_reglage<Lecture, Acces>,
-          resume ? &resume_reglage<Acces> : nullptr, sorte};
+  return {mot,
+          code,
+          echo,
+          resume,
+          unite,
+          nullptr,
+          false,
+          &lis_reglage<Lecture, Acces>,
+          resume ? &resume_reglage<Acces> : nullptr,
+          sorte};
 }
 
 template <void (*Lecteur)(const char*, std::int32_t&) = lis_param_nb, class Acces>
-constexpr Directive entier(const char* mot, int code, const char* echo, const char* resume,
-                           Acces) {
+constexpr Directive entier(const char* mot, int code, const char* echo, const char* resume, Acces) {
   return reglage<lis_entier<Lecteur>, Acces>(mot, code, echo, resume, "", Sorte::entier);
 }
 template <class Acces>
-constexpr Directive nombre(const char* mot, int code, const char* echo, const char* resume,
-                           Acces) {
+constexpr Directive nombre(const char* mot, int code, const char* echo, const char* resume, Acces) {
   return reglage<lis_nombre, Acces>(mot, code, echo, resume, "", Sorte::nombre);
 }
 template <class Acces>
-constexpr Directive point(const char* mot, int code, const char* echo, const char* resume,
-                          Acces) {
+constexpr Directive point(const char* mot, int code, const char* echo, const char* resume, Acces) {
   return reglage<lis_point, Acces>(mot, code, echo, resume, "", Sorte::vecteur);
 }
 template <class Acces>
@@ -162,8 +167,7 @@ constexpr Directive vecteur(const char* mot, int code, const char* echo, const c
   return reglage<lis_vecteur, Acces>(mot, code, echo, resume, "", Sorte::vecteur);
 }
 template <class Acces>
-constexpr Directive texte(const char* mot, int code, const char* echo, const char* resume,
-                          Acces) {
+constexpr Directive texte(const char* mot, int code, const char* echo, const char* resume, Acces) {
   return reglage<lis_texte, Acces>(mot, code, echo, resume, "");
 }
 template <class Acces>
@@ -172,13 +176,12 @@ constexpr Directive maillage(const char* mot, int code, const char* echo, const 
   return reglage<lis_maillage, Acces>(mot, code, echo, resume, "");
 }
 template <class Acces>
-constexpr Directive pourcentage(const char* mot, int code, const char* echo,
-                                const char* resume, Acces) {
+constexpr Directive pourcentage(const char* mot, int code, const char* echo, const char* resume,
+                                Acces) {
   return reglage<lis_pourcentage, Acces>(mot, code, echo, resume, " %");
 }
 template <class Acces>
-constexpr Directive graine(const char* mot, int code, const char* echo, const char* resume,
-                           Acces) {
+constexpr Directive graine(const char* mot, int code, const char* echo, const char* resume, Acces) {
   return reglage<lis_graine, Acces>(mot, code, echo, resume, "");
 }
 
@@ -200,15 +203,15 @@ void lis_variante(const Directive& d, const char*, const char* ligne, Config& c,
   lis_param_chaine(ligne, t);
   const char* deux_points = std::strchr(t, ':');
   if (!est_lettre(t[0]) || !deux_points)
-    valeur_refusee("Variante incorrecte : la forme est LETTRE:PRODUCTION, ou la lettre "
-                   "suivie de son poids (F:F[-F]F, F3:F[-F]F)",
-                   ligne);
+    valeur_refusee(
+        "Variante incorrecte : la forme est LETTRE:PRODUCTION, ou la lettre "
+        "suivie de son poids (F:F[-F]F, F3:F[-F]F)",
+        ligne);
   Variante v{t[0], 1, {}};
   std::string poids(static_cast<const char*>(t + 1), deux_points);
   std::uint64_t p = 1;
   if (!poids.empty() && (!lis_entier_borne(poids.c_str(), 1000000, p) || p == 0))
-    valeur_refusee("Poids de variante incorrect : un entier de 1 \xE0 1000000 est attendu",
-                   ligne);
+    valeur_refusee("Poids de variante incorrect : un entier de 1 \xE0 1000000 est attendu", ligne);
   if (deux_points[1] == 0) valeur_refusee("Variante sans production", ligne);
   v.poids = static_cast<std::uint32_t>(p);
   std::memcpy(v.production, deux_points + 1, std::strlen(deux_points + 1) + 1);
@@ -224,8 +227,16 @@ void resume_variantes(const Directive& d, const Config& c, Flux& out) {
 template <class Acces>
 constexpr Directive variante(const char* mot, int code, const char* echo, const char* resume,
                              Acces) {
-  return {mot,   code, echo, resume, "", nullptr,
-          false, &lis_variante<Acces>, &resume_variantes<Acces>, Sorte::autre};
+  return {mot,
+          code,
+          echo,
+          resume,
+          "",
+          nullptr,
+          false,
+          &lis_variante<Acces>,
+          &resume_variantes<Acces>,
+          Sorte::autre};
 }
 
 void ecris_aspect(Flux& out, const char* texte, char lettre, const std::string& nom) {
@@ -261,66 +272,119 @@ void resume_aspect(const Directive& d, const Config& c, Flux& out) {
 }
 
 template <class Acces>
-constexpr Directive aspect(const char* mot, int code, const char* echo, const char* refus,
-                           Acces, const char* resume = nullptr) {
-  return {mot,  code, echo, resume, "", refus,
-          true, &lis_aspect<Acces>, resume ? &resume_aspect : nullptr, Sorte::autre};
+constexpr Directive aspect(const char* mot, int code, const char* echo, const char* refus, Acces,
+                           const char* resume = nullptr) {
+  return {mot,
+          code,
+          echo,
+          resume,
+          "",
+          refus,
+          true,
+          &lis_aspect<Acces>,
+          resume ? &resume_aspect : nullptr,
+          Sorte::autre};
 }
 
 // ---- La table ----
 
 // Dans l'ordre du résumé.
 constexpr Directive TABLE[] = {
-    point("ORIGINE", 2, "Nouvelle origine : ", "Position de depart ",
-          [](auto& c) -> auto& { return c.origine; }),
-    vecteur("DIRECTION", 3, "Nouvelle direction : ", "Direction principale ",
-            [](auto& c) -> auto& { return c.direction; }),
-    vecteur("NORMALE", 4, "Nouvelle normale : ", "Direction normale ",
-            [](auto& c) -> auto& { return c.normale; }),
-    entier<lis_param_qual>("QUALITE", 5, "Niveau de qualit\xE9 defini \xE0 ", "Qualite ",
-           [](auto& c) -> auto& { return c.qualite; }),
-    entier("NIVEAU", 1, "Niveau de recurrence defini \xE0 ", "Nombre d'iterations : ",
-           [](auto& c) -> auto& { return c.niveau; }),
+    point(
+        "ORIGINE", 2, "Nouvelle origine : ", "Position de depart ",
+        [](auto& c) -> auto& { return c.origine; }),
+    vecteur(
+        "DIRECTION", 3, "Nouvelle direction : ", "Direction principale ",
+        [](auto& c) -> auto& { return c.direction; }),
+    vecteur(
+        "NORMALE", 4, "Nouvelle normale : ", "Direction normale ",
+        [](auto& c) -> auto& { return c.normale; }),
+    entier<lis_param_qual>(
+        "QUALITE", 5, "Niveau de qualit\xE9 defini \xE0 ", "Qualite ",
+        [](auto& c) -> auto& { return c.qualite; }),
+    entier(
+        "NIVEAU", 1, "Niveau de recurrence defini \xE0 ",
+        "Nombre d'iterations : ", [](auto& c) -> auto& { return c.niveau; }),
     // Un autre nom du niveau : son résumé est celui de NIVEAU.
-    entier("ITERATIONS", 7, "Niveau de recurrence defini \xE0 ", nullptr,
-           [](auto& c) -> auto& { return c.niveau; }),
-    texte("AXIOME", 6, "inscription de l'axiome ", "Axiome de depart : ",
-          [](auto& c) -> auto& { return c.axiome; }),
-    nombre("ANGLE1", 8, "Angle de rotation d\xE9" "fini \xE0 ", "Angle de rotation alpha1 : ",
-           [](auto& c) -> auto& { return c.angle1; }),
-    nombre("ANGLE2", 9, "Angle de rotation d\xE9" "fini \xE0 ", "Angle de rotation alpha2 : ",
-           [](auto& c) -> auto& { return c.angle2; }),
-    nombre("ANGLE3", 10, "Angle de rotation d\xE9" "fini \xE0 ", "Angle de rotation alpha3 : ",
-           [](auto& c) -> auto& { return c.angle3; }),
-    nombre("FACTEUR_ALLONGEMENT", 11, "Facteur d'allongement d\xE9" "fini \xE0 ",
-           "Coefficient d'allongement : ", [](auto& c) -> auto& { return c.allongement; }),
-    nombre("FACTEUR_DILATATION", 12, "Facteur de dilatation d\xE9" "fini ",
-           "Coefficient de dilatation : ", [](auto& c) -> auto& { return c.dilatation; }),
-    nombre("DIAMETRE", 13, "diametre d\xE9" "fini ", "Diametre d'origine : ",
-           [](auto& c) -> auto& { return c.diametre; }),
+    entier(
+        "ITERATIONS", 7, "Niveau de recurrence defini \xE0 ", nullptr,
+        [](auto& c) -> auto& { return c.niveau; }),
+    texte(
+        "AXIOME", 6, "inscription de l'axiome ",
+        "Axiome de depart : ", [](auto& c) -> auto& { return c.axiome; }),
+    nombre(
+        "ANGLE1", 8,
+        "Angle de rotation d\xE9"
+        "fini \xE0 ",
+        "Angle de rotation alpha1 : ", [](auto& c) -> auto& { return c.angle1; }),
+    nombre(
+        "ANGLE2", 9,
+        "Angle de rotation d\xE9"
+        "fini \xE0 ",
+        "Angle de rotation alpha2 : ", [](auto& c) -> auto& { return c.angle2; }),
+    nombre(
+        "ANGLE3", 10,
+        "Angle de rotation d\xE9"
+        "fini \xE0 ",
+        "Angle de rotation alpha3 : ", [](auto& c) -> auto& { return c.angle3; }),
+    nombre(
+        "FACTEUR_ALLONGEMENT", 11,
+        "Facteur d'allongement d\xE9"
+        "fini \xE0 ",
+        "Coefficient d'allongement : ", [](auto& c) -> auto& { return c.allongement; }),
+    nombre(
+        "FACTEUR_DILATATION", 12,
+        "Facteur de dilatation d\xE9"
+        "fini ",
+        "Coefficient de dilatation : ", [](auto& c) -> auto& { return c.dilatation; }),
+    nombre(
+        "DIAMETRE", 13,
+        "diametre d\xE9"
+        "fini ",
+        "Diametre d'origine : ", [](auto& c) -> auto& { return c.diametre; }),
     // Les tubes en un seul maillage : résumé seulement s'il est lu.
-    maillage("MAILLAGE", 21, "Maillage d\xE9" "fini \xE0 ", "Maillage : ",
-             [](auto& c) -> auto& { return c.maillage; }),
+    maillage(
+        "MAILLAGE", 21,
+        "Maillage d\xE9"
+        "fini \xE0 ",
+        "Maillage : ", [](auto& c) -> auto& { return c.maillage; }),
     // Les arbres naturels : résumés seulement s'ils sont lus.
-    graine("GRAINE", 14, "Graine du hasard d\xE9" "finie \xE0 ", "Graine du hasard : ",
-           [](auto& c) -> auto& { return c.nature.graine; }),
-    pourcentage("HASARD_ANGLE", 15, "Variation des angles d\xE9" "finie \xE0 ",
-                "Variation des angles : ", [](auto& c) -> auto& { return c.nature.hasard_angle; }),
-    pourcentage("HASARD_PAS", 16, "Variation des pas d\xE9" "finie \xE0 ", "Variation des pas : ",
-                [](auto& c) -> auto& { return c.nature.hasard_pas; }),
-    vecteur("TROPISME", 18, "Nouveau tropisme : ", "Tropisme ",
-            [](auto& c) -> auto& { return c.nature.tropisme; }),
-    variante("VARIANTE", 17, "Variante de ", "Variante de ",
-             [](auto& c) -> auto& { return c.nature.variantes; }),
+    graine(
+        "GRAINE", 14,
+        "Graine du hasard d\xE9"
+        "finie \xE0 ",
+        "Graine du hasard : ", [](auto& c) -> auto& { return c.nature.graine; }),
+    pourcentage(
+        "HASARD_ANGLE", 15,
+        "Variation des angles d\xE9"
+        "finie \xE0 ",
+        "Variation des angles : ", [](auto& c) -> auto& { return c.nature.hasard_angle; }),
+    pourcentage(
+        "HASARD_PAS", 16,
+        "Variation des pas d\xE9"
+        "finie \xE0 ",
+        "Variation des pas : ", [](auto& c) -> auto& { return c.nature.hasard_pas; }),
+    vecteur(
+        "TROPISME", 18, "Nouveau tropisme : ", "Tropisme ",
+        [](auto& c) -> auto& { return c.nature.tropisme; }),
+    variante(
+        "VARIANTE", 17, "Variante de ", "Variante de ",
+        [](auto& c) -> auto& { return c.nature.variantes; }),
     // L'aspect des lettres ; la ligne des textures résume aussi les objets.
-    aspect("TEXTURE", 19, "Texture d\xE9" "finie pour ",
-           "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), pour une lettre de "
-           "A \xE0 Z qui trace (ni G ni T)",
-           [](auto& c) -> auto& { return c.aspect.texture; }, "Texture de "),
-    aspect("OBJET", 20, "Objet d\xE9" "fini pour ",
-           "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), pour une lettre de "
-           "A \xE0 Z qui trace (ni G ni T)",
-           [](auto& c) -> auto& { return c.aspect.objet; }),
+    aspect(
+        "TEXTURE", 19,
+        "Texture d\xE9"
+        "finie pour ",
+        "Texture incorrecte : la forme est LETTRE:Identifiant (F:Ecorce), pour une lettre de "
+        "A \xE0 Z qui trace (ni G ni T)",
+        [](auto& c) -> auto& { return c.aspect.texture; }, "Texture de "),
+    aspect(
+        "OBJET", 20,
+        "Objet d\xE9"
+        "fini pour ",
+        "Objet incorrect : la forme est LETTRE:Identifiant (L:Feuille), pour une lettre de "
+        "A \xE0 Z qui trace (ni G ni T)",
+        [](auto& c) -> auto& { return c.aspect.objet; }),
 };
 
 }  // namespace
@@ -338,18 +402,16 @@ int analyze_clef(const char* mot) {
   return d ? d->code : 255;
 }
 
-void modif_config(const char* brut, const char* mot, const char* ligne, int code,
-                  Config& conf, Flux& out) {
+void modif_config(const char* brut, const char* mot, const char* ligne, int code, Config& conf,
+                  Flux& out) {
   for (const Directive& d : TABLE)
     if (d.code == code) {
       d.lis(d, brut, ligne, conf, out);
       return;
     }
-  if (code == 255)
-    echec("Ligne : " + Saisie{brut} + "Motif " + Saisie{mot} + " non reconnu\n");
-  echec(std::string("Cas normalement inaccessible - defaillance du code\n") +
-        "Code de mot : " + std::to_string(code) + "\nLigne ||" + Saisie{brut} + "motif : " +
-        Saisie{mot} + "\n");
+  if (code == 255) echec("Ligne : " + Saisie{brut} + "Motif " + Saisie{mot} + " non reconnu\n");
+  echec(std::string("Cas normalement inaccessible - defaillance du code\n") + "Code de mot : " +
+        std::to_string(code) + "\nLigne ||" + Saisie{brut} + "motif : " + Saisie{mot} + "\n");
 }
 
 void resume_conf(Flux& out, const Config& c) {

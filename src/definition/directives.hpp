@@ -24,8 +24,7 @@ struct Directive {
   bool casse_ecrite;
   // Lit le paramètre de la ligne nettoyée (brut : la ligne telle qu'écrite),
   // le range dans conf, écrit l'écho ; echec() si la valeur est refusée.
-  void (*lis)(const Directive& d, const char* brut, const char* ligne, Config& conf,
-              Flux& echo);
+  void (*lis)(const Directive& d, const char* brut, const char* ligne, Config& conf, Flux& echo);
   // Écrit sa part du résumé, rien pour une directive facultative absente ;
   // nullptr : elle n'en a pas.
   void (*resume_ligne)(const Directive& d, const Config& conf, Flux& out);
@@ -44,8 +43,8 @@ int analyze_clef(const char* mot);
 
 // Une directive : lit le paramètre, écrit l'écho, range la valeur dans conf.
 // Code 255 : mot inconnu ; tout code hors de la table arrête aussi.
-void modif_config(const char* brut, const char* mot, const char* ligne, int code,
-                  Config& conf, Flux& echo);
+void modif_config(const char* brut, const char* mot, const char* ligne, int code, Config& conf,
+                  Flux& echo);
 
 // Le résumé des réglages, tel qu'affiché après le chargement.
 void resume_conf(Flux& out, const Config& conf);

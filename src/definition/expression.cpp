@@ -9,11 +9,45 @@
 namespace {
 
 enum Op : std::uint8_t {
-  NOMBRE, PARAM, NEG, NON, VRAI,  // VRAI : 0 ou 1 selon que la valeur est nulle
-  ADD, SUB, MUL, DIV, MOD, POW, LT, LE, GT, GE, EQ, NE,
-  SAUT, SAUT_SI_FAUX, SAUT_SI_VRAI,
-  SIN, COS, TAN, ASIN, ACOS, ATAN, ATAN2, SQRT, EXP, LOG, FABS, FLOOR, CEIL, TRUNC, SIGN,
-  MIN, MAX, RAN, NRAN,
+  NOMBRE,
+  PARAM,
+  NEG,
+  NON,
+  VRAI,  // VRAI : 0 ou 1 selon que la valeur est nulle
+  ADD,
+  SUB,
+  MUL,
+  DIV,
+  MOD,
+  POW,
+  LT,
+  LE,
+  GT,
+  GE,
+  EQ,
+  NE,
+  SAUT,
+  SAUT_SI_FAUX,
+  SAUT_SI_VRAI,
+  SIN,
+  COS,
+  TAN,
+  ASIN,
+  ACOS,
+  ATAN,
+  ATAN2,
+  SQRT,
+  EXP,
+  LOG,
+  FABS,
+  FLOOR,
+  CEIL,
+  TRUNC,
+  SIGN,
+  MIN,
+  MAX,
+  RAN,
+  NRAN,
 };
 
 struct Fonction {
@@ -23,11 +57,11 @@ struct Fonction {
 };
 
 constexpr Fonction FONCTIONS[] = {
-    {"sin", SIN, 1},     {"cos", COS, 1},     {"tan", TAN, 1},   {"asin", ASIN, 1},
-    {"acos", ACOS, 1},   {"atan", ATAN, 1},   {"atan2", ATAN2, 2}, {"sqrt", SQRT, 1},
-    {"exp", EXP, 1},     {"log", LOG, 1},     {"fabs", FABS, 1}, {"floor", FLOOR, 1},
-    {"ceil", CEIL, 1},   {"trunc", TRUNC, 1}, {"sign", SIGN, 1}, {"min", MIN, 2},
-    {"max", MAX, 2},     {"ran", RAN, 1},     {"nran", NRAN, 2},
+    {"sin", SIN, 1},   {"cos", COS, 1},     {"tan", TAN, 1},     {"asin", ASIN, 1},
+    {"acos", ACOS, 1}, {"atan", ATAN, 1},   {"atan2", ATAN2, 2}, {"sqrt", SQRT, 1},
+    {"exp", EXP, 1},   {"log", LOG, 1},     {"fabs", FABS, 1},   {"floor", FLOOR, 1},
+    {"ceil", CEIL, 1}, {"trunc", TRUNC, 1}, {"sign", SIGN, 1},   {"min", MIN, 2},
+    {"max", MAX, 2},   {"ran", RAN, 1},     {"nran", NRAN, 2},
 };
 
 constexpr std::size_t PILE_MAX = 64;
@@ -47,8 +81,10 @@ constexpr double DEGRE = 3.141592653589793 / 180;
                               (f.arite > 1 ? "s" : "")};
 }
 [[noreturn, gnu::cold, gnu::noinline]] void trop_imbriquee(std::size_t col) {
-  throw FauteSyntaxe{col, "expression trop imbriqu\xE9" "e (plus de " +
-                              std::to_string(IMBRICATION_MAX) + " niveaux)"};
+  throw FauteSyntaxe{col,
+                     "expression trop imbriqu\xE9"
+                     "e (plus de " +
+                         std::to_string(IMBRICATION_MAX) + " niveaux)"};
 }
 
 bool lettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
@@ -101,7 +137,10 @@ class Compilateur {
     e_.code_.push_back({op, n, v});
     profondeur_ += pile;
     if (profondeur_ > static_cast<int>(e_.pile_)) e_.pile_ = static_cast<std::size_t>(profondeur_);
-    if (e_.pile_ > PILE_MAX) faute(i_, "expression trop imbriqu\xE9" "e");
+    if (e_.pile_ > PILE_MAX)
+      faute(i_,
+            "expression trop imbriqu\xE9"
+            "e");
     return e_.code_.size() - 1;
   }
   void cible(std::size_t saut) { e_.code_[saut].n = static_cast<std::uint32_t>(e_.code_.size()); }

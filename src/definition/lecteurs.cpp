@@ -14,9 +14,9 @@
 namespace {
 
 [[noreturn]] void erreur_parametre(int type, const char* ligne) {
-  std::string m = type == 1
-                      ? "Pas de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 1\n"
-                      : "Trop de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 2\n";
+  std::string m =
+      type == 1 ? "Pas de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 1\n"
+                : "Trop de param\xE8tres de donn\xE9s sur un axiome \xE0 param\xE8tres type 2\n";
   echec(m + "zone fautive : " + Saisie{ligne} + "\n");
 }
 
@@ -162,11 +162,9 @@ void analyse_vect(double& x, double& y, double& z, const char* texte) {
   const char* p = texte;
   if (*p != '<') erreur_vecteur("Vecteur attendu - devrait commencer par <\n", texte);
   p = lis_composante(p + 1, x);
-  if (*p != ',' && *p != ';')
-    erreur_vecteur("Vecteur attendu - s\xE9parateur , ou ; (1)\n", texte);
+  if (*p != ',' && *p != ';') erreur_vecteur("Vecteur attendu - s\xE9parateur , ou ; (1)\n", texte);
   p = lis_composante(p + 1, y);
-  if (*p != ',' && *p != ';')
-    erreur_vecteur("Vecteur attendu - s\xE9parateur , ou ; (2)\n", texte);
+  if (*p != ',' && *p != ';') erreur_vecteur("Vecteur attendu - s\xE9parateur , ou ; (2)\n", texte);
   p = lis_composante(p + 1, z);
   if (*p != '>') erreur_vecteur("Vecteur attendu - devrait finir par >\n", texte);
 }
@@ -246,7 +244,6 @@ bool lis_entier_borne(const char* s, std::uint64_t maximum, std::uint64_t& v) {
   }
   return *s == 0;
 }
-
 
 // Le deuxième mot de la ligne brute, dans la casse écrite : les blancs et
 // tabulations séparent, un commentaire ou la fin de ligne arrête.
@@ -388,23 +385,33 @@ std::string format_g(double v) {
 // lecteur n'a pas lu en entier ; le texte est tel qu'écrit.
 std::string conseil_nombre(const std::string& ecrit, bool entier) {
   const std::string m = majuscules(ecrit);
-  auto valide = [&](const std::string& t) { return entier ? est_entier(t) : est_nombre(t.c_str()); };
-  if (std::count(ecrit.begin(), ecrit.end(), ',') == 1 && !entier &&
-      valide(remplace(m, ",", '.')))
-    return "virgule d\xE9" "cimale ? \xE9" "crire " + remplace(ecrit, ",", '.');
+  auto valide = [&](const std::string& t) {
+    return entier ? est_entier(t) : est_nombre(t.c_str());
+  };
+  if (std::count(ecrit.begin(), ecrit.end(), ',') == 1 && !entier && valide(remplace(m, ",", '.')))
+    return "virgule d\xE9"
+           "cimale ? \xE9"
+           "crire " +
+           remplace(ecrit, ",", '.');
   if (m.find('O') != std::string::npos && valide(remplace(m, "O", '0')))
-    return "lettre O ? \xE9" "crire " + remplace(ecrit, "Oo", '0');
+    return "lettre O ? \xE9"
+           "crire " +
+           remplace(ecrit, "Oo", '0');
   if (entier && (est_nombre(m.c_str()) || est_nombre(remplace(m, ",", '.').c_str())))
     return "un entier est attendu";
   if (!a_chiffre(ecrit)) return "pas un nombre";
-  if (std::count(ecrit.begin(), ecrit.end(), '.') > 1) return "un seul point d\xE9" "cimal";
+  if (std::count(ecrit.begin(), ecrit.end(), '.') > 1)
+    return "un seul point d\xE9"
+           "cimal";
   return "";
 }
 
 // Une composante de vecteur coupée : ce qui cloche.
 std::string conseil_composante(std::string_view c) {
   if (!a_chiffre(c)) return "composante sans chiffre";
-  if (std::count(c.begin(), c.end(), '.') > 1) return "un seul point d\xE9" "cimal";
+  if (std::count(c.begin(), c.end(), '.') > 1)
+    return "un seul point d\xE9"
+           "cimal";
   return "un seul signe, devant";
 }
 

@@ -73,9 +73,8 @@ extern const char* const IDENTIFIANT_INCORRECT;
 Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
                     const Texte& message, const Texte& suite = {});
 // Arrêt sur la faute d'une ligne, ce texte pour message.
-[[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute,
-                              std::size_t colonne, const Texte& message,
-                              const Texte& suite = {});
+[[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                              const Texte& message, const Texte& suite = {});
 
 // La distance d'édition de a à b : insertions, suppressions, substitutions
 // et échanges de deux voisins (« lenght » est à 1 de « length »), chaque

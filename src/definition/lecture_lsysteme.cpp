@@ -114,7 +114,8 @@ double constante(const Ligne& l, std::size_t i, const LSysteme& ls) {
 std::uint32_t entier(const Ligne& l, std::size_t i, const LSysteme& ls, const char* quoi) {
   const double v = constante(l, i, ls);
   if (!(v >= 0 && v <= 4294967295.0) || v != std::floor(v))
-    faute(l, saute_blancs(l.texte, i), std::string(quoi) + " : un entier de 0 \xE0 4294967295 est attendu");
+    faute(l, saute_blancs(l.texte, i),
+          std::string(quoi) + " : un entier de 0 \xE0 4294967295 est attendu");
   return static_cast<std::uint32_t>(v);
 }
 
@@ -138,7 +139,10 @@ NomModule nom_module(const Ligne& l, std::size_t& i) {
 bool fin_de_liste(const Ligne& l, std::size_t& i, std::size_t ouverte) {
   const std::string& t = l.texte;
   i = saute_blancs(t, i);
-  if (i >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
+  if (i >= t.size())
+    faute(l, ouverte,
+          "parenth\xE8se jamais ferm\xE9"
+          "e");
   if (t[i] != ')' && t[i] != ',') faute(l, i, "',' ou ')' attendue");
   return t[i++] == ')';
 }
@@ -159,7 +163,10 @@ std::vector<ModuleEcrit> modules(const Ligne& l, std::size_t& i, const Portee& p
         try {
           i = e.lis(t, i, p);
         } catch (const FauteSyntaxe& f) {
-          if (f.colonne >= t.size()) faute(l, ouverte, "parenth\xE8se jamais ferm\xE9" "e");
+          if (f.colonne >= t.size())
+            faute(l, ouverte,
+                  "parenth\xE8se jamais ferm\xE9"
+                  "e");
           faute(l, f.colonne, f.message);
         }
         m.parametres.push_back(std::move(e));
@@ -202,8 +209,11 @@ ModuleMotif motif(const Ligne& l, std::size_t& i, std::vector<std::string>& form
       i = saute_blancs(t, i);
       const std::size_t debut = i;
       while (i < t.size() && (lettre_nom(t[i]) || (i > debut && est_chiffre(t[i])))) ++i;
-      if (i == debut) faute(l, i, i >= t.size() ? "parenth\xE8se jamais ferm\xE9" "e"
-                                                 : "nom de param\xE8tre attendu");
+      if (i == debut)
+        faute(l, i,
+              i >= t.size() ? "parenth\xE8se jamais ferm\xE9"
+                              "e"
+                            : "nom de param\xE8tre attendu");
       const std::string nom = t.substr(debut, i - debut);
       formels.push_back(nom);
       colonnes.push_back(debut);
@@ -214,7 +224,9 @@ ModuleMotif motif(const Ligne& l, std::size_t& i, std::vector<std::string>& form
   return m;
 }
 
-bool fleche(const std::string& t, std::size_t i) { return commence(t, i, "->") || commence(t, i, "-->"); }
+bool fleche(const std::string& t, std::size_t i) {
+  return commence(t, i, "->") || commence(t, i, "-->");
+}
 
 // Le côté gauche d'une production : [CG <] PRED [> CD], jusqu'à ":" ou la
 // flèche ; chaque contexte est une suite de modules, ou "*" pour aucun.
@@ -286,10 +298,9 @@ std::vector<std::string> cote_gauche(const Ligne& l, std::size_t& i, Production&
 
 // Les énoncés du bloc, sans leurs deux-points, pour proposer le plus proche
 // d'un mot mal écrit (la casse compte).
-constexpr std::string_view ENONCES[] = {"seed",          "derivation length", "axiom",
-                                        "homomorphism",  "decomposition",     "maximum depth",
-                                        "endlsystem",    "#define",           "ignore",
-                                        "consider",      "#ignore",           "#consider"};
+constexpr std::string_view ENONCES[] = {
+    "seed",       "derivation length", "axiom",  "homomorphism", "decomposition", "maximum depth",
+    "endlsystem", "#define",           "ignore", "consider",     "#ignore",       "#consider"};
 
 // L'énoncé tel qu'il s'écrit : ceux-ci sans deux-points.
 std::string ecrit(std::string_view enonce) {
@@ -357,11 +368,14 @@ void sans_fleche(const Ligne& l, std::size_t i) {
   std::size_t j = i;
   while (j < t.size() && (lettre_nom(t[j]) || t[j] == ' ' || t[j] == '\t')) ++j;
   if (j < t.size() && t[j] == ':' && j - i >= 2 && lettre_nom(t[i]) && lettre_nom(t[i + 1]))
-    faute(l, i, "\xE9" "nonc\xE9 inconnu : " + t.substr(i, j + 1 - i) +
-                    (p.mots.empty() ? "" : " ; " + proposition(p)));
+    faute(l, i,
+          "\xE9"
+          "nonc\xE9 inconnu : " +
+              t.substr(i, j + 1 - i) + (p.mots.empty() ? "" : " ; " + proposition(p)));
   if (p.mots.empty()) {
     if (a > i && directive_de_vue(t.substr(i, a - i)))
-      faute(l, i, t.substr(i, a - i) + " : directive de la vue, qui ne vaut qu'apr\xE8s endlsystem");
+      faute(l, i,
+            t.substr(i, a - i) + " : directive de la vue, qui ne vaut qu'apr\xE8s endlsystem");
     return;
   }
   if (p.distance > 0) faute(l, i, mot + " : mot inconnu ; " + proposition(p));
@@ -438,7 +452,8 @@ void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
     ls.compte[n] = !ignore;
     liste += " " + texte_nom(n);
   }
-  echo.texte(std::string(ignore ? "Ignor\xE9s dans les contextes :" : "Seuls comptent dans les contextes :") +
+  echo.texte(std::string(ignore ? "Ignor\xE9s dans les contextes :"
+                                : "Seuls comptent dans les contextes :") +
              liste + "\n");
 }
 
@@ -571,8 +586,11 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       if (changee && avertissements)
         ecris_avertissement(echo, *avertissements,
                             message_ligne(l.numero, l.brute, debut,
-                                          "constante " + nom + " red\xE9" "finie, la derni\xE8re "
-                                          "d\xE9" "finition l'emporte"));
+                                          "constante " + nom +
+                                              " red\xE9"
+                                              "finie, la derni\xE8re "
+                                              "d\xE9"
+                                              "finition l'emporte"));
     } else if (commence(t, i, "#ignore:") || commence(t, i, "ignore:") ||
                commence(t, i, "#consider:") || commence(t, i, "consider:")) {
       lis_compte(l, i, ls, echo);
@@ -585,7 +603,9 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       etat = dedans;
     } else if (commence(t, i, "seed:")) {
       ls.vue.nature.graine = entier(l, i + 5, ls, "graine");
-      echo.texte("Graine du hasard d\xE9" "finie \xE0 ");
+      echo.texte(
+          "Graine du hasard d\xE9"
+          "finie \xE0 ");
       echo.entier(*ls.vue.nature.graine);
       echo.car('\n');
     } else if (commence(t, i, "derivation length:")) {
@@ -612,19 +632,21 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
       ls.profondeur_homomorphisme = entier(l, i + 14, ls, "profondeur de l'homomorphisme");
       if (ls.profondeur_homomorphisme == 0)
         faute(l, saute_blancs(t, i + 14), "profondeur de l'homomorphisme : au moins 1");
-      echo.texte("Profondeur de l'homomorphisme d\xE9" "finie \xE0 ");
+      echo.texte(
+          "Profondeur de l'homomorphisme d\xE9"
+          "finie \xE0 ");
       echo.entier(ls.profondeur_homomorphisme);
       echo.car('\n');
     } else if (commence(t, i, "endlsystem")) {
-      if (saute_blancs(t, i + 10) < t.size()) faute(l, saute_blancs(t, i + 10), "fin de ligne attendue");
+      if (saute_blancs(t, i + 10) < t.size())
+        faute(l, saute_blancs(t, i + 10), "fin de ligne attendue");
       etat = apres;
     } else {
       // Tout autre énoncé du bloc est une production ; sans flèche, la
       // faute le dit là où elle manque.
       if (etat == homomorphisme) {
         lis_production(l, i, ls, ls.homomorphisme);
-        if (ls.homomorphisme.back().contexte())
-          faute(l, i, "pas de contexte dans l'homomorphisme");
+        if (ls.homomorphisme.back().contexte()) faute(l, i, "pas de contexte dans l'homomorphisme");
       } else {
         lis_production(l, i, ls, ls.productions);
       }

@@ -37,15 +37,15 @@ struct ModuleMotif {
 };
 
 struct Production {
-  NomModule nom;                         // le prédécesseur
-  std::uint32_t arite = 0;               // ses paramètres formels
+  NomModule nom;            // le prédécesseur
+  std::uint32_t arite = 0;  // ses paramètres formels
   // Les contextes (vides : aucun) ; leurs paramètres formels suivent ceux
   // du prédécesseur, ceux de gauche puis ceux de droite.
   std::vector<ModuleMotif> gauche, droite;
-  std::optional<Expression> condition;   // absente : toujours
-  std::vector<ModuleEcrit> successeur;   // vide : le module disparaît
-  std::optional<Expression> probabilite; // absente : pas tirée au sort
-  std::uint32_t ligne = 0;               // dans le fichier, pour les messages
+  std::optional<Expression> condition;    // absente : toujours
+  std::vector<ModuleEcrit> successeur;    // vide : le module disparaît
+  std::optional<Expression> probabilite;  // absente : pas tirée au sort
+  std::uint32_t ligne = 0;                // dans le fichier, pour les messages
   bool contexte() const { return !gauche.empty() || !droite.empty(); }
 };
 

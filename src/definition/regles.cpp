@@ -17,9 +17,7 @@ int existe(char c, const Regle* list) { return trouve(list, c) ? 1 : 0; }
 
 void extrait(const Regle* list, char c, char* dest) {
   const Regle* r = trouve(list, c);
-  if (!r)
-    echec(std::string("impossible d'extraire la regle ") + c +
-          "\nArret du programme!\n");
+  if (!r) echec(std::string("impossible d'extraire la regle ") + c + "\nArret du programme!\n");
   std::memcpy(dest, r->production, sizeof r->production);
 }
 
@@ -30,8 +28,7 @@ Regle* ajoute(char c, const char* production, Regle* list) {
     echec(std::string("Production trop longue pour la regle ") + c +
           " : 79 caracteres au plus\nerreur produite dans ajoute une regle\n");
   Regle* r = new (std::nothrow) Regle;
-  if (!r)
-    echec(std::string(MESSAGE_ALLOCATION) + "erreur produite dans ajoute une regle\n");
+  if (!r) echec(std::string(MESSAGE_ALLOCATION) + "erreur produite dans ajoute une regle\n");
   r->motif = c;
   r->suivant = list;
   std::memcpy(r->production, production, n + 1);

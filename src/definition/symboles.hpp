@@ -62,7 +62,8 @@ constexpr std::array<Symbole, 256> construit() {
   std::array<Symbole, 256> t{};
   for (int i = 0; i < 256; ++i) t[i].commande = Commande::tige;
   for (const Ligne& l : COMMANDES) t[static_cast<unsigned char>(l.c)].commande = l.commande;
-  for (const char* s = SYMBOLES_STANDARD; *s; ++s) t[static_cast<unsigned char>(*s)].standard = true;
+  for (const char* s = SYMBOLES_STANDARD; *s; ++s)
+    t[static_cast<unsigned char>(*s)].standard = true;
   for (int i = 0; i < 256; ++i) {
     Symbole& s = t[i];
     s.tige = s.commande == Commande::tige || s.commande == Commande::tige_arriere;

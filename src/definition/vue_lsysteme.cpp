@@ -11,10 +11,9 @@
 namespace {
 
 // Les directives d'aujourd'hui qui ont un sens pour la vue.
-constexpr const char* MOTS_VUE[] = {"ANGLE1",   "DIAMETRE",     "QUALITE",    "DIRECTION",
-                                    "NORMALE",  "ORIGINE",      "TROPISME",   "GRAINE",
-                                    "HASARD_ANGLE", "HASARD_PAS", "FACTEUR_DILATATION",
-                                    "MAILLAGE"};
+constexpr const char* MOTS_VUE[] = {
+    "ANGLE1", "DIAMETRE",     "QUALITE",    "DIRECTION",          "NORMALE", "ORIGINE", "TROPISME",
+    "GRAINE", "HASARD_ANGLE", "HASARD_PAS", "FACTEUR_DILATATION", "MAILLAGE"};
 
 bool mot_de_vue(const char* mot) {
   for (const char* m : MOTS_VUE)
@@ -25,20 +24,22 @@ bool mot_de_vue(const char* mot) {
 // Les mots que la vue lit, comme le message de la directive inconnue les
 // écrit, pour proposer le plus proche (la vue lit sans casse).
 constexpr std::string_view MOTS_PROPOSES[] = {
-    "angle1",  "diametre",     "qualite",    "direction",          "normale",
-    "origine", "tropisme",     "graine",     "hasard_angle",       "hasard_pas",
-    "facteur_dilatation",      "maillage",   "texture",            "objet"};
+    "angle1", "diametre",     "qualite",    "direction",          "normale",  "origine", "tropisme",
+    "graine", "hasard_angle", "hasard_pas", "facteur_dilatation", "maillage", "texture", "objet"};
 
 // Ce qu'attend une valeur refusée, par sorte.
 const char* attendu(Sorte s) {
   switch (s) {
     case Sorte::entier:
-      return "Entier incorrect : un entier est attendu, \xE9" "crit en entier (3, -1)";
+      return "Entier incorrect : un entier est attendu, \xE9"
+             "crit en entier (3, -1)";
     case Sorte::nombre:
-      return "Nombre incorrect : un nombre fini est attendu, \xE9" "crit en entier (30, -0.5, .5, "
+      return "Nombre incorrect : un nombre fini est attendu, \xE9"
+             "crit en entier (30, -0.5, .5, "
              "1e-3)";
     default:
-      return "Vecteur incorrect : trois nombres finis sont attendus, chacun \xE9" "crit en entier "
+      return "Vecteur incorrect : trois nombres finis sont attendus, chacun \xE9"
+             "crit en entier "
              "(<0,1,0>, <.5,-1,1e-3>)";
   }
 }
@@ -84,8 +85,8 @@ bool directive_de_vue(std::string_view mot) {
   return false;
 }
 
-void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte,
-             LSysteme& l, Flux& echo) {
+void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte, LSysteme& l,
+             Flux& echo) {
   std::string propre;
   nettoie(texte.c_str(), propre);
   if (propre.empty()) return;
@@ -104,9 +105,13 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
                   "texture : la forme est INDICE:Identifiant (2:Ecorce), pour un indice de "
                   "couleur de 0 \xE0 255");
     const std::string nom = param.substr(d + 1);
-    if (!identifiant_valide(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
+    if (!identifiant_valide(nom))
+      faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
     l.aspect.textures.push_back({static_cast<std::uint32_t>(n), nom});
-    echo.texte("Texture d\xE9" "finie pour la couleur " + std::to_string(n) + " : " + nom + "\n");
+    echo.texte(
+        "Texture d\xE9"
+        "finie pour la couleur " +
+        std::to_string(n) + " : " + nom + "\n");
     return;
   }
   if (std::string_view(mot) == "OBJET") {
@@ -117,12 +122,16 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
       faute_ligne(numero, brute, colonne,
                   "objet : la forme est MODULE:Identifiant (L:Feuille), le module d'un "
                   "caract\xE8re ou @ et un caract\xE8re");
-    const NomModule m = arob ? arobase(static_cast<unsigned char>(param[1]))
-                             : static_cast<unsigned char>(param[0]);
+    const NomModule m =
+        arob ? arobase(static_cast<unsigned char>(param[1])) : static_cast<unsigned char>(param[0]);
     const std::string nom = param.substr(d + 1);
-    if (!identifiant_valide(nom)) faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
+    if (!identifiant_valide(nom))
+      faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
     l.aspect.objets.push_back({m, nom});
-    echo.texte("Objet d\xE9" "fini pour " + texte_nom(m) + " : " + nom + "\n");
+    echo.texte(
+        "Objet d\xE9"
+        "fini pour " +
+        texte_nom(m) + " : " + nom + "\n");
     return;
   }
   if (!mot_de_vue(mot)) {
@@ -137,7 +146,9 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
   // Un nombre se lit tout entier, fini, ou se refuse à sa colonne.
   auto refuse = [&](std::size_t place, const std::string& conseil) {
     faute_ligne(numero, brute, colonne + place,
-                "valeur refus\xE9" "e" + (conseil.empty() ? "" : " (" + conseil + ")"),
+                "valeur refus\xE9"
+                "e" +
+                    (conseil.empty() ? "" : " (" + conseil + ")"),
                 std::string(attendu(d->sorte)) + "\nzone fautive : " + Saisie{propre} + "\n");
   };
   Dir v;
@@ -153,13 +164,19 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
   try {
     modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, essai);
   } catch (const Echec& e) {
-    faute_ligne(numero, brute, colonne, "valeur refus\xE9" "e", e.texte());
+    faute_ligne(numero, brute, colonne,
+                "valeur refus\xE9"
+                "e",
+                e.texte());
   }
   // Le lecteur a pris le début d'un mot qui a l'air d'un nombre (« 0,04 »
   // lu 0) : ce qu'il n'a pas lu tout entier est refusé.
   const Lecture lue = lecture(d->sorte, param);
   if (lue.coupee) refuse(lue.place, lue.conseil);
-  if (lue.infinie) refuse(lue.place, "trop grand, infini en simple pr\xE9" "cision");
+  if (lue.infinie)
+    refuse(lue.place,
+           "trop grand, infini en simple pr\xE9"
+           "cision");
   echo.texte(essai.contenu());
 }
 

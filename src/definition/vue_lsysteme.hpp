@@ -17,8 +17,8 @@
 class Flux;
 
 // Une ligne de la vue : son numéro, telle qu'écrite, et sans commentaires.
-void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte,
-             LSysteme& l, Flux& echo);
+void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte, LSysteme& l,
+             Flux& echo);
 
 // Vrai si le mot, dans toute casse, est une directive que la vue lit.
 bool directive_de_vue(std::string_view mot);

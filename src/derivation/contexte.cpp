@@ -23,10 +23,10 @@ bool compte_dans(const std::vector<bool>& compte, NomModule n) {
 struct Construction {
   Niveau n;
   bool lieux;
-  std::uint32_t numero;   // le niveau construit
-  std::size_t deja;       // ce que tient le niveau d'avant
+  std::uint32_t numero;  // le niveau construit
+  std::size_t deja;      // ce que tient le niveau d'avant
   std::size_t permis;
-  int saut = -1;          // après "%" : les "[" ouverts depuis ; -1 hors coupe
+  int saut = -1;  // après "%" : les "[" ouverts depuis ; -1 hors coupe
 
   template <class T>
   std::size_t plus(const std::vector<T>& v, std::size_t ajout) const {
@@ -39,9 +39,9 @@ struct Construction {
     const std::size_t m = plus(n.noms, 1), v = plus(n.valeurs, k);
     if (m == n.noms.capacity() && v == n.valeurs.capacity()) return;
     // Pendant qu'un tableau grandit, l'ancien et le nouveau coexistent.
-    const std::size_t apres = m * (sizeof(NomModule) + 1 + sizeof(std::uint32_t) +
-                                   (lieux ? sizeof(std::uint64_t) : 0)) +
-                              v * sizeof(double) + octets(n);
+    const std::size_t apres =
+        m * (sizeof(NomModule) + 1 + sizeof(std::uint32_t) + (lieux ? sizeof(std::uint64_t) : 0)) +
+        v * sizeof(double) + octets(n);
     if (deja + apres > permis) memoire_depassee(numero, n.taille(), deja + apres, permis);
     n.noms.reserve(m);
     n.nombres.reserve(m);
@@ -116,8 +116,8 @@ void tire(const Niveau& n, const std::vector<bool>& compte, std::vector<std::uin
 }
 
 // Vers la gauche du module i : les modules du motif, du dernier au premier.
-bool gauche(const Niveau& n, const Voisins& v, std::size_t i,
-            const std::vector<ModuleMotif>& motif, double* parametres) {
+bool gauche(const Niveau& n, const Voisins& v, std::size_t i, const std::vector<ModuleMotif>& motif,
+            double* parametres) {
   // Sans contexte gauche, les pas à gauche n'existent pas (v.gauche nul).
   if (motif.empty()) return true;
   const std::vector<std::uint32_t>& t = v.*v.gauche;
@@ -135,8 +135,8 @@ bool gauche(const Niveau& n, const Voisins& v, std::size_t i,
 }
 
 // Vers la droite du module i.
-bool droite(const Niveau& n, const Voisins& v, std::size_t i,
-            const std::vector<ModuleMotif>& motif, double* parametres) {
+bool droite(const Niveau& n, const Voisins& v, std::size_t i, const std::vector<ModuleMotif>& motif,
+            double* parametres) {
   std::size_t j = i + 1, place = 0;
   for (const ModuleMotif& m : motif) {
     if (m.nom == ']') {
@@ -247,8 +247,7 @@ void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t oct
                       std::size_t permis) {
   echec("M\xE9moire insuffisante pour d\xE9river ce mod\xE8le : au niveau " +
         std::to_string(niveau) + ", plus de " + std::to_string(modules) + " modules (" +
-        std::to_string(octets >> 20) + " Mo, " + std::to_string(permis >> 20) +
-        " Mo permis)\n");
+        std::to_string(octets >> 20) + " Mo, " + std::to_string(permis >> 20) + " Mo permis)\n");
 }
 
 Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis) {
@@ -284,8 +283,7 @@ Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
       if (g.derivation.nombre[m.nom] != 0) {
         std::copy_n(m.parametres, m.nombre, parametres.data());
         pr = choisit(g.derivation, m.nom, m.nombre, x, [&](const Production& q, Contexte&) {
-          return !q.contexte() ||
-                 contextes(courant, v, i, q, parametres.data() + m.nombre);
+          return !q.contexte() || contextes(courant, v, i, q, parametres.data() + m.nombre);
         });
       }
       if (!pr) {

@@ -104,8 +104,8 @@ bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Productio
 
 // Le refus d'un modèle qui ne tiendrait pas dans la mémoire permise (le
 // message dit le niveau, ses modules et la mémoire).
-[[noreturn]] void memoire_depassee(std::uint32_t niveau, std::size_t modules,
-                                   std::size_t octets, std::size_t permis);
+[[noreturn]] void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t octets,
+                                   std::size_t permis);
 
 // Dérive l'axiome de g, niveau après niveau, jusqu'au dernier, que rend la
 // fonction ; permis : les octets que les niveaux peuvent tenir ensemble,

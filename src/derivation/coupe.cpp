@@ -18,9 +18,8 @@ std::uint32_t groupe_coupable(const Independance& ind, std::uint32_t niveau, std
     } else if (k == Crochet::ferme) {
       // Le "]" du groupe compte un symbole.
       if (--ouverts == 0)
-        return symboles + 1 < static_cast<double>(grain)
-                   ? 0
-                   : static_cast<std::uint32_t>(q + 1 - f.p);
+        return symboles + 1 < static_cast<double>(grain) ? 0
+                                                         : static_cast<std::uint32_t>(q + 1 - f.p);
     } else if (!ind.equilibre(s, r)) {
       return 0;
     }

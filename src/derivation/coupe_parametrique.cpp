@@ -8,7 +8,9 @@ namespace {
 constexpr std::uint32_t PROFONDEUR_TABLE = 512;
 constexpr double GRAND = 1e300;
 
-bool crochet(NomModule n) { return n < 256 && symbole(static_cast<char>(n)).crochet != Crochet::aucun; }
+bool crochet(NomModule n) {
+  return n < 256 && symbole(static_cast<char>(n)).crochet != Crochet::aucun;
+}
 bool accolade(NomModule n) { return n == '{' || n == '}'; }
 
 // Crochets et accolades d'une suite de modules : aucun ne se ferme avant de
@@ -46,7 +48,8 @@ IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
     for (const Production& h : l.homomorphisme) {
       bool ok = equilibree(h.successeur);
       for (std::size_t j = 0; ok && j < h.successeur.size(); ++j)
-        ok = crochet(h.successeur[j].nom) || accolade(h.successeur[j].nom) || e[h.successeur[j].nom];
+        ok =
+            crochet(h.successeur[j].nom) || accolade(h.successeur[j].nom) || e[h.successeur[j].nom];
       if (!ok) ligne[h.nom] = false;
     }
     const bool stable = ligne == e;
@@ -81,7 +84,8 @@ IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
       double plus = avant[n];
       for (std::uint32_t k = 0; k < g.derivation.nombre[n]; ++k) {
         double s = 0;
-        for (const ModuleEcrit& m : l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur)
+        for (const ModuleEcrit& m :
+             l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur)
           s += avant[m.nom];
         plus = s > plus ? s : plus;
       }

@@ -33,7 +33,8 @@ Independance::Independance(const Productions& g, std::uint32_t niveau) {
   // ne peut que perdre des symboles (la suite décroît) : elle se stabilise
   // en moins de 27 pas, après quoi la dernière vaut pour toute profondeur.
   std::vector<bool> e(256, true);
-  for (int c = 0; c < 256; ++c) e[c] = symbole(static_cast<unsigned char>(c)).crochet == Crochet::aucun;
+  for (int c = 0; c < 256; ++c)
+    e[c] = symbole(static_cast<unsigned char>(c)).crochet == Crochet::aucun;
   equilibres_.push_back(e);
   for (std::uint32_t r = 1; r <= niveau; ++r) {
     const std::vector<bool>& avant = equilibres_.back();

@@ -32,7 +32,7 @@ class Independance {
   }
 
  private:
-  std::vector<std::vector<bool>> equilibres_;   // par r, jusqu'à stabilité
-  std::vector<std::vector<double>> symboles_;   // par r, 26 lettres
+  std::vector<std::vector<bool>> equilibres_;  // par r, jusqu'à stabilité
+  std::vector<std::vector<double>> symboles_;  // par r, 26 lettres
   std::vector<double> maxima_;
 };

@@ -112,7 +112,7 @@ bool developpe(const Regles& g, Reserve& r, std::uint32_t m, std::uint64_t lieu,
                          static_cast<std::uint32_t>(r.valeurs.size())});
     for (const Expression& x : e.parametres) r.valeurs.push_back(x.evalue(c));
   }
-  r.cadres.push_back({debut, static_cast<std::uint32_t>(r.modules.size()), debut, profondeur + 1,
-                      lieu, false});
+  r.cadres.push_back(
+      {debut, static_cast<std::uint32_t>(r.modules.size()), debut, profondeur + 1, lieu, false});
   return true;
 }

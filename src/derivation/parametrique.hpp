@@ -34,7 +34,7 @@ struct Regles {
   const LSysteme* l = nullptr;
   IndexProductions derivation;     // les productions du bloc
   IndexProductions homomorphisme;  // celles de l'homomorphisme
-  std::vector<bool> hasard;  // par nom : une condition tire au hasard
+  std::vector<bool> hasard;        // par nom : une condition tire au hasard
   // Un lieu sert-il ? (un tirage, une probabilité, des angles ou des pas
   // variés) ; sinon on ne les calcule pas.
   bool lieux = false;
@@ -71,15 +71,16 @@ struct Reserve {
   std::vector<ModuleOuvert> modules;
   std::vector<double> valeurs;
   std::vector<CadreParam> cadres;
-  std::vector<int> sauts;         // par niveau : "[" ouverts depuis "%", -1 hors coupe
+  std::vector<int> sauts;  // par niveau : "[" ouverts depuis "%", -1 hors coupe
   std::uint32_t sauts_actifs = 0;
   const Budget* budget = nullptr;  // nul : sans limite
   // Avant d'ajouter modules, valeurs et cadres au niveau donné : arrêt si la
   // place qu'ils prendraient passe le budget.
   // Seule la comparaison aux places est sur le chemin de chaque module.
   void demande(std::uint32_t niveau, std::size_t m, std::size_t v, std::size_t c) const {
-    if (budget && (modules.size() + m > modules.capacity() ||
-                   valeurs.size() + v > valeurs.capacity() || cadres.size() + c > cadres.capacity()))
+    if (budget &&
+        (modules.size() + m > modules.capacity() || valeurs.size() + v > valeurs.capacity() ||
+         cadres.size() + c > cadres.capacity()))
       demande_au_budget(niveau, m, v, c);
   }
   void demande_au_budget(std::uint32_t niveau, std::size_t m, std::size_t v, std::size_t c) const;

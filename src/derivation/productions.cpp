@@ -9,8 +9,7 @@ Productions prepare_productions(const Regle* list, const std::vector<Variante>& 
   for (int c = 0; c < 256; ++c) {
     const Regle* r = trouve(list, static_cast<char>(c));
     g.production[c] = r ? r->production : nullptr;
-    g.identite[c] = r && static_cast<unsigned char>(r->production[0]) == c &&
-                    r->production[1] == 0;
+    g.identite[c] = r && static_cast<unsigned char>(r->production[0]) == c && r->production[1] == 0;
     g.premiere[c] = 0;
     g.nombre[c] = 0;
   }
@@ -35,6 +34,4 @@ Productions prepare_productions(const Regle* list, const std::vector<Variante>& 
   return g;
 }
 
-void regle_absente(char c) {
-  echec(std::string("La regle pour ") + c + " n'existe pas\n");
-}
+void regle_absente(char c) { echec(std::string("La regle pour ") + c + " n'existe pas\n"); }

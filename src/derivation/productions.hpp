@@ -29,13 +29,11 @@ struct Productions {
   std::vector<Alternative> alternatives;
   const Budget* budget = nullptr;  // la mémoire des niveaux ouverts (nul : sans limite)
 };
-Productions prepare_productions(const Regle* list,
-                                const std::vector<Variante>& variantes = {});
+Productions prepare_productions(const Regle* list, const std::vector<Variante>& variantes = {});
 
 // La production de c pour le symbole de ce lieu : tirée au hasard, en
 // proportion des poids, si c a des variantes.
-inline const char* production_choisie(const Productions& g, unsigned char c,
-                                      std::uint64_t lieu) {
+inline const char* production_choisie(const Productions& g, unsigned char c, std::uint64_t lieu) {
   if (g.nombre[c] == 0) return g.production[c];
   const Alternative* a = &g.alternatives[g.premiere[c]];
   const std::uint64_t total = a[g.nombre[c] - 1].cumul;

@@ -201,8 +201,7 @@ void Glb::verifie_taille() const {
   const std::uint64_t n = maillages_.size();
   const std::uint64_t au_moins = 12 + 8 + (octets_bin_ ? 8 + (octets_bin_ + 3) / 4 * 4 : 0) +
                                  octets(noeuds_glb) + n * (9 + 2) + chiffres_maillages_ +
-                                 octets(primitives_glb) + octets(accesseurs_glb) +
-                                 octets(vues_glb);
+                                 octets(primitives_glb) + octets(accesseurs_glb) + octets(vues_glb);
   if (au_moins > limite_) echec(MESSAGE_TROP_GRAND);
 }
 
@@ -279,7 +278,8 @@ std::uint32_t Glb::sommets(const std::vector<Pos>& s, const std::vector<Dir>& n)
 
 Glb::Primitive Glb::indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
                             std::uint32_t mat) {
-  const std::uint32_t k = accesseur({vue(i.data(), 4 * i.size(), true), i.size(), false, {}, {}, false});
+  const std::uint32_t k =
+      accesseur({vue(i.data(), 4 * i.size(), true), i.size(), false, {}, {}, false});
   return {position, position + 1, k, mat};
 }
 
@@ -316,8 +316,9 @@ void Glb::morceau(const MorceauMaillage& m, const std::vector<std::string>& text
   for (const FaceMaillage& f : m.faces)
     par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
   for (const auto& [t, i] : par_texture)
-    primitive_arbre(indices(
-        position, i, matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce")));
+    primitive_arbre(
+        indices(position, i,
+                matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce")));
 }
 
 std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
@@ -336,9 +337,11 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
 void Glb::instance(std::uint32_t maillage, const double (&m)[16]) {
   if (budget_)
     demande_place(budget_, maillages_, 1, [&](std::size_t octets) {
-      memoire_insuffisante("\xE9" "crire ce mod\xE8le en glTF : " +
-                               std::to_string(maillages_.size()) + " objets pos\xE9s",
-                           octets, budget_->permis);
+      memoire_insuffisante(
+          "\xE9"
+          "crire ce mod\xE8le en glTF : " +
+              std::to_string(maillages_.size()) + " objets pos\xE9s",
+          octets, budget_->permis);
     });
   maillages_.push_back(maillage);
   // Le nœud sans son maillage, que la fin seule connaît (il suit les tiges
@@ -356,8 +359,8 @@ void Glb::objet(std::string_view nom, std::string_view texture, const Tige& t) {
   if (!repere(t, x, y, z)) return;
   const std::string n(nom);
   const std::uint32_t k = maillage_objet(n, matiere(texture, matiere_de_forme(n)));
-  const double m[16] = {x.x, x.y, x.z, 0, y.x, y.y, y.z, 0, z.x, z.y, z.z, 0,
-                        t.debut.x, t.debut.y, t.debut.z, 1};
+  const double m[16] = {x.x, x.y, x.z, 0, y.x,       y.y,       y.z,       0,
+                        z.x, z.y, z.z, 0, t.debut.x, t.debut.y, t.debut.z, 1};
   for (double v : m)
     if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
   instance(k, m);
@@ -392,7 +395,6 @@ void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
 }
 
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
-
   // La mise à la taille 1 de l'include POV-Ray : la plus grande étendue, en
   // simple précision.
   const float ex = static_cast<float>(coin_max.x - coin_min.x),
@@ -403,8 +405,9 @@ void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& l
       !std::isfinite(origine.z))
     echec(MESSAGE_NON_FINI);
   const double echelle = e > 0 ? 1.0 / e : 1.0;
-  std::string tete = "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Brolix\"},\"scene\":0,"
-                     "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":[";
+  std::string tete =
+      "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Brolix\"},\"scene\":0,"
+      "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":[";
   for (int c = 0; c < 3; ++c) {
     if (c) tete += ',';
     nombre(tete, echelle);
@@ -493,7 +496,8 @@ void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& l
   };
   auto nombre_entier = [&](std::uint64_t v) {
     char t[24];
-    out.texte(std::string_view(t, static_cast<std::size_t>(std::to_chars(t, t + sizeof t, v).ptr - t)));
+    out.texte(
+        std::string_view(t, static_cast<std::size_t>(std::to_chars(t, t + sizeof t, v).ptr - t)));
   };
   auto recopie = [&](PartieGlb p) { lis(p, [&](std::string_view c) { out.texte(c); }); };
   mot(0x46546C67);  // "glTF"

@@ -15,7 +15,9 @@ constexpr double PI = 3.14159265358979323846;
 Dir plus(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Dir fois(Dir a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 double scal(Dir a, Dir b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Dir vect(Dir a, Dir b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Dir vect(Dir a, Dir b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 Dir ecart(Pos a, Pos b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Pos avance(Pos p, Dir d) { return {p.x + d.x, p.y + d.y, p.z + d.z}; }
 
@@ -142,11 +144,11 @@ void Maillage::tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture) {
 
 // Un bout arrondi sur l'anneau a (d'axe axe) : deux anneaux qui se
 // resserrent, puis la pointe, vers sens (axe ou son opposé, au départ).
-void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon,
-                         std::uint32_t a, std::uint32_t texture) {
+void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon, std::uint32_t a,
+                         std::uint32_t texture) {
   for (double pente : {PI / 6, PI / 3}) {
-    const std::uint32_t b = anneau(avance(centre, fois(sens, rayon * std::sin(pente))), axe,
-                                   repere, rayon * std::cos(pente), pente, sens);
+    const std::uint32_t b = anneau(avance(centre, fois(sens, rayon * std::sin(pente))), axe, repere,
+                                   rayon * std::cos(pente), pente, sens);
     tube(a, b, texture);
     a = b;
   }

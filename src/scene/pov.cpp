@@ -73,8 +73,7 @@ int texte_point(TextePoint (&memo)[2], int garde, Pos p) {
   return i;
 }
 
-void sphere(Flux& out, std::string_view point, std::string_view rayon,
-            std::string_view texture) {
+void sphere(Flux& out, std::string_view point, std::string_view rayon, std::string_view texture) {
   out.texte("\tsphere { ");
   out.texte(point);
   out.texte(" , ");
@@ -94,11 +93,10 @@ void ecris_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& t
   if (!fini(debut) || !fini(fin) || !std::isfinite(tige.rayon)) echec(MESSAGE_NON_FINI);
   if (memo.n_rayon == 0 || std::memcmp(&tige.rayon, &memo.rayon, sizeof memo.rayon) != 0) {
     memo.rayon = tige.rayon;
-    memo.n_rayon = static_cast<std::size_t>(ecris_f(memo.texte_rayon, tige.rayon) -
-                                            memo.texte_rayon);
+    memo.n_rayon =
+        static_cast<std::size_t>(ecris_f(memo.texte_rayon, tige.rayon) - memo.texte_rayon);
   }
-  if (memo.n_rayon - (memo.texte_rayon[0] == '-') > CHIFFRES_MAX_POVRAY)
-    trop_grand();
+  if (memo.n_rayon - (memo.texte_rayon[0] == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
   // Le début garde le bout de la tige précédente ; le bout garde le début.
   int ia = texte_point(memo.points, memo.dernier_bout, debut);
   int ib = texte_point(memo.points, ia, fin);
@@ -137,7 +135,8 @@ bool repere_objet(const Tige& t, Dir& x, Dir& y, Dir& z) {
   if (!(lw > 1e-9 * std::sqrt(prodScal(t.normale, t.normale)))) {
     const Dir axe = std::fabs(u.x) <= std::fabs(u.y) && std::fabs(u.x) <= std::fabs(u.z)
                         ? Dir{1, 0, 0}
-                        : std::fabs(u.y) <= std::fabs(u.z) ? Dir{0, 1, 0} : Dir{0, 0, 1};
+                    : std::fabs(u.y) <= std::fabs(u.z) ? Dir{0, 1, 0}
+                                                       : Dir{0, 0, 1};
     w = prodVect(u, axe);
     lw = std::sqrt(prodScal(w, w));
   }
@@ -153,8 +152,8 @@ bool repere_objet(const Tige& t, Dir& x, Dir& y, Dir& z) {
 void ecris_objet(Flux& out, std::string_view nom, std::string_view texture, const Tige& t) {
   Dir x, y, z;
   if (!repere_objet(t, x, y, z)) return;
-  const double m[12] = {x.x, x.y, x.z, y.x, y.y, y.z, z.x, z.y, z.z,
-                        t.debut.x, t.debut.y, t.debut.z};
+  const double m[12] = {x.x, x.y, x.z, y.x,       y.y,       y.z,
+                        z.x, z.y, z.z, t.debut.x, t.debut.y, t.debut.z};
   char texte[12 * (TAILLE_MAX_F + 1)];
   char* p = texte;
   double lu[12];
@@ -162,8 +161,7 @@ void ecris_objet(Flux& out, std::string_view nom, std::string_view texture, cons
     if (!std::isfinite(m[i])) echec(MESSAGE_NON_FINI);
     char* debut = p;
     p = ecris_f(p, m[i]);
-    if (static_cast<std::size_t>(p - debut) - (*debut == '-') > CHIFFRES_MAX_POVRAY)
-      trop_grand();
+    if (static_cast<std::size_t>(p - debut) - (*debut == '-') > CHIFFRES_MAX_POVRAY) trop_grand();
     *p = 0;
     lu[i] = std::strtod(debut, nullptr);
     *p++ = i < 11 ? ',' : '>';
@@ -338,4 +336,3 @@ void translation(Flux& out, Pos origine) {
 }
 
 void fin_pov(Flux& out) { out.texte("}\n// fin de la definition de l'arbre "); }
-

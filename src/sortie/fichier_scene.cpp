@@ -189,8 +189,8 @@ bool FichierScene::renomme(int fd) {
     // Dernier regard sur la cible : jamais le fichier de définition, même si
     // un stat plus tôt a menti ou si l'entrée a été mise là entre-temps.
     struct stat sc;
-    if (entree_connue_ && (sys_.stat(cible_.c_str(), &sc) == 0 ? meme_fichier(sc, entree_)
-                                                                : errno != ENOENT))
+    if (entree_connue_ &&
+        (sys_.stat(cible_.c_str(), &sc) == 0 ? meme_fichier(sc, entree_) : errno != ENOENT))
       ok = false;
     if (!ok) return false;
     if (sys_.rename(temporaire_.c_str(), cible_.c_str()) == 0) {
@@ -280,8 +280,8 @@ void FichierScene::ferme() {
   if (!ok) {
     Texte m = MESSAGE_CLOTURE;
     if (!garde_.empty())
-      m.ajoute("Le fichier " + Saisie{nom_} + " a pu etre abime ; son ancien contenu est garde dans " +
-               Saisie{garde_} + "\n");
+      m.ajoute("Le fichier " + Saisie{nom_} +
+               " a pu etre abime ; son ancien contenu est garde dans " + Saisie{garde_} + "\n");
     echec(m);
   }
 }

@@ -64,7 +64,7 @@ class FichierScene {
   struct stat entree_ {};
   bool entree_connue_ = false;
   bool existe_ = false;
-  bool anonyme_ = false;    // temporaire O_TMPFILE, sans nom
+  bool anonyme_ = false;  // temporaire O_TMPFILE, sans nom
   Mode mode_ = Mode::renommage;
   bool fini_ = false;
 };

@@ -32,7 +32,10 @@ int ouvre_passage(Systeme& sys, const std::string& pres_de) {
   const char* reps[2];
   const int n = repertoires_temporaires(reps);
   for (int i = 0; i < n && fd < 0; ++i) fd = cree_anonyme(sys, reps[i]);
-  if (fd < 0) echec("Impossible de cr\xE9" "er un fichier de passage pour le glTF\n");
+  if (fd < 0)
+    echec(
+        "Impossible de cr\xE9"
+        "er un fichier de passage pour le glTF\n");
   return fd;
 }
 

@@ -104,6 +104,8 @@ void Progres::montre(std::uint64_t tiges, std::uint64_t octets) {
     terminal_.texte(" s, ");
   }
   ecris_decimal(terminal_, static_cast<double>(octets) / 1e6);
-  terminal_.texte(" Mo \xE9" "crits\x1b[K");
+  terminal_.texte(
+      " Mo \xE9"
+      "crits\x1b[K");
   terminal_.vide();
 }

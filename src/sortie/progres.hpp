@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
+#include "base/flux.hpp"
 #include "derivation/compte.hpp"
 #include "derivation/independance.hpp"
-#include "base/flux.hpp"
 
 // La ligne de taille et la ligne d'avancement d'une course.
 class Progres {

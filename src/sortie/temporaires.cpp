@@ -68,12 +68,11 @@ int repertoires_temporaires(const char* (&reps)[2]) {
 
 int cree_libre(Systeme& sys, const char* rep, const char* prefixe, std::string& nom) {
   int f = -1;
-  nom = premier_nom_libre(
-      [&](unsigned essai, bool) { return nom_libre(rep, prefixe, essai); },
-      [&](const std::string& n) {
-        f = sys.open(n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        return f >= 0;
-      });
+  nom = premier_nom_libre([&](unsigned essai, bool) { return nom_libre(rep, prefixe, essai); },
+                          [&](const std::string& n) {
+                            f = sys.open(n.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                            return f >= 0;
+                          });
   return nom.empty() ? -1 : f;
 }
 

@@ -44,16 +44,14 @@ ReglagesTortue prepare_reglages(const Config& c) {
   r.variation_pas = n.hasard_pas.value_or(0) / 100;
   r.tropisme = n.tropisme.value_or(vectNul);
   r.tropisme_actif = !compVect(r.tropisme, vectNul);
-  r.nature = r.variation_angle > 0 || r.variation_pas > 0 || r.tropisme_actif ||
-             !n.variantes.empty();
+  r.nature =
+      r.variation_angle > 0 || r.variation_pas > 0 || r.tropisme_actif || !n.variantes.empty();
   return r;
 }
 
 namespace {
 
-Dir tourne(Dir v, Dir axe, const SinCos& sc) {
-  return rotate_axe(v, prepare_axe(axe), sc.s, sc.c);
-}
+Dir tourne(Dir v, Dir axe, const SinCos& sc) { return rotate_axe(v, prepare_axe(axe), sc.s, sc.c); }
 
 // Le facteur (1 + v u) d'une variation v, u uniforme dans [-1, 1).
 inline double facteur(double v, std::uint64_t lieu, std::uint64_t sel) {
@@ -63,7 +61,8 @@ inline double facteur(double v, std::uint64_t lieu, std::uint64_t sel) {
 // Les sinus et cosinus d'un virage : ceux de la course, ou ceux de l'angle
 // varié pour ce symbole.
 template <bool Nature>
-inline SinCos virage(const ReglagesTortue& r, const SinCos& fixe, double angle, std::uint64_t lieu) {
+inline SinCos virage(const ReglagesTortue& r, const SinCos& fixe, double angle,
+                     std::uint64_t lieu) {
   if constexpr (Nature) {
     if (r.variation_angle > 0)
       return sin_cos_degres(angle * facteur(r.variation_angle, lieu, SEL_ANGLE));
@@ -114,18 +113,10 @@ std::optional<Tige> dessine(const ReglagesTortue& r, char c, Tortue& t, Pile& pi
       t.direction = d;
       return {};
     }
-    case Commande::allonge:
-      t.direction = scale(t.direction, r.allonge);
-      return {};
-    case Commande::raccourcit:
-      t.direction = scale(t.direction, r.raccourcit);
-      return {};
-    case Commande::epaissit:
-      t.diametre = t.diametre * r.dilatation;
-      return {};
-    case Commande::amincit:
-      t.diametre = t.diametre / r.dilatation;
-      return {};
+    case Commande::allonge: t.direction = scale(t.direction, r.allonge); return {};
+    case Commande::raccourcit: t.direction = scale(t.direction, r.raccourcit); return {};
+    case Commande::epaissit: t.diametre = t.diametre * r.dilatation; return {};
+    case Commande::amincit: t.diametre = t.diametre / r.dilatation; return {};
     case Commande::avance:
       t.position = addPosDir(t.position, pas<Nature>(r, t.direction, lieu));
       if constexpr (Nature) {
@@ -135,9 +126,7 @@ std::optional<Tige> dessine(const ReglagesTortue& r, char c, Tortue& t, Pile& pi
     case Commande::recule:
       t.position = addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu));
       return {};
-    case Commande::empile:
-      push(t, pile);
-      return {};
+    case Commande::empile: push(t, pile); return {};
     case Commande::depile:
       if (pile.etats.empty()) echec("erreur de pile\n");
       t = pile.etats.back();
@@ -151,11 +140,10 @@ std::optional<Tige> dessine(const ReglagesTortue& r, char c, Tortue& t, Pile& pi
       t.position = tige.fin;
       return tige;
     }
-    case Commande::tige:
-      break;
+    case Commande::tige: break;
   }
-  const Tige tige{t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)),
-                  t.diametre, t.normale, c};
+  const Tige tige{t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre,
+                  t.normale, c};
   t.position = tige.fin;
   if constexpr (Nature) {
     if (r.tropisme_actif) penche(t, r.tropisme);

@@ -28,8 +28,10 @@ void tourne(Dir& a, Dir& b, double s, double c) {
 // selon son lieu si hasard_angle le demande.
 SinCos virage(const ReglagesLSysteme& r, const ModuleLivre& m) {
   double a = m.nombre ? m.parametres[0] : r.angle;
-  if (r.variation_angle > 0) a *= 1 + r.variation_angle * uniforme(m.lieu, SEL_ANGLE);
-  else if (!m.nombre) return r.sc;
+  if (r.variation_angle > 0)
+    a *= 1 + r.variation_angle * uniforme(m.lieu, SEL_ANGLE);
+  else if (!m.nombre)
+    return r.sc;
   return {std::sin(a * DEGRE), std::cos(a * DEGRE)};
 }
 
@@ -109,8 +111,7 @@ template <class T, class Quoi>
 // Avant un élément de plus à v, une pile que le modèle fait grandir : arrêt
 // si sa place passerait le budget.
 template <class T, class Quoi>
-void fait_place(const Pile3& pile, const std::vector<T>& v, Quoi&& quoi,
-                std::size_t propres = 0) {
+void fait_place(const Pile3& pile, const std::vector<T>& v, Quoi&& quoi, std::size_t propres = 0) {
   if (v.size() == v.capacity() && pile.budget) demande(pile, v, quoi, propres);
 }
 
@@ -167,8 +168,7 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
     case '{':
       fait_place(
           pile, pile.polygones,
-          [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; },
-          PROPRES_POLYGONE);
+          [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; }, PROPRES_POLYGONE);
       pile.polygones.push_back({{t.position}, t.couleur});
       break;
     case '}':
@@ -261,8 +261,7 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
       tr.trait = {t.position, t.position, rayon(r, m.nombre ? m.parametres[0] : t.largeur), t.u,
                   static_cast<char>(t.couleur)};
       break;
-    default:
-      break;
+    default: break;
   }
   return tr;
 }

@@ -55,15 +55,15 @@ struct Pile3 {
 
 // Les nombres que la tortue tire de la vue, calculés une fois par course.
 struct ReglagesLSysteme {
-  double angle;          // des virages sans paramètre, en degrés
-  SinCos sc;             // ses sinus et cosinus
-  double pas;            // la longueur d'un F sans paramètre
-  double diametre;       // le rayon d'une tige est largeur × diametre
-  double dilatation;     // ! seul divise la largeur par elle
+  double angle;       // des virages sans paramètre, en degrés
+  SinCos sc;          // ses sinus et cosinus
+  double pas;         // la longueur d'un F sans paramètre
+  double diametre;    // le rayon d'une tige est largeur × diametre
+  double dilatation;  // ! seul divise la largeur par elle
   Dir tropisme;
   bool tropisme_actif;
   double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
-  std::vector<std::uint8_t> objet;       // par nom de module : pose-t-il un objet ?
+  std::vector<std::uint8_t> objet;        // par nom de module : pose-t-il un objet ?
 };
 ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l);
 

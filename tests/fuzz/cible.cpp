@@ -4,11 +4,11 @@
 // (Echec) est une issue normale ; comptent les plantages, fuites et
 // rapports des sanitizers, et tout octet qui change quand la même entrée
 // est partagée entre plusieurs fils.
-#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdio>
@@ -23,14 +23,14 @@
 #include "base/flux.hpp"
 #include "course/generation.hpp"
 #include "course/lsysteme.hpp"
-#include "definition/config.hpp"
-#include "definition/regles.hpp"
-#include "definition/coherence.hpp"
 #include "definition/chargement.hpp"
+#include "definition/coherence.hpp"
+#include "definition/config.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecteurs.hpp"
 #include "definition/lecture_lsysteme.hpp"
 #include "definition/lsysteme.hpp"
+#include "definition/regles.hpp"
 #include "tortue/tortue.hpp"
 
 namespace {
@@ -64,7 +64,7 @@ void verifie_repertoire() {
 // Une course réussie laisse un fichier complet ; une course ratée laisse
 // celui d'avant tel quel (même inode, même taille).
 void verifie_scene(Cible& c, bool reussie) {
-  struct stat st{};
+  struct stat st {};
   bool presente = stat(c.chemin.c_str(), &st) == 0;
   if (reussie) {
     // Un include se termine par sa ligne de fin ; un .glb porte sa longueur
@@ -73,13 +73,14 @@ void verifie_scene(Cible& c, bool reussie) {
     const std::size_t n = c.glb ? 12 : sizeof fin - 1;
     char t[sizeof fin];
     int fd = presente ? open(c.chemin.c_str(), O_RDONLY) : -1;
-    bool complet = fd >= 0 && st.st_size >= static_cast<off_t>(n) &&
-                   pread(fd, t, n, c.glb ? 0 : st.st_size - static_cast<off_t>(n)) ==
-                       static_cast<ssize_t>(n);
+    bool complet =
+        fd >= 0 && st.st_size >= static_cast<off_t>(n) &&
+        pread(fd, t, n, c.glb ? 0 : st.st_size - static_cast<off_t>(n)) == static_cast<ssize_t>(n);
     if (complet && c.glb) {
       std::uint32_t longueur;
       std::memcpy(&longueur, t + 8, 4);
-      complet = std::memcmp(t, "glTF", 4) == 0 && longueur == static_cast<std::uint64_t>(st.st_size);
+      complet =
+          std::memcmp(t, "glTF", 4) == 0 && longueur == static_cast<std::uint64_t>(st.st_size);
     } else if (complet) {
       complet = std::memcmp(t, fin, n) == 0;
     }
@@ -189,8 +190,7 @@ Issue une_course(const std::uint8_t* donnees, std::size_t taille, const Lancemen
         // Profondeur bornée : un modèle reste petit, chaque entrée rapide.
         if (conf.niveau > 2) conf.niveau = 2;
         vers_scene = sortie != nullptr;
-        appelle_moulinette(conf, sortie ? sortie : "/dev/null", list.tete, pile, console,
-                           options);
+        appelle_moulinette(conf, sortie ? sortie : "/dev/null", list.tete, pile, console, options);
         issue.reussie = true;
       }
     }
@@ -229,11 +229,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   const Issue plusieurs = une_course(donnees, taille, options, sortie, vers_scene);
   verifie_repertoire();
   if (vers_scene) verifie_scene(cible, plusieurs.reussie);
-  const char* ecart = plusieurs.reussie != un.reussie     ? "issue"
-                        : plusieurs.erreur != un.erreur     ? "erreur"
-                        : plusieurs.console != un.console   ? "console"
-                        : plusieurs.reussie && contenu(cible.chemin) != scene_un ? "scene"
-                                                            : nullptr;
+  const char* ecart = plusieurs.reussie != un.reussie                          ? "issue"
+                      : plusieurs.erreur != un.erreur                          ? "erreur"
+                      : plusieurs.console != un.console                        ? "console"
+                      : plusieurs.reussie && contenu(cible.chemin) != scene_un ? "scene"
+                                                                               : nullptr;
   if (ecart) {
     std::fprintf(stderr, "un fil et %u fils (grain %llu) different : %s\n", options.fils,
                  static_cast<unsigned long long>(options.grain), ecart);
