@@ -3,6 +3,7 @@
 #include <new>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "base/flux.hpp"
 
@@ -35,7 +36,7 @@ void ecris_avertissement(Flux& console, Flux& erreurs, const Texte& lignes) {
 
 void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
   try {
-    std::rethrow_exception(e);
+    std::rethrow_exception(std::move(e));
   } catch (const Echec& x) {
     ecris_erreur(console, erreurs, x.lignes, x.saisies);
   } catch (const std::bad_alloc&) {

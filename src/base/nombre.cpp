@@ -17,7 +17,7 @@ constexpr char kPaires[201] =
     "8081828384858687888990919293949596979899";
 
 inline char* deux(char* p, unsigned n) {
-  std::memcpy(p, kPaires + 2 * n, 2);
+  std::memcpy(p, kPaires + 2 * std::size_t{n}, 2);
   return p + 2;
 }
 
@@ -110,7 +110,8 @@ char* ecris_f(char* p, double v) {
     } else {
       p = ecris_u128(p, static_cast<u128>(m) << e);
     }
-    std::memcpy(p, ".000000", 7);
+    // Les chiffres seuls : le texte n'est pas fini par un zéro.
+    std::memcpy(p, ".000000", 7);  // NOLINT(bugprone-not-null-terminated-result)
     return p + 7;
   }
 

@@ -20,7 +20,7 @@
 class Flux;
 
 // Une ligne de règle : vérifie la lettre, ajoute la règle en tête, écrit l'écho.
-void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list, Flux& echo);
+void modif_regle(const char* brut, const char* ligne, const char* mot, Regle*& list, Flux& out);
 
 // Une ligne nettoyée non vide : règle ou directive selon son deuxième octet.
 // Avec avertissements, une valeur que le lecteur n'a lue qu'en partie

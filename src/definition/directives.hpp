@@ -44,7 +44,7 @@ int analyze_clef(const char* mot);
 // Une directive : lit le paramètre, écrit l'écho, range la valeur dans conf.
 // Code 255 : mot inconnu ; tout code hors de la table arrête aussi.
 void modif_config(const char* brut, const char* mot, const char* ligne, int code, Config& conf,
-                  Flux& echo);
+                  Flux& out);
 
 // Le résumé des réglages, tel qu'affiché après le chargement.
 void resume_conf(Flux& out, const Config& conf);

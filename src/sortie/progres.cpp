@@ -2,6 +2,7 @@
 
 #include "sortie/signaux.hpp"
 
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -19,7 +20,7 @@ double octets_par_tige(std::uint32_t qualite) {
 
 // Un nombre de secondes ou de mégaoctets, à une décimale, virgule française.
 void ecris_decimal(Flux& out, double v) {
-  const std::uint64_t dixiemes = static_cast<std::uint64_t>(v * 10 + 0.5);
+  const std::uint64_t dixiemes = static_cast<std::uint64_t>(std::floor(v * 10 + 0.5));
   ecris_groupe(out, dixiemes / 10);
   out.car(',');
   out.car(static_cast<char>('0' + dixiemes % 10));

@@ -63,9 +63,9 @@ void rend_signaux() {
     ::sigaction(SIGNAUX_ARRET[i], &anciens_signaux[i], nullptr);
 }
 
-bool note_temporaire(const std::string& t) {
-  if (t.size() >= sizeof temporaire_signal) return false;
-  std::memcpy(temporaire_signal, t.c_str(), t.size() + 1);
+bool note_temporaire(const std::string& chemin) {
+  if (chemin.size() >= sizeof temporaire_signal) return false;
+  std::memcpy(temporaire_signal, chemin.c_str(), chemin.size() + 1);
   return true;
 }
 
