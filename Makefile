@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test-rapide test bench render bosquet foret galerie npm apercu clean
+.PHONY: all build run check test-rapide test bench avant-apres render bosquet foret galerie npm apercu clean
 
 all: build
 
@@ -43,6 +43,11 @@ npm:
 # Mesures de vitesse et de mémoire (hors tests).
 bench: build
 	./bench/lance.sh $(BUILD)
+
+# Un autre programme face à celui-ci, courses alternées, mêmes octets vérifiés :
+# make avant-apres AVANT=/chemin/vers/Brolix [CHARGES="honda-20:1 hogeweg-55:tous"]
+avant-apres: build
+	python3 bench/avant_apres.py $(AVANT) $(BUILD)/Brolix $(BUILD)/bench-travail $(CHARGES)
 
 # Image PNG d'un exemple avec POV-Ray : make render EXEMPLE=examples/arbre.l
 EXEMPLE ?= examples/arbre.l
