@@ -24,11 +24,9 @@ PreparationLSysteme prepare(const LSysteme& l) {
   PreparationLSysteme p{l,
                         prepare_regles(l),
                         prepare_reglages_lsysteme(l),
-                        {},
+                        prepare_habillage(l.aspect),
                         std::vector<std::string>(NOMS_MODULES),
                         lieu_racine(l.vue.nature.graine.value_or(1))};
-  for (const auto& [i, nom] : l.aspect.textures)
-    p.habillage.texture[i] = " texture { " + nom + " }";
   for (const auto& [m, nom] : l.aspect.objets) p.objets[m] = nom;
   return p;
 }

@@ -61,7 +61,7 @@ bool vecteur_entier(const std::string& propre, const std::string& param, Dir& v)
 
 // Range le vecteur de la directive et écrit son écho, comme le lecteur de
 // l'autre notation.
-void range_vecteur(const Directive& d, const Dir& v, Config& c, Flux& echo) {
+void range_vecteur(const Directive& d, const Dir& v, Vue& c, Flux& echo) {
   const std::string_view m = d.mot;
   echo.texte(d.echo);
   if (m == "ORIGINE") {
@@ -75,6 +75,40 @@ void range_vecteur(const Directive& d, const Dir& v, Config& c, Flux& echo) {
   }
   echo.texte(d.unite);
   echo.car('\n');
+}
+
+// Les lecteurs des directives remplissent une Config : la vue y passe, et
+// en revient, par les champs qu'ils lisent.
+Config en_config(const Vue& v) {
+  Config c;
+  c.origine = v.origine;
+  c.direction = v.direction;
+  c.normale = v.normale;
+  c.qualite = v.qualite;
+  c.diametre = v.diametre;
+  c.angle1 = v.angle1;
+  c.dilatation = v.dilatation;
+  c.nature.graine = v.nature.graine;
+  c.nature.hasard_angle = v.nature.hasard_angle;
+  c.nature.hasard_pas = v.nature.hasard_pas;
+  c.nature.tropisme = v.nature.tropisme;
+  c.maillage = v.maillage;
+  return c;
+}
+
+void depuis_config(const Config& c, Vue& v) {
+  v.origine = c.origine;
+  v.direction = c.direction;
+  v.normale = c.normale;
+  v.qualite = c.qualite;
+  v.diametre = c.diametre;
+  v.angle1 = c.angle1;
+  v.dilatation = c.dilatation;
+  v.nature.graine = c.nature.graine;
+  v.nature.hasard_angle = c.nature.hasard_angle;
+  v.nature.hasard_pas = c.nature.hasard_pas;
+  v.nature.tropisme = c.nature.tropisme;
+  v.maillage = c.maillage;
 }
 
 }  // namespace
@@ -161,8 +195,9 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
   }
   // L'écho attend que la valeur soit acceptée tout entière.
   Flux essai(-1, 4096);
+  Config c = en_config(l.vue);
   try {
-    modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, essai);
+    modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), c, essai);
   } catch (const Echec& e) {
     faute_ligne(numero, brute, colonne,
                 "valeur refus\xE9"
@@ -177,11 +212,12 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
     refuse(lue.place,
            "trop grand, infini en simple pr\xE9"
            "cision");
+  depuis_config(c, l.vue);
   echo.texte(essai.contenu());
 }
 
 void resume_vue(Flux& out, const LSysteme& l) {
-  const Config& c = l.vue;
+  const Vue& c = l.vue;
   out.texte("Angle par defaut : ");
   out.nombre(c.angle1);
   out.texte("\nDiametre d'origine : ");
@@ -197,7 +233,7 @@ void resume_vue(Flux& out, const LSysteme& l) {
   out.texte("\nDirection normale ");
   affiche_Dir(out, c.normale);
   out.car('\n');
-  const Nature& n = c.nature;
+  const NatureVue& n = c.nature;
   if (n.graine) {
     out.texte("Graine du hasard : ");
     out.entier(*n.graine);

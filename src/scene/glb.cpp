@@ -26,30 +26,6 @@ std::uint64_t chiffres_jusqu_a(std::uint64_t n) {
   return t;
 }
 
-// Les textures de examples/scene.pov et leurs couleurs : la scène les écrit
-// en lumière linéaire (assumed_gamma 1.0), comme glTF les veut ; une autre
-// texture a un gris neutre, sous son nom.
-struct Couleur {
-  const char* nom;
-  float r, g, b;
-};
-constexpr Couleur COULEURS[] = {
-    {"Ecorce", 0.30f, 0.18f, 0.09f},          {"Jeune_bois", 0.20f, 0.17f, 0.07f},
-    {"Texture_feuille", 0.07f, 0.26f, 0.03f}, {"Texture_feuille_claire", 0.20f, 0.40f, 0.05f},
-    {"Texture_fleur", 0.95f, 0.58f, 0.68f},   {"Texture_coeur", 0.95f, 0.65f, 0.05f},
-    {"Texture_fruit", 0.55f, 0.03f, 0.02f},
-};
-
-// " texture { Nom }" → "Nom".
-std::string_view nom_texture(std::string_view t) {
-  const std::size_t a = t.find('{'), b = t.rfind('}');
-  if (a == std::string_view::npos || b == std::string_view::npos || b <= a) return {};
-  std::string_view n = t.substr(a + 1, b - a - 1);
-  while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
-  while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
-  return n;
-}
-
 void nombre(std::string& j, double v) {
   char t[32];
   const auto r = std::to_chars(t, t + sizeof t, v);
@@ -241,12 +217,12 @@ std::uint32_t Glb::accesseur(const Accesseur& a) {
   return accesseurs_++;
 }
 
-std::uint32_t Glb::matiere(std::string_view texture, std::string_view defaut) {
-  std::string nom(nom_texture(texture));
-  if (nom.empty()) nom = defaut;
+std::uint32_t Glb::matiere(const Matiere& m, std::string_view defaut) {
+  // Une matière se reconnaît à son nom, celui de sa texture.
+  const Matiere& nommee = m.texture.empty() ? matiere_texture(defaut) : m;
   const auto [it, neuf] =
-      rang_matiere_.try_emplace(nom, static_cast<std::uint32_t>(matieres_.size()));
-  if (neuf) matieres_.push_back(nom);
+      rang_matiere_.try_emplace(nommee.texture, static_cast<std::uint32_t>(matieres_.size()));
+  if (neuf) matieres_.push_back(nommee);
   return it->second;
 }
 
@@ -309,16 +285,14 @@ void Glb::primitive_arbre(const Primitive& p) {
   verifie_taille();
 }
 
-void Glb::morceau(const MorceauMaillage& m, const std::vector<std::string>& textures, bool) {
+void Glb::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres, bool) {
   // Les sommets du morceau une fois, puis un jeu d'indices par matière.
   const std::uint32_t position = sommets(m.sommets, m.normales);
   std::map<std::uint32_t, std::vector<std::uint32_t>> par_texture;
   for (const FaceMaillage& f : m.faces)
     par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
   for (const auto& [t, i] : par_texture)
-    primitive_arbre(
-        indices(position, i,
-                matiere(t ? std::string_view(textures[t - 1]) : std::string_view(), "Ecorce")));
+    primitive_arbre(indices(position, i, matiere(t ? matieres[t - 1] : Matiere{}, "Ecorce")));
 }
 
 std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
@@ -354,11 +328,11 @@ void Glb::instance(std::uint32_t maillage, const double (&m)[16]) {
   verifie_taille();
 }
 
-void Glb::objet(std::string_view nom, std::string_view texture, const Tige& t) {
+void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
   Dir x, y, z;
   if (!repere(t, x, y, z)) return;
   const std::string n(nom);
-  const std::uint32_t k = maillage_objet(n, matiere(texture, matiere_de_forme(n)));
+  const std::uint32_t k = maillage_objet(n, matiere(mat, matiere_de_forme(n)));
   const double m[16] = {x.x, x.y, x.z, 0, y.x,       y.y,       y.z,       0,
                         z.x, z.y, z.z, 0, t.debut.x, t.debut.y, t.debut.z, 1};
   for (double v : m)
@@ -366,17 +340,17 @@ void Glb::objet(std::string_view nom, std::string_view texture, const Tige& t) {
   instance(k, m);
 }
 
-void Glb::sphere(Pos c, double r, std::string_view texture) {
+void Glb::sphere(Pos c, double r, const Matiere& mat) {
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r))
     echec(MESSAGE_NON_FINI);
   if (!(std::fabs(r) > 0)) return;
-  const std::uint32_t k = maillage_objet("@O", matiere(texture, "Ecorce"));
+  const std::uint32_t k = maillage_objet("@O", matiere(mat, "Ecorce"));
   const double a = std::fabs(r);
   const double m[16] = {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1};
   instance(k, m);
 }
 
-void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
+void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
   if (s.size() < 3) return;
   Dir n{0, 0, 0};
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -390,7 +364,7 @@ void Glb::polygone(const std::vector<Pos>& s, std::string_view texture) {
   std::vector<Dir> normales(s.size(), Dir{n.x / l, n.y / l, n.z / l});
   std::vector<std::uint32_t> triangles;
   for (std::uint32_t k = 1; k + 1 < s.size(); ++k) triangles.insert(triangles.end(), {0, k, k + 1});
-  const std::uint32_t mat = matiere(texture, "Texture_feuille");
+  const std::uint32_t mat = matiere(matiere_polygone, "Texture_feuille");
   primitive_arbre(indices(sommets(s, normales), triangles, mat));
 }
 
@@ -455,21 +429,17 @@ void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& l
     apres_primitives += ",\"materials\":[";
     for (std::size_t k = 0; k < matieres_.size(); ++k) {
       if (k) apres_primitives += ',';
-      float c[3] = {0.5f, 0.5f, 0.5f};
-      for (const Couleur& co : COULEURS)
-        if (matieres_[k] == co.nom) {
-          c[0] = co.r;
-          c[1] = co.g;
-          c[2] = co.b;
-        }
+      const Matiere& m = matieres_[k];
+      const Couleur co = m.couleur.value_or(Couleur{0.5f, 0.5f, 0.5f});
       apres_primitives += "{\"name\":";
-      chaine(apres_primitives, matieres_[k]);
+      chaine(apres_primitives, m.texture);
       apres_primitives += ",\"pbrMetallicRoughness\":{\"baseColorFactor\":[";
-      for (float v : c) {
+      for (float v : {co.r, co.g, co.b, 1 - m.transparence}) {
         nombre(apres_primitives, v);
         apres_primitives += ',';
       }
-      apres_primitives += "1],\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
+      apres_primitives.back() = ']';
+      apres_primitives += ",\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
     }
     apres_primitives += ']';
   }

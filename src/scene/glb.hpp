@@ -22,6 +22,7 @@
 #include "base/budget.hpp"
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
+#include "definition/matiere.hpp"
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
 
@@ -39,17 +40,17 @@ class Glb final : public SortieMaillage {
   explicit Glb(Flux* const (&flux)[PARTIES_GLB], const Budget* budget = nullptr,
                std::uint64_t limite = 0xFFFFFFFFu);
 
-  // textures : " texture { Nom }", comme pour POV-Ray ; le nom fait la
-  // matière.
-  void morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+  // Une matière par texture nommée ; une matière vide prend celle de la
+  // sorte de primitive (Ecorce pour les tiges).
+  void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // L'objet nom posé sur la tige (comme object { Nom matrix <...> }), ou
   // rien si la tige ne donne pas de repère.
-  void objet(std::string_view nom, std::string_view texture, const Tige& t);
+  void objet(std::string_view nom, const Matiere& matiere, const Tige& t);
   // Une sphère @O.
-  void sphere(Pos centre, double rayon, std::string_view texture);
+  void sphere(Pos centre, double rayon, const Matiere& matiere);
   // Un polygone fermé (ses sommets dans l'ordre), en éventail de triangles.
-  void polygone(const std::vector<Pos>& sommets, std::string_view texture);
+  void polygone(const std::vector<Pos>& sommets, const Matiere& matiere);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau
@@ -76,7 +77,7 @@ class Glb final : public SortieMaillage {
 
   std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices);
   std::uint32_t accesseur(const Accesseur& a);
-  std::uint32_t matiere(std::string_view texture, std::string_view defaut);
+  std::uint32_t matiere(const Matiere& m, std::string_view defaut);
   std::uint32_t maillage_objet(const std::string& nom, std::uint32_t matiere);
   std::uint32_t sommets(const std::vector<Pos>& s, const std::vector<Dir>& n);
   // Un jeu d'indices au tampon : la primitive de plus sur ces sommets.
@@ -95,7 +96,7 @@ class Glb final : public SortieMaillage {
   std::uint32_t vues_ = 0, accesseurs_ = 0, primitives_arbre_ = 0;
   std::uint64_t chiffres_maillages_ = 0;  // les chiffres des rangs de maillages_
   std::vector<std::uint32_t> maillages_;  // le maillage de chaque objet posé, par rang
-  std::vector<std::string> matieres_;     // noms, par rang
+  std::vector<Matiere> matieres_;         // par rang, chacune nommée
   std::map<std::string, std::uint32_t> rang_matiere_;
   // Un maillage par forme et par matière : son nom, ses primitives.
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> rang_objet_;

@@ -6,6 +6,7 @@
 
 #include "base/erreur.hpp"
 #include "base/hasard.hpp"
+#include "definition/matiere.hpp"
 #include "definition/symboles.hpp"
 
 void push(const Tortue& t, Pile& pile) {
@@ -46,6 +47,7 @@ ReglagesTortue prepare_reglages(const Config& c) {
   r.tropisme_actif = !compVect(r.tropisme, vectNul);
   r.nature =
       r.variation_angle > 0 || r.variation_pas > 0 || r.tropisme_actif || !n.variantes.empty();
+  r.matiere = rangs_lettres(c.aspect);
   return r;
 }
 
@@ -136,14 +138,14 @@ std::optional<Tige> dessine(const ReglagesTortue& r, char c, Tortue& t, Pile& pi
       // Une tige d'un pas en arrière : P - D, par le facteur exact -1.
       const Tige tige{t.position,
                       addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu)),
-                      t.diametre, t.normale, c};
+                      t.diametre, t.normale, r.matiere[static_cast<unsigned char>(c)]};
       t.position = tige.fin;
       return tige;
     }
     case Commande::tige: break;
   }
   const Tige tige{t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre,
-                  t.normale, c};
+                  t.normale, r.matiere[static_cast<unsigned char>(c)]};
   t.position = tige.fin;
   if constexpr (Nature) {
     if (r.tropisme_actif) penche(t, r.tropisme);

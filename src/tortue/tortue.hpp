@@ -5,6 +5,7 @@
 // generation) l'écrit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,18 +46,20 @@ struct ReglagesTortue {
   double angle1, angle2, angle3;
   double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
   Dir tropisme;
-  bool tropisme_actif;  // tropisme non nul
-  bool nature;          // une variation, une variante ou le tropisme servent
+  bool tropisme_actif;                    // tropisme non nul
+  bool nature;                            // une variation, une variante ou le tropisme servent
+  std::array<std::uint8_t, 256> matiere;  // le rang de la matière de chaque octet
 };
 ReglagesTortue prepare_reglages(const Config& conf);
 
 // Une tige tracée : de debut à fin, de ce rayon ; la normale de la tortue
-// au départ et le symbole qui l'a tracée (pour l'aspect des lettres).
+// au départ et ce dont elle est faite, le rang de sa matière dans la table
+// de la course (definition/matiere.hpp).
 struct Tige {
   Pos debut, fin;
   double rayon;
   Dir normale;
-  char symbole;
+  std::uint8_t matiere;
 };
 
 // Exécute un symbole sur la tortue ; rend la tige qu'il trace, s'il en

@@ -62,7 +62,7 @@ double rayon(const ReglagesLSysteme& r, double largeur) { return largeur * r.dia
 }  // namespace
 
 ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l) {
-  const Config& v = l.vue;
+  const Vue& v = l.vue;
   ReglagesLSysteme r;
   r.angle = v.angle1;
   r.sc = {std::sin(v.angle1 * DEGRE), std::cos(v.angle1 * DEGRE)};
@@ -78,7 +78,7 @@ ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l) {
   return r;
 }
 
-Tortue3 tortue_de_depart(const Config& vue) {
+Tortue3 tortue_de_depart(const Vue& vue) {
   Tortue3 t{{0, 0, 0}, vue.direction, {}, vue.normale, 1, 0};
   const double lh = longueur(t.h), lu = longueur(t.u);
   if (!(lh > 0) || !(lu > 0)) echec("Impossible de normaliser le vecteur nul!\n");
@@ -138,7 +138,7 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
     const double taille = m.nombre ? m.parametres[0] : 1;
     tr.genre = Trace::objet;
     tr.trait = {t.position, addPosDir(t.position, fois(t.h, taille)), rayon(r, t.largeur), t.u,
-                static_cast<char>(t.couleur)};
+                static_cast<std::uint8_t>(t.couleur)};
     return tr;
   }
   const bool polygone = !pile.polygones.empty();
@@ -150,7 +150,8 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
         if (n == 'F') note_sommet(pile, fin);
       } else {
         tr.genre = Trace::tige;
-        tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<char>(t.couleur)};
+        tr.trait = {t.position, fin, rayon(r, t.largeur), t.u,
+                    static_cast<std::uint8_t>(t.couleur)};
       }
       t.position = fin;
       if (r.tropisme_actif) penche(t, r.tropisme);
@@ -259,7 +260,7 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
     case arobase('O'):
       tr.genre = Trace::sphere;
       tr.trait = {t.position, t.position, rayon(r, m.nombre ? m.parametres[0] : t.largeur), t.u,
-                  static_cast<char>(t.couleur)};
+                  static_cast<std::uint8_t>(t.couleur)};
       break;
     default: break;
   }

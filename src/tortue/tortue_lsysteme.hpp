@@ -68,7 +68,7 @@ struct ReglagesLSysteme {
 ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l);
 
 // La tortue de départ : à l'origine, H selon direction, U selon normale.
-Tortue3 tortue_de_depart(const Config& vue);
+Tortue3 tortue_de_depart(const Vue& vue);
 
 // Ce que trace un module : rien, une tige, une sphère (au début de tige,
 // de son rayon), l'objet de son nom (posé sur tige) ou le polygone qu'il
