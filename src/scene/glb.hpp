@@ -23,14 +23,10 @@
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
 #include "definition/matiere.hpp"
+#include "scene/glb_fichier.hpp"
+#include "scene/glb_json.hpp"
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
-
-// Les parties du fichier qui grandissent avec le modèle, écrites à mesure
-// chacune dans son flux (un fichier de passage), jamais gardées en
-// mémoire : le tampon binaire, et dans le JSON les nœuds des objets posés,
-// les primitives des tiges, les accesseurs et les vues.
-enum PartieGlb : int { bin_glb, noeuds_glb, primitives_glb, accesseurs_glb, vues_glb, PARTIES_GLB };
 
 class Glb final : public SortieMaillage {
  public:
@@ -55,8 +51,8 @@ class Glb final : public SortieMaillage {
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau
   // par morceau, à recoit.
-  using Recoit = std::function<void(std::string_view)>;
-  using Lis = std::function<void(PartieGlb, const Recoit&)>;
+  using Recoit = RecoitGlb;
+  using Lis = LisGlb;
   // Le fichier entier dans out : en-tête, JSON (le nœud Arbre mis à la
   // taille 1 par la boîte, puis translaté de origine, comme l'include
   // POV-Ray, les parties écrites à mesure à leur place), puis le tampon
@@ -71,9 +67,6 @@ class Glb final : public SortieMaillage {
     float min[3], max[3];
     bool bornes;
   };
-  struct Primitive {
-    std::uint32_t position, normale, indices, matiere;
-  };
 
   std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices);
   std::uint32_t accesseur(const Accesseur& a);
@@ -81,9 +74,9 @@ class Glb final : public SortieMaillage {
   std::uint32_t maillage_objet(const std::string& nom, std::uint32_t matiere);
   std::uint32_t sommets(const std::vector<Pos>& s, const std::vector<Dir>& n);
   // Un jeu d'indices au tampon : la primitive de plus sur ces sommets.
-  Primitive indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
-                    std::uint32_t matiere);
-  void primitive_arbre(const Primitive& p);
+  PrimitiveGlb indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
+                       std::uint32_t matiere);
+  void primitive_arbre(const PrimitiveGlb& p);
   void instance(std::uint32_t maillage, const double (&m)[16]);
   void verifie_taille() const;
   std::uint64_t octets(PartieGlb p) const { return flux_[p]->octets(); }
@@ -101,5 +94,5 @@ class Glb final : public SortieMaillage {
   // Un maillage par forme et par matière : son nom, ses primitives.
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> rang_objet_;
   std::vector<std::string> noms_objets_;
-  std::vector<std::vector<Primitive>> objets_;
+  std::vector<std::vector<PrimitiveGlb>> objets_;
 };
