@@ -74,6 +74,16 @@ std::optional<Tige> dessine_caract(const ReglagesTortue& r, char c, Tortue& t, P
 std::optional<Tige> dessine_nature(const ReglagesTortue& r, char c, Tortue& t, Pile& pile,
                                    std::uint64_t lieu);
 
+// Tourne v autour de l'axe unitaire k de l'angle dont voici le sinus et le
+// cosinus, par la formule de Rodrigues en double précision :
+// v cos a + (k × v) sin a + k (k.v)(1 - cos a). Le pas du tropisme des deux
+// notations, chacune tirant l'axe et l'angle de son repère.
+inline Dir tourne_rodrigues(Dir v, Dir k, double s, double c) {
+  const Dir kv = prodVect(k, v);
+  const double p = prodScal(k, v) * (1 - c);
+  return {v.x * c + kv.x * s + k.x * p, v.y * c + kv.y * s + k.y * p, v.z * c + kv.z * s + k.z * p};
+}
+
 // Penche le cap vers le tropisme T, autour de D × T, de l'angle |D̂ × T| en
 // radians ; la normale tourne avec lui (en double précision : les longueurs
 // et l'angle de D et N restent). Rien si D ou D × T est nul.

@@ -41,20 +41,16 @@ double pas(const ReglagesLSysteme& r, const ModuleLivre& m) {
 }
 
 // Le cap penche vers T autour de H × T, de l'angle |H × T| en radians (H
-// unitaire) ; L et U tournent avec lui.
+// unitaire, d'où l'angle sans division) ; L et U tournent avec lui.
 void penche(Tortue3& t, Dir tropisme) {
   const Dir axe = prodVect(t.h, tropisme);
   const double la = longueur(axe);
   if (!(la > 1e-12)) return;
   const Dir k = fois(axe, 1 / la);
   const double s = std::sin(la), c = std::cos(la);
-  auto rodrigues = [&](Dir v) {
-    const Dir kv = prodVect(k, v);
-    return plus(plus(fois(v, c), fois(kv, s)), fois(k, prodScal(k, v) * (1 - c)));
-  };
-  t.h = rodrigues(t.h);
-  t.l = rodrigues(t.l);
-  t.u = rodrigues(t.u);
+  t.h = tourne_rodrigues(t.h, k, s, c);
+  t.l = tourne_rodrigues(t.l, k, s, c);
+  t.u = tourne_rodrigues(t.u, k, s, c);
 }
 
 double rayon(const ReglagesLSysteme& r, double largeur) { return largeur * r.diametre; }
