@@ -1,7 +1,7 @@
 // lsysteme : un L-système paramétrique, tel que le fichier de la notation
 // des livres le donne (lsystem: ... endlsystem), prêt à dériver.
 //
-// Un module est un nom, un octet ou "@" suivi d'un octet, avec des
+// Un module est un nom (un caractère, "@" et un ou deux, alphabet.hpp), avec des
 // paramètres réels. Une production remplace un module de ce nom et de ce
 // nombre de paramètres, si sa condition tient, par les modules de son
 // successeur, dont les paramètres sont des expressions des paramètres
@@ -17,12 +17,10 @@
 #include <vector>
 
 #include "base/vecteur.hpp"
+#include "definition/alphabet.hpp"
 #include "definition/expression.hpp"
 
-// Un nom de module : l'octet, ou 256 + l'octet qui suit "@".
-using NomModule = std::uint16_t;
-inline constexpr NomModule NOMS_MODULES = 512;
-inline constexpr NomModule arobase(unsigned char c) { return static_cast<NomModule>(256 + c); }
+// Un nom de module (NomModule, NOMS_MODULES, arobase) : definition/alphabet.hpp.
 
 // Un module du successeur : son nom et les expressions de ses paramètres.
 struct ModuleEcrit {

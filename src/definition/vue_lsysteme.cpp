@@ -165,7 +165,7 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
     echo.texte(
         "Objet d\xE9"
         "fini pour " +
-        texte_nom(m) + " : " + nom + "\n");
+        texte_module(m) + " : " + nom + "\n");
     return;
   }
   if (!mot_de_vue(mot)) {
@@ -262,6 +262,6 @@ void resume_vue(Flux& out, const LSysteme& l) {
   for (const auto& [i, nom] : l.aspect.textures)
     out.texte("Texture de la couleur " + std::to_string(i) + " : " + nom + "\n");
   for (const auto& [m, nom] : l.aspect.objets)
-    out.texte("Objet de " + texte_nom(m) + " : " + nom + "\n");
+    out.texte("Objet de " + texte_module(m) + " : " + nom + "\n");
   out.car('\n');
 }
