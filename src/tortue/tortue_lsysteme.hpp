@@ -1,5 +1,6 @@
 // tortue_lsysteme : la tortue de la notation des livres, dans son repère
-// H (cap), L (gauche), U (haut), unitaires, avec L = U × H.
+// H (cap), L (gauche), U (haut), unitaires, avec L = U × H. Le geste de
+// chaque module vient de l'alphabet (definition/alphabet.hpp, GESTES).
 //
 // F(l) trace une tige de longueur l (par défaut la longueur de direction)
 // et avance ; f(l) avance sans tracer ; +(a) -(a) tournent H vers L ou à
