@@ -12,6 +12,7 @@
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
+#include "definition/matiere.hpp"
 #include "scene/glb.hpp"
 
 TEST(Glb, RefuseDesQueLeFichierPasseraitSaTaille) {
@@ -32,7 +33,7 @@ TEST(Glb, RefuseDesQueLeFichierPasseraitSaTaille) {
   std::uint64_t acceptes = 0;
   std::string message;
   try {
-    for (; acceptes < 200; ++acceptes) g.polygone(s, "");
+    for (; acceptes < 200; ++acceptes) g.polygone(s, Matiere{});
   } catch (const Echec& e) {
     message = e.lignes;
   }
@@ -42,4 +43,38 @@ TEST(Glb, RefuseDesQueLeFichierPasseraitSaTaille) {
   // passe la limite.
   EXPECT_LE(acceptes * par_polygone, LIMITE);
   EXPECT_GT((acceptes + 1) * par_polygone, LIMITE - 1000);
+}
+
+// Les matières viennent de leur record, non d'un texte : la couleur et la
+// transparence données l'emportent ; une matière vide prend celle de la
+// sorte de primitive, avec sa couleur connue ; une texture inconnue est
+// grise.
+TEST(Glb, LaMatiereDonneSaCouleurEtSaTransparence) {
+  Flux bin, noeuds, primitives, accesseurs, vues;
+  Flux* const flux[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
+  Glb g(flux);
+  Matiere bois;
+  bois.texture = "Bois";
+  bois.couleur = Couleur{0.25f, 0.5f, 0.75f};
+  bois.transparence = 0.5f;
+  g.sphere({0, 0, 0}, 1, bois);
+  g.sphere({1, 0, 0}, 1, Matiere{});
+  g.sphere({2, 0, 0}, 1, matiere_texture("Inconnue"));
+  g.sphere({3, 0, 0}, 1, matiere_texture("Bois"));  // le même nom : la même matière
+  Flux out;
+  g.ecris(out, {1, 1, 1}, {0, 0, 0}, {0, 0, 0},
+          [&](PartieGlb p, const Glb::Recoit& r) { r(flux[p]->contenu()); });
+  const std::string f = out.contenu();
+  const std::string fin = ",\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
+  EXPECT_NE(f.find("\"materials\":[{\"name\":\"Bois\",\"pbrMetallicRoughness\":{"
+                   "\"baseColorFactor\":[0.25,0.5,0.75,0.5]" +
+                   fin +
+                   ",{\"name\":\"Ecorce\",\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                   "[0.3,0.18,0.09,1]" +
+                   fin +
+                   ",{\"name\":\"Inconnue\",\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                   "[0.5,0.5,0.5,1]" +
+                   fin + "]"),
+            std::string::npos)
+      << f;
 }

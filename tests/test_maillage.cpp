@@ -127,8 +127,8 @@ TEST(Maillage, GeometrieRelue) {
         m.ferme();
       } else {
         const Pos q{p.x + v - 0.5, p.y + 1, p.z + w - 0.5};
-        const Tige t{p, q, 0.05 + 0.1 * w, {0, 0, 1}, 'F'};
-        m.tige(t, "");
+        const Tige t{p, q, 0.05 + 0.1 * w, {0, 0, 1}, 0};
+        m.tige(t, Matiere{});
         tiges.push_back(t);
         p = q;
       }
@@ -167,5 +167,5 @@ TEST(Maillage, ValeurNonFinie) {
   Flux out;
   Mesh2Pov pov(out);
   Maillage m(4, 0, pov);
-  EXPECT_THROW(m.tige({{0, 0, 0}, {0, std::nan(""), 0}, 0.1, {0, 0, 1}, 'F'}, ""), Echec);
+  EXPECT_THROW(m.tige({{0, 0, 0}, {0, std::nan(""), 0}, 0.1, {0, 0, 1}, 0}, Matiere{}), Echec);
 }

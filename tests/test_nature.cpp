@@ -183,7 +183,7 @@ TEST(Nature, SansVariationNiTropismeCommeAvant) {
       ASSERT_EQ(std::memcmp(&ta.fin, &tb.fin, sizeof ta.fin), 0) << i;
       ASSERT_EQ(std::memcmp(&ta.rayon, &tb.rayon, sizeof ta.rayon), 0) << i;
       ASSERT_EQ(std::memcmp(&ta.normale, &tb.normale, sizeof ta.normale), 0) << i;
-      ASSERT_EQ(ta.symbole, tb.symbole) << i;
+      ASSERT_EQ(ta.matiere, tb.matiere) << i;
     }
   }
 }

@@ -96,7 +96,10 @@ TEST(Scene, MiseALEchelle) {
 
 namespace {
 
-std::string habillee(const Aspect& a, unsigned qualite, const Tige& t) {
+// La tige que la tortue rendrait pour la lettre écrite dans t.matiere : le
+// rang de la matière de cette lettre.
+std::string habillee(const Aspect& a, unsigned qualite, Tige t) {
+  t.matiere = rangs_lettres(a)[t.matiere];
   Flux f;
   MemoTiges memo;
   trace_tige(f, memo, qualite, prepare_habillage(a), t);

@@ -54,14 +54,14 @@ struct Dessin {
   // Au maillage : la tige (un objet reste posé à part) et les crochets, qui
   // disent où une branche attend et où elle reprend.
   void maille(char c, const std::optional<Tige>& tige) {
-    const unsigned char u = static_cast<unsigned char>(c);
     if (tige) {
+      const std::uint8_t u = tige->matiere;
       if (!prep.habillage.objet[u].empty() && glb)
-        glb->objet(prep.habillage.objet[u], prep.habillage.texture[u], *tige);
+        glb->objet(prep.habillage.objet[u], prep.habillage.matiere[u], *tige);
       else if (!prep.habillage.objet[u].empty())
         trace_objet(scene, prep.habillage.objet[u], prep.habillage.texture[u], *tige);
       else
-        maillage->tige(*tige, prep.habillage.texture[u]);
+        maillage->tige(*tige, prep.habillage.matiere[u]);
     } else if (::symbole(c).crochet == Crochet::ouvre) {
       maillage->ouvre();
     } else if (::symbole(c).crochet == Crochet::ferme) {

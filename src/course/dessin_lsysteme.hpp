@@ -78,7 +78,7 @@ struct DessinLSysteme {
       if (m.nom == '[') maillage->ouvre();
       if (m.nom == ']') maillage->ferme();
       if (tr.genre == Trace::tige) {
-        maillage->tige(tr.trait, p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
+        maillage->tige(tr.trait, p.habillage.matiere[tr.trait.matiere]);
         ++tiges;
         elargit(boite, t.position);
         return;
@@ -86,25 +86,20 @@ struct DessinLSysteme {
     }
     if (glb && tr.genre != Trace::rien) {
       if (tr.genre == Trace::polygone)
-        glb->polygone(pile.ferme.sommets,
-                      p.habillage.texture[static_cast<unsigned char>(pile.ferme.couleur)]);
+        glb->polygone(pile.ferme.sommets, p.habillage.matiere[pile.ferme.couleur]);
       else if (tr.genre == Trace::sphere)
-        glb->sphere(tr.trait.debut, tr.trait.rayon,
-                    p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)]);
+        glb->sphere(tr.trait.debut, tr.trait.rayon, p.habillage.matiere[tr.trait.matiere]);
       else
-        glb->objet(p.objets[m.nom],
-                   p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)], tr.trait);
+        glb->objet(p.objets[m.nom], p.habillage.matiere[tr.trait.matiere], tr.trait);
       ++tiges;
       elargit(boite, t.position);
       return;
     }
     if (tr.genre != Trace::rien) {
       if (tr.genre == Trace::polygone) {
-        trace_polygone(scene, pile.ferme.sommets,
-                       p.habillage.texture[static_cast<unsigned char>(pile.ferme.couleur)]);
+        trace_polygone(scene, pile.ferme.sommets, p.habillage.texture[pile.ferme.couleur]);
       } else {
-        const std::string& texture =
-            p.habillage.texture[static_cast<unsigned char>(tr.trait.symbole)];
+        const std::string& texture = p.habillage.texture[tr.trait.matiere];
         if (tr.genre == Trace::tige)
           trace_tige(scene, memo, p.l.vue.qualite, p.habillage, tr.trait);
         else if (tr.genre == Trace::sphere)

@@ -24,11 +24,9 @@ PreparationLSysteme prepare(const LSysteme& l) {
   PreparationLSysteme p{l,
                         prepare_regles(l),
                         prepare_reglages_lsysteme(l),
-                        {},
+                        prepare_habillage(l.aspect),
                         std::vector<std::string>(NOMS_MODULES),
                         lieu_racine(l.vue.nature.graine.value_or(1))};
-  for (const auto& [i, nom] : l.aspect.textures)
-    p.habillage.texture[i] = " texture { " + nom + " }";
   for (const auto& [m, nom] : l.aspect.objets) p.objets[m] = nom;
   return p;
 }
@@ -39,12 +37,7 @@ void ecris_module(Flux& out, MemoG& memo, const ModuleLivre& m) {
   char local[4 + 256 * 32];
   char* const t = plus_long <= out.capacite() ? out.place(plus_long) : local;
   char* p = t;
-  if (m.nom >= 256) {
-    *p++ = '@';
-    *p++ = static_cast<char>(m.nom - 256);
-  } else {
-    *p++ = static_cast<char>(m.nom);
-  }
+  p = ecris_nom_module(p, m.nom);
   for (std::uint32_t k = 0; k < m.nombre; ++k) {
     *p++ = k ? ',' : '(';
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(m.parametres[k]);

@@ -1,7 +1,7 @@
 // lsysteme : un L-système paramétrique, tel que le fichier de la notation
 // des livres le donne (lsystem: ... endlsystem), prêt à dériver.
 //
-// Un module est un nom, un octet ou "@" suivi d'un octet, avec des
+// Un module est un nom (un caractère, "@" et un ou deux, alphabet.hpp), avec des
 // paramètres réels. Une production remplace un module de ce nom et de ce
 // nombre de paramètres, si sa condition tient, par les modules de son
 // successeur, dont les paramètres sont des expressions des paramètres
@@ -16,13 +16,11 @@
 #include <utility>
 #include <vector>
 
-#include "definition/config.hpp"
+#include "base/vecteur.hpp"
+#include "definition/alphabet.hpp"
 #include "definition/expression.hpp"
 
-// Un nom de module : l'octet, ou 256 + l'octet qui suit "@".
-using NomModule = std::uint16_t;
-inline constexpr NomModule NOMS_MODULES = 512;
-inline constexpr NomModule arobase(unsigned char c) { return static_cast<NomModule>(256 + c); }
+// Un nom de module (NomModule, NOMS_MODULES, arobase) : definition/alphabet.hpp.
 
 // Un module du successeur : son nom et les expressions de ses paramètres.
 struct ModuleEcrit {
@@ -73,6 +71,32 @@ struct AspectLSysteme {
   std::vector<std::pair<NomModule, std::string>> objets;
 };
 
+// Le hasard et le tropisme de la vue, comme ceux de l'autre notation
+// (Nature), sans les variantes : chacun n'apparaît dans le résumé que si le
+// fichier l'emploie.
+struct NatureVue {
+  std::optional<std::uint32_t> graine;  // absente : 1
+  std::optional<double> hasard_angle;   // pour cent ; absent : 0
+  std::optional<double> hasard_pas;     // pour cent ; absent : 0
+  std::optional<Dir> tropisme;          // absent : aucun
+};
+
+// La vue : ce que règlent les directives après endlsystem, et que la tortue
+// et les sorties lisent.
+struct Vue {
+  Pos origine{0, 0, 0};    // où le modèle est translaté
+  Dir direction{0, 1, 0};  // le cap de départ ; sa longueur est le pas d'un F seul
+  Dir normale{0, 0, 1};    // le haut de départ
+  std::uint32_t qualite = 0;
+  double diametre = 0.2;    // le rayon d'une tige est largeur × diametre
+  double angle1 = 45;       // des virages sans paramètre
+  double dilatation = 1.5;  // ! seul divise la largeur par elle
+  NatureVue nature;
+  // Côtés des tubes d'un maillage (maillage N, 3 à 64) ; absent ou 0 : des
+  // cylindres.
+  std::optional<std::uint32_t> maillage;
+};
+
 struct LSysteme {
   std::string etiquette;
   std::vector<std::pair<std::string, double>> constantes;
@@ -85,8 +109,8 @@ struct LSysteme {
   bool considere = false;  // compte vient de consider:
   std::vector<Production> homomorphisme;
   std::uint32_t profondeur_homomorphisme = 1;  // maximum depth
-  // Les réglages de la vue (angle1 : 45 par défaut ici) et l'aspect.
-  Config vue;
+  // Les réglages de la vue et l'aspect.
+  Vue vue;
   AspectLSysteme aspect;
   // Une production regarde-t-elle ses voisins ? La dérivation construit
   // alors chaque niveau en entier.

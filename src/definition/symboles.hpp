@@ -1,4 +1,5 @@
-// symboles : ce que veut dire chaque octet d'une chaîne, en une seule table.
+// symboles : ce que veut dire chaque octet d'une chaîne de l'autre notation,
+// en une table par octet tirée de l'alphabet (definition/alphabet.hpp).
 //
 // La tortue y prend sa commande, le compte y voit qui trace une tige, les
 // règles standard et le refus d'habiller G ou T en viennent, la dérivation et
@@ -9,25 +10,7 @@
 #include <array>
 #include <cstdint>
 
-// Ce qu'un symbole du dernier niveau fait faire à la tortue.
-enum class Commande : std::uint8_t {
-  tige,           // tout octet sans commande : une tige d'un pas en avant
-  tige_arriere,   // R : une tige d'un pas en arrière
-  avance,         // G : un pas en avant, sans tige
-  recule,         // T : un pas en arrière, sans tige
-  vire_plus,      // + : virage autour de la normale, angle1
-  vire_moins,     // -
-  roule_plus,     // * : roulis autour du cap, angle2
-  roule_moins,    // /
-  tangage_plus,   // ( : tangage autour de N × D, angle3
-  tangage_moins,  // )
-  allonge,        // & : le pas multiplié par l'allongement
-  raccourcit,     // ~ : divisé
-  epaissit,       // $ : l'épaisseur multipliée par la dilatation
-  amincit,        // ^ : divisée
-  empile,         // [ : l'état sauvé
-  depile,         // ] : l'état repris
-};
+#include "definition/alphabet.hpp"
 
 enum class Crochet : std::uint8_t { aucun, ouvre, ferme };
 
@@ -45,23 +28,12 @@ inline constexpr char SYMBOLES_STANDARD[] = "+-[]()*/&~^$";
 
 namespace symboles_detail {
 
-struct Ligne {
-  char c;
-  Commande commande;
-};
-
-inline constexpr Ligne COMMANDES[] = {
-    {'R', Commande::tige_arriere}, {'G', Commande::avance},       {'T', Commande::recule},
-    {'+', Commande::vire_plus},    {'-', Commande::vire_moins},   {'*', Commande::roule_plus},
-    {'/', Commande::roule_moins},  {'(', Commande::tangage_plus}, {')', Commande::tangage_moins},
-    {'&', Commande::allonge},      {'~', Commande::raccourcit},   {'$', Commande::epaissit},
-    {'^', Commande::amincit},      {'[', Commande::empile},       {']', Commande::depile},
-};
-
 constexpr std::array<Symbole, 256> construit() {
   std::array<Symbole, 256> t{};
   for (int i = 0; i < 256; ++i) t[i].commande = Commande::tige;
-  for (const Ligne& l : COMMANDES) t[static_cast<unsigned char>(l.c)].commande = l.commande;
+  // La commande de chaque octet seul de l'alphabet.
+  for (const LigneAlphabet& l : ALPHABET)
+    if (l.nom.size() == 1) t[static_cast<unsigned char>(l.nom[0])].commande = l.commande;
   for (const char* s = SYMBOLES_STANDARD; *s; ++s)
     t[static_cast<unsigned char>(*s)].standard = true;
   for (int i = 0; i < 256; ++i) {

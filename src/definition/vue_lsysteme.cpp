@@ -61,7 +61,7 @@ bool vecteur_entier(const std::string& propre, const std::string& param, Dir& v)
 
 // Range le vecteur de la directive et écrit son écho, comme le lecteur de
 // l'autre notation.
-void range_vecteur(const Directive& d, const Dir& v, Config& c, Flux& echo) {
+void range_vecteur(const Directive& d, const Dir& v, Vue& c, Flux& echo) {
   const std::string_view m = d.mot;
   echo.texte(d.echo);
   if (m == "ORIGINE") {
@@ -77,6 +77,40 @@ void range_vecteur(const Directive& d, const Dir& v, Config& c, Flux& echo) {
   echo.car('\n');
 }
 
+// Les lecteurs des directives remplissent une Config : la vue y passe, et
+// en revient, par les champs qu'ils lisent.
+Config en_config(const Vue& v) {
+  Config c;
+  c.origine = v.origine;
+  c.direction = v.direction;
+  c.normale = v.normale;
+  c.qualite = v.qualite;
+  c.diametre = v.diametre;
+  c.angle1 = v.angle1;
+  c.dilatation = v.dilatation;
+  c.nature.graine = v.nature.graine;
+  c.nature.hasard_angle = v.nature.hasard_angle;
+  c.nature.hasard_pas = v.nature.hasard_pas;
+  c.nature.tropisme = v.nature.tropisme;
+  c.maillage = v.maillage;
+  return c;
+}
+
+void depuis_config(const Config& c, Vue& v) {
+  v.origine = c.origine;
+  v.direction = c.direction;
+  v.normale = c.normale;
+  v.qualite = c.qualite;
+  v.diametre = c.diametre;
+  v.angle1 = c.angle1;
+  v.dilatation = c.dilatation;
+  v.nature.graine = c.nature.graine;
+  v.nature.hasard_angle = c.nature.hasard_angle;
+  v.nature.hasard_pas = c.nature.hasard_pas;
+  v.nature.tropisme = c.nature.tropisme;
+  v.maillage = c.maillage;
+}
+
 }  // namespace
 
 bool directive_de_vue(std::string_view mot) {
@@ -85,86 +119,87 @@ bool directive_de_vue(std::string_view mot) {
   return false;
 }
 
-void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte, LSysteme& l,
-             Flux& echo) {
+namespace {
+
+// Une ligne de la vue, lue jusqu'à son paramètre : son numéro, telle
+// qu'écrite, sans commentaires, nettoyée ; la colonne de son mot et celle
+// de sa valeur (celle du mot s'il n'y en a pas).
+struct LigneVue {
+  std::uint32_t numero;
+  const std::string& brute;
   std::string propre;
-  nettoie(texte.c_str(), propre);
-  if (propre.empty()) return;
-  char mot[LONGUEUR_MAX + 1];
-  lis_mot(propre.c_str(), mot);
-  const std::size_t debut = texte.find_first_not_of(" \t");
-  const std::size_t valeur = texte.find_first_not_of(" \t", texte.find_first_of(" \t", debut));
-  const std::size_t colonne = valeur == std::string::npos ? debut : valeur;
-  const std::string param = parametre_brut(texte.c_str());
-  if (std::string_view(mot) == "TEXTURE") {
-    // N:Nom : la texture des tiges tracées à l'indice de couleur N.
-    const std::size_t d = param.find(':');
-    std::uint64_t n = 0;
-    if (d == std::string::npos || !lis_entier_borne(param.substr(0, d).c_str(), 255, n))
-      faute_ligne(numero, brute, colonne,
-                  "texture : la forme est INDICE:Identifiant (2:Ecorce), pour un indice de "
-                  "couleur de 0 \xE0 255");
-    const std::string nom = param.substr(d + 1);
-    if (!identifiant_valide(nom))
-      faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
-    l.aspect.textures.push_back({static_cast<std::uint32_t>(n), nom});
-    echo.texte(
-        "Texture d\xE9"
-        "finie pour la couleur " +
-        std::to_string(n) + " : " + nom + "\n");
-    return;
-  }
-  if (std::string_view(mot) == "OBJET") {
-    // X:Nom : le module X pose l'objet Nom là où est la tortue.
-    const std::size_t d = param.find(':', param.size() > 1 && param[0] == '@' ? 2 : 1);
-    const bool arob = param.size() > 1 && param[0] == '@';
-    if (param.empty() || d != (arob ? 2u : 1u) || param[0] == ':' || param[0] == '(')
-      faute_ligne(numero, brute, colonne,
-                  "objet : la forme est MODULE:Identifiant (L:Feuille), le module d'un "
-                  "caract\xE8re ou @ et un caract\xE8re");
-    const NomModule m =
-        arob ? arobase(static_cast<unsigned char>(param[1])) : static_cast<unsigned char>(param[0]);
-    const std::string nom = param.substr(d + 1);
-    if (!identifiant_valide(nom))
-      faute_ligne(numero, brute, colonne + d + 1, IDENTIFIANT_INCORRECT);
-    l.aspect.objets.push_back({m, nom});
-    echo.texte(
-        "Objet d\xE9"
-        "fini pour " +
-        texte_nom(m) + " : " + nom + "\n");
-    return;
-  }
-  if (!mot_de_vue(mot)) {
-    const Proches p = mots_proches(mot, MOTS_PROPOSES, false);
-    faute_ligne(numero, brute, debut,
-                "directive inconnue apr\xE8s endlsystem : " + Saisie{mot} +
-                    " (angle1, diametre, qualite, direction, normale, origine, tropisme, "
-                    "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)" +
-                    (p.mots.empty() ? "" : " ; " + voulez_vous_dire(p.mots)));
-  }
+  std::size_t debut, colonne;
+  std::string param;
+};
+
+// texture N:Nom : la texture des tiges tracées à l'indice de couleur N.
+void lis_texture(const LigneVue& v, LSysteme& l, Flux& echo) {
+  const std::string& param = v.param;
+  const std::size_t d = param.find(':');
+  std::uint64_t n = 0;
+  if (d == std::string::npos || !lis_entier_borne(param.substr(0, d).c_str(), 255, n))
+    faute_ligne(v.numero, v.brute, v.colonne,
+                "texture : la forme est INDICE:Identifiant (2:Ecorce), pour un indice de "
+                "couleur de 0 \xE0 255");
+  const std::string nom = param.substr(d + 1);
+  if (!identifiant_valide(nom))
+    faute_ligne(v.numero, v.brute, v.colonne + d + 1, IDENTIFIANT_INCORRECT);
+  l.aspect.textures.push_back({static_cast<std::uint32_t>(n), nom});
+  echo.texte(
+      "Texture d\xE9"
+      "finie pour la couleur " +
+      std::to_string(n) + " : " + nom + "\n");
+}
+
+// objet X:Nom : le module X pose l'objet Nom là où est la tortue.
+void lis_objet(const LigneVue& v, LSysteme& l, Flux& echo) {
+  const std::string& param = v.param;
+  const std::size_t d = param.find(':', param.size() > 1 && param[0] == '@' ? 2 : 1);
+  const bool arob = param.size() > 1 && param[0] == '@';
+  if (param.empty() || d != (arob ? 2u : 1u) || param[0] == ':' || param[0] == '(')
+    faute_ligne(v.numero, v.brute, v.colonne,
+                "objet : la forme est MODULE:Identifiant (L:Feuille), le module d'un "
+                "caract\xE8re ou @ et un caract\xE8re");
+  const NomModule m =
+      arob ? arobase(static_cast<unsigned char>(param[1])) : static_cast<unsigned char>(param[0]);
+  const std::string nom = param.substr(d + 1);
+  if (!identifiant_valide(nom))
+    faute_ligne(v.numero, v.brute, v.colonne + d + 1, IDENTIFIANT_INCORRECT);
+  l.aspect.objets.push_back({m, nom});
+  echo.texte(
+      "Objet d\xE9"
+      "fini pour " +
+      texte_module(m) + " : " + nom + "\n");
+}
+
+// Un réglage, par le lecteur de sa directive dans l'autre notation ; refusé
+// s'il ne lit pas la valeur tout entière, finie.
+void lis_reglage(const LigneVue& v, const char* mot, LSysteme& l, Flux& echo) {
   const Directive* d = trouve_directive(mot);
+  const std::string& param = v.param;
   // Un nombre se lit tout entier, fini, ou se refuse à sa colonne.
   auto refuse = [&](std::size_t place, const std::string& conseil) {
-    faute_ligne(numero, brute, colonne + place,
+    faute_ligne(v.numero, v.brute, v.colonne + place,
                 "valeur refus\xE9"
                 "e" +
                     (conseil.empty() ? "" : " (" + conseil + ")"),
-                std::string(attendu(d->sorte)) + "\nzone fautive : " + Saisie{propre} + "\n");
+                std::string(attendu(d->sorte)) + "\nzone fautive : " + Saisie{v.propre} + "\n");
   };
-  Dir v;
-  if (d->sorte == Sorte::vecteur && vecteur_entier(propre, param, v)) {
-    const double c[3] = {v.x, v.y, v.z};
+  Dir vect;
+  if (d->sorte == Sorte::vecteur && vecteur_entier(v.propre, param, vect)) {
+    const double c[3] = {vect.x, vect.y, vect.z};
     for (std::size_t k = 0, place = 1; k < 3; place = param.find_first_of(",;", place) + 1, ++k)
       if (!std::isfinite(c[k])) refuse(place, "trop grand, infini");
-    range_vecteur(*d, v, l.vue, echo);
+    range_vecteur(*d, vect, l.vue, echo);
     return;
   }
   // L'écho attend que la valeur soit acceptée tout entière.
   Flux essai(-1, 4096);
+  Config c = en_config(l.vue);
   try {
-    modif_config(brute.c_str(), mot, propre.c_str(), analyze_clef(mot), l.vue, essai);
+    modif_config(v.brute.c_str(), mot, v.propre.c_str(), analyze_clef(mot), c, essai);
   } catch (const Echec& e) {
-    faute_ligne(numero, brute, colonne,
+    faute_ligne(v.numero, v.brute, v.colonne,
                 "valeur refus\xE9"
                 "e",
                 e.texte());
@@ -177,11 +212,38 @@ void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& 
     refuse(lue.place,
            "trop grand, infini en simple pr\xE9"
            "cision");
+  depuis_config(c, l.vue);
   echo.texte(essai.contenu());
 }
 
+}  // namespace
+
+void lis_vue(std::uint32_t numero, const std::string& brute, const std::string& texte, LSysteme& l,
+             Flux& echo) {
+  LigneVue v{numero, brute, {}, 0, 0, {}};
+  nettoie(texte.c_str(), v.propre);
+  if (v.propre.empty()) return;
+  char mot[LONGUEUR_MAX + 1];
+  lis_mot(v.propre.c_str(), mot);
+  v.debut = texte.find_first_not_of(" \t");
+  const std::size_t valeur = texte.find_first_not_of(" \t", texte.find_first_of(" \t", v.debut));
+  v.colonne = valeur == std::string::npos ? v.debut : valeur;
+  v.param = parametre_brut(texte.c_str());
+  if (std::string_view(mot) == "TEXTURE") return lis_texture(v, l, echo);
+  if (std::string_view(mot) == "OBJET") return lis_objet(v, l, echo);
+  if (!mot_de_vue(mot)) {
+    const Proches p = mots_proches(mot, MOTS_PROPOSES, false);
+    faute_ligne(numero, brute, v.debut,
+                "directive inconnue apr\xE8s endlsystem : " + Saisie{mot} +
+                    " (angle1, diametre, qualite, direction, normale, origine, tropisme, "
+                    "graine, hasard_angle, hasard_pas, facteur_dilatation, texture, objet)" +
+                    (p.mots.empty() ? "" : " ; " + voulez_vous_dire(p.mots)));
+  }
+  lis_reglage(v, mot, l, echo);
+}
+
 void resume_vue(Flux& out, const LSysteme& l) {
-  const Config& c = l.vue;
+  const Vue& c = l.vue;
   out.texte("Angle par defaut : ");
   out.nombre(c.angle1);
   out.texte("\nDiametre d'origine : ");
@@ -197,7 +259,7 @@ void resume_vue(Flux& out, const LSysteme& l) {
   out.texte("\nDirection normale ");
   affiche_Dir(out, c.normale);
   out.car('\n');
-  const Nature& n = c.nature;
+  const NatureVue& n = c.nature;
   if (n.graine) {
     out.texte("Graine du hasard : ");
     out.entier(*n.graine);
@@ -226,6 +288,6 @@ void resume_vue(Flux& out, const LSysteme& l) {
   for (const auto& [i, nom] : l.aspect.textures)
     out.texte("Texture de la couleur " + std::to_string(i) + " : " + nom + "\n");
   for (const auto& [m, nom] : l.aspect.objets)
-    out.texte("Objet de " + texte_nom(m) + " : " + nom + "\n");
+    out.texte("Objet de " + texte_module(m) + " : " + nom + "\n");
   out.car('\n');
 }

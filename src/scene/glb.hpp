@@ -22,14 +22,11 @@
 #include "base/budget.hpp"
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
+#include "definition/matiere.hpp"
+#include "scene/glb_fichier.hpp"
+#include "scene/glb_json.hpp"
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
-
-// Les parties du fichier qui grandissent avec le modèle, écrites à mesure
-// chacune dans son flux (un fichier de passage), jamais gardées en
-// mémoire : le tampon binaire, et dans le JSON les nœuds des objets posés,
-// les primitives des tiges, les accesseurs et les vues.
-enum PartieGlb : int { bin_glb, noeuds_glb, primitives_glb, accesseurs_glb, vues_glb, PARTIES_GLB };
 
 class Glb final : public SortieMaillage {
  public:
@@ -39,23 +36,23 @@ class Glb final : public SortieMaillage {
   explicit Glb(Flux* const (&flux)[PARTIES_GLB], const Budget* budget = nullptr,
                std::uint64_t limite = 0xFFFFFFFFu);
 
-  // textures : " texture { Nom }", comme pour POV-Ray ; le nom fait la
-  // matière.
-  void morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+  // Une matière par texture nommée ; une matière vide prend celle de la
+  // sorte de primitive (Ecorce pour les tiges).
+  void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // L'objet nom posé sur la tige (comme object { Nom matrix <...> }), ou
   // rien si la tige ne donne pas de repère.
-  void objet(std::string_view nom, std::string_view texture, const Tige& t);
+  void objet(std::string_view nom, const Matiere& matiere, const Tige& t);
   // Une sphère @O.
-  void sphere(Pos centre, double rayon, std::string_view texture);
+  void sphere(Pos centre, double rayon, const Matiere& matiere);
   // Un polygone fermé (ses sommets dans l'ordre), en éventail de triangles.
-  void polygone(const std::vector<Pos>& sommets, std::string_view texture);
+  void polygone(const std::vector<Pos>& sommets, const Matiere& matiere);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau
   // par morceau, à recoit.
-  using Recoit = std::function<void(std::string_view)>;
-  using Lis = std::function<void(PartieGlb, const Recoit&)>;
+  using Recoit = RecoitGlb;
+  using Lis = LisGlb;
   // Le fichier entier dans out : en-tête, JSON (le nœud Arbre mis à la
   // taille 1 par la boîte, puis translaté de origine, comme l'include
   // POV-Ray, les parties écrites à mesure à leur place), puis le tampon
@@ -70,19 +67,16 @@ class Glb final : public SortieMaillage {
     float min[3], max[3];
     bool bornes;
   };
-  struct Primitive {
-    std::uint32_t position, normale, indices, matiere;
-  };
 
   std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices);
   std::uint32_t accesseur(const Accesseur& a);
-  std::uint32_t matiere(std::string_view texture, std::string_view defaut);
+  std::uint32_t matiere(const Matiere& m, std::string_view defaut);
   std::uint32_t maillage_objet(const std::string& nom, std::uint32_t matiere);
   std::uint32_t sommets(const std::vector<Pos>& s, const std::vector<Dir>& n);
   // Un jeu d'indices au tampon : la primitive de plus sur ces sommets.
-  Primitive indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
-                    std::uint32_t matiere);
-  void primitive_arbre(const Primitive& p);
+  PrimitiveGlb indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
+                       std::uint32_t matiere);
+  void primitive_arbre(const PrimitiveGlb& p);
   void instance(std::uint32_t maillage, const double (&m)[16]);
   void verifie_taille() const;
   std::uint64_t octets(PartieGlb p) const { return flux_[p]->octets(); }
@@ -95,10 +89,10 @@ class Glb final : public SortieMaillage {
   std::uint32_t vues_ = 0, accesseurs_ = 0, primitives_arbre_ = 0;
   std::uint64_t chiffres_maillages_ = 0;  // les chiffres des rangs de maillages_
   std::vector<std::uint32_t> maillages_;  // le maillage de chaque objet posé, par rang
-  std::vector<std::string> matieres_;     // noms, par rang
+  std::vector<Matiere> matieres_;         // par rang, chacune nommée
   std::map<std::string, std::uint32_t> rang_matiere_;
   // Un maillage par forme et par matière : son nom, ses primitives.
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> rang_objet_;
   std::vector<std::string> noms_objets_;
-  std::vector<std::vector<Primitive>> objets_;
+  std::vector<std::vector<PrimitiveGlb>> objets_;
 };

@@ -6,6 +6,7 @@
 
 #include "base/erreur.hpp"
 #include "base/nombre.hpp"
+#include "scene/pov.hpp"
 
 namespace {
 
@@ -157,12 +158,12 @@ void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon
     face(a + k, a + (k + 1 == cotes_ ? 0 : k + 1), pointe, texture);
 }
 
-std::uint32_t Maillage::rang_texture(const std::string& texture) {
-  if (texture.empty()) return 0;
-  for (std::size_t i = 0; i < textures_.size(); ++i)
-    if (textures_[i] == texture) return static_cast<std::uint32_t>(i + 1);
-  textures_.push_back(texture);
-  return static_cast<std::uint32_t>(textures_.size());
+std::uint32_t Maillage::rang_matiere(const Matiere& matiere) {
+  if (matiere.vide()) return 0;
+  for (std::size_t i = 0; i < matieres_.size(); ++i)
+    if (matieres_[i] == matiere) return static_cast<std::uint32_t>(i + 1);
+  matieres_.push_back(matiere);
+  return static_cast<std::uint32_t>(matieres_.size());
 }
 
 // La branche finit : l'anneau de son bout, le tube de sa dernière tige, et
@@ -185,21 +186,21 @@ void Maillage::termine(Branche& br) {
 
 // Le morceau part ; le suivant commence.
 void Maillage::vide(bool unique) {
-  sortie_.morceau(morceau_en_cours_, textures_, unique);
+  sortie_.morceau(morceau_en_cours_, matieres_, unique);
   morceau_en_cours_.sommets.clear();
   morceau_en_cours_.normales.clear();
   morceau_en_cours_.faces.clear();
   ++morceau_;
 }
 
-void Maillage::tige(const Tige& t, const std::string& texture) {
+void Maillage::tige(const Tige& t, const Matiere& matiere) {
   Dir cap = ecart(t.fin, t.debut);
   if (!std::isfinite(cap.x) || !std::isfinite(cap.y) || !std::isfinite(cap.z) ||
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (!unitaire(cap)) return;
   if (morceau_en_cours_.faces.size() >= FACES_PAR_MESH2) vide(false);
-  const std::uint32_t tex = rang_texture(texture);
+  const std::uint32_t tex = rang_matiere(matiere);
   Branche& br = courante_;
   if (br.active && std::memcmp(&br.bout, &t.debut, sizeof(Pos)) == 0) {
     // La jointure : un anneau dans le plan bissecteur des deux tiges, du
@@ -248,7 +249,7 @@ void Maillage::finit(bool seul) {
   vide(seul && morceau_ == 0);
 }
 
-void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                        bool unique) {
   char t[3 * (TAILLE_MAX_F + 1) + 8];
   sommets_.clear();
@@ -303,7 +304,7 @@ void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<std::string>&
     faces_.append(t, static_cast<std::size_t>(q - t));
   }
   if (!unique || m.faces.size() < 2) {
-    ecris(m, textures, faces_, m.faces.size());
+    ecris(m, matieres, faces_, m.faces.size());
     return;
   }
   // Seul dans l'union : deux mesh2, les mêmes sommets, les faces partagées.
@@ -312,11 +313,11 @@ void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<std::string>&
   const std::string_view f(faces_);
   const std::string_view a = f.substr(0, milieu - 1), b = f.substr(milieu + 1);
   const auto n = static_cast<std::size_t>(std::count(a.begin(), a.end(), '\n')) + 1;
-  ecris(m, textures, a, n);
-  ecris(m, textures, b, m.faces.size() - n);
+  ecris(m, matieres, a, n);
+  ecris(m, matieres, b, m.faces.size() - n);
 }
 
-void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<std::string>& textures,
+void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                      std::string_view faces, std::size_t n) {
   const std::uint64_t avant = out_.octets();
   out_.texte("\tmesh2 {\n\t\tvertex_vectors { ");
@@ -328,12 +329,12 @@ void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<std::string>& t
   out_.texte(",\n");
   out_.texte(normales_);
   out_.texte("\n\t\t}\n");
-  if (!textures.empty()) {
+  if (!matieres.empty()) {
     out_.texte("\t\ttexture_list { ");
-    out_.texte(std::to_string(textures.size()));
-    for (const std::string& t : textures) {
+    out_.texte(std::to_string(matieres.size()));
+    for (const Matiere& t : matieres) {
       out_.car(',');
-      out_.texte(t);
+      out_.texte(texte_texture(t));
     }
     out_.texte(" }\n");
   }

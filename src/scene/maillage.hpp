@@ -20,12 +20,14 @@
 
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
+#include "definition/matiere.hpp"
 #include "tortue/tortue.hpp"
 
 inline constexpr std::uint64_t FACES_PAR_MESH2 = 4096;
 
 // Un morceau du maillage : ses sommets, leurs normales, ses faces (indices
-// dans le morceau ; texture 0 : aucune, sinon son rang + 1).
+// dans le morceau ; texture 0 : aucune matière, sinon le rang + 1 de la
+// matière parmi celles que le maillage a vues).
 struct FaceMaillage {
   std::uint32_t a, b, c, texture;
 };
@@ -36,11 +38,11 @@ struct MorceauMaillage {
 };
 
 // Où vont les morceaux pleins : le texte d'un mesh2 de POV-Ray, ou un autre
-// format. textures : les textures vues jusqu'ici, par rang. unique : c'est
+// format. matieres : les matières vues jusqu'ici, par rang. unique : c'est
 // le seul morceau, et rien d'autre n'est dans le modèle.
 class SortieMaillage {
  public:
-  virtual void morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+  virtual void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                        bool unique) = 0;
 
  protected:
@@ -55,15 +57,15 @@ class SortieMaillage {
 class Mesh2Pov final : public SortieMaillage {
  public:
   explicit Mesh2Pov(Flux& out) : out_(out) {}
-  void morceau(const MorceauMaillage& m, const std::vector<std::string>& textures,
+  void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // Octets écrits dans out, et mesh2 écrits.
   std::uint64_t octets() const { return octets_; }
   std::uint64_t mesh2() const { return mesh2_; }
 
  private:
-  void ecris(const MorceauMaillage& m, const std::vector<std::string>& textures,
-             std::string_view faces, std::size_t n);
+  void ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres, std::string_view faces,
+             std::size_t n);
   Flux& out_;
   std::string sommets_, normales_, faces_;
   std::uint64_t octets_ = 0, mesh2_ = 0;
@@ -76,11 +78,10 @@ class Maillage {
   // cylindres, où seules 2 et 3 ajoutent des sphères).
   Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie);
 
-  // Une tige ; texture : son nom de texture (" texture { Nom }" pour
-  // POV-Ray ; vide : celle que la scène donne au modèle). Une tige de
+  // Une tige et sa matière (vide : celle que la scène donne au modèle). Une tige de
   // longueur nulle ne dessine rien et ne coupe pas sa branche. Arrêt si un
   // nombre n'est pas fini.
-  void tige(const Tige& t, const std::string& texture);
+  void tige(const Tige& t, const Matiere& matiere);
   // "[" : la branche en cours attend ; la suivante part d'elle-même.
   void ouvre();
   // "]" : la branche fille se ferme, la mère reprend où elle attendait.
@@ -119,7 +120,7 @@ class Maillage {
   void bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon, std::uint32_t anneau,
                  std::uint32_t texture);
   void termine(Branche& b);
-  std::uint32_t rang_texture(const std::string& texture);
+  std::uint32_t rang_matiere(const Matiere& matiere);
   void vide(bool unique);
 
   std::uint32_t cotes_, qualite_;
@@ -127,7 +128,7 @@ class Maillage {
   std::vector<double> cos_, sin_;
   Branche courante_{};
   std::vector<Branche> attente_;
-  std::vector<std::string> textures_;
+  std::vector<Matiere> matieres_;
   MorceauMaillage morceau_en_cours_;
   std::uint64_t morceau_ = 0, total_faces_ = 0;
 };

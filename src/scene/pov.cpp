@@ -3,6 +3,7 @@
 #include "base/erreur.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -187,12 +188,28 @@ void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& t
   ecris_tige(out, memo, qualite, tige, {});
 }
 
+std::string texte_texture(const Matiere& m) {
+  return m.texture.empty() ? std::string() : " texture { " + m.texture + " }";
+}
+
 Habillage prepare_habillage(const Aspect& a) {
   Habillage h;
+  const std::array<std::uint8_t, 256> rangs = rangs_lettres(a);
   for (int i = 0; i < 26; ++i) {
-    const unsigned char c = static_cast<unsigned char>('A' + i);
-    if (!a.texture[i].empty()) h.texture[c] = " texture { " + a.texture[i] + " }";
-    h.objet[c] = a.objet[i];
+    const std::uint8_t k = rangs[static_cast<unsigned char>('A' + i)];
+    if (!k) continue;
+    if (!a.texture[i].empty()) h.matiere[k] = matiere_texture(a.texture[i]);
+    h.texture[k] = texte_texture(h.matiere[k]);
+    h.objet[k] = a.objet[i];
+  }
+  return h;
+}
+
+Habillage prepare_habillage(const AspectLSysteme& a) {
+  Habillage h;
+  for (const auto& [i, nom] : a.textures) {
+    h.matiere[i] = matiere_texture(nom);
+    h.texture[i] = texte_texture(h.matiere[i]);
   }
   return h;
 }
@@ -307,7 +324,7 @@ void trace_polygone(Flux& out, const std::vector<Pos>& sommets, std::string_view
 
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,
                 const Tige& tige) {
-  const unsigned char c = static_cast<unsigned char>(tige.symbole);
+  const std::uint8_t c = tige.matiere;
   if (!h.objet[c].empty()) {
     if (!fini(tige.debut) || !fini(tige.fin)) echec(MESSAGE_NON_FINI);
     ecris_objet(out, h.objet[c], h.texture[c], tige);

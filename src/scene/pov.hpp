@@ -17,6 +17,8 @@
 #include "base/nombre.hpp"
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
+#include "definition/lsysteme.hpp"
+#include "definition/matiere.hpp"
 #include "tortue/tortue.hpp"
 
 // Lignes 1 à 8 : bandeau et ouverture de la déclaration d'Arbre.
@@ -46,18 +48,28 @@ struct MemoTiges {
 // Arrêt si un nombre à écrire n'est pas fini ou trop long pour POV-Ray.
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& tige);
 
-// L'aspect des lettres prêt à écrire, par octet : " texture { Nom }" à
-// glisser dans chaque primitive, et le nom de l'objet qui remplace la tige.
+// La table des matières de la course, prête à écrire, par rang (celui que
+// porte une tige) : la matière, son texte " texture { Nom }" à glisser dans
+// chaque primitive (vide : aucune), et l'objet qui remplace la tige d'une
+// lettre.
 struct Habillage {
+  Matiere matiere[256];
   std::string texture[256];
   std::string objet[256];
 };
+// Les lettres : chacune au rang que lui donne rangs_lettres.
 Habillage prepare_habillage(const Aspect& a);
+// La notation des livres : le rang est l'indice de couleur ; la dernière
+// texture déclarée pour un indice l'emporte.
+Habillage prepare_habillage(const AspectLSysteme& a);
 
-// La tige habillée selon la lettre qui la trace : ses primitives portent la
-// texture de la lettre ; une lettre à objet pose l'objet sur la tige au lieu
-// de la tige (object { Nom matrix <...> }, le modèle debout sur l'origine,
-// de longueur 1 selon +y, sa face vers +z), ou rien si l'objet serait
+// " texture { Nom }", ou vide pour une matière sans texture.
+std::string texte_texture(const Matiere& m);
+
+// La tige habillée selon sa matière : ses primitives portent la texture de
+// son rang ; un rang à objet pose l'objet sur la tige au lieu de la tige
+// (object { Nom matrix <...> }, le modèle debout sur l'origine, de
+// longueur 1 selon +y, sa face vers +z), ou rien si l'objet serait
 // dégénéré. Arrêt comme trace_tige.
 void trace_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Habillage& h,
                 const Tige& tige);

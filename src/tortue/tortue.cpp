@@ -6,6 +6,7 @@
 
 #include "base/erreur.hpp"
 #include "base/hasard.hpp"
+#include "definition/matiere.hpp"
 #include "definition/symboles.hpp"
 
 void push(const Tortue& t, Pile& pile) {
@@ -46,6 +47,7 @@ ReglagesTortue prepare_reglages(const Config& c) {
   r.tropisme_actif = !compVect(r.tropisme, vectNul);
   r.nature =
       r.variation_angle > 0 || r.variation_pas > 0 || r.tropisme_actif || !n.variantes.empty();
+  r.matiere = rangs_lettres(c.aspect);
   return r;
 }
 
@@ -136,14 +138,14 @@ std::optional<Tige> dessine(const ReglagesTortue& r, char c, Tortue& t, Pile& pi
       // Une tige d'un pas en arrière : P - D, par le facteur exact -1.
       const Tige tige{t.position,
                       addPosDir(t.position, pas<Nature>(r, scale(t.direction, -1), lieu)),
-                      t.diametre, t.normale, c};
+                      t.diametre, t.normale, r.matiere[static_cast<unsigned char>(c)]};
       t.position = tige.fin;
       return tige;
     }
     case Commande::tige: break;
   }
   const Tige tige{t.position, addPosDir(t.position, pas<Nature>(r, t.direction, lieu)), t.diametre,
-                  t.normale, c};
+                  t.normale, r.matiere[static_cast<unsigned char>(c)]};
   t.position = tige.fin;
   if constexpr (Nature) {
     if (r.tropisme_actif) penche(t, r.tropisme);
@@ -157,20 +159,13 @@ void penche(Tortue& t, Dir tropisme) {
   const Dir d = t.direction;
   const Dir axe = prodVect(d, tropisme);
   if (compVect(d, vectNul) || compVect(axe, vectNul)) return;
-  // alpha = |D̂ × T| = |D × T| / |D| ; formule de Rodrigues autour de
-  // k = (D × T) / |D × T|, en double : v cos a + (k × v) sin a + k (k.v)(1 - cos a).
+  // alpha = |D̂ × T| = |D × T| / |D|, autour de k = (D × T) / |D × T|.
   const double l_axe = std::sqrt(prodScal(axe, axe));
   const double alpha = l_axe / std::sqrt(prodScal(d, d));
   const Dir k{axe.x / l_axe, axe.y / l_axe, axe.z / l_axe};
   const double s = std::sin(alpha), c = std::cos(alpha);
-  auto tourne_k = [&](Dir v) {
-    const Dir kv = prodVect(k, v);
-    const double p = prodScal(k, v) * (1 - c);
-    return Dir{v.x * c + kv.x * s + k.x * p, v.y * c + kv.y * s + k.y * p,
-               v.z * c + kv.z * s + k.z * p};
-  };
-  t.direction = tourne_k(d);
-  t.normale = tourne_k(t.normale);
+  t.direction = tourne_rodrigues(d, k, s, c);
+  t.normale = tourne_rodrigues(t.normale, k, s, c);
 }
 
 std::optional<Tige> dessine_caract(const ReglagesTortue& r, char c, Tortue& t, Pile& pile) {

@@ -5,6 +5,7 @@
 // generation) l'écrit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -45,18 +46,20 @@ struct ReglagesTortue {
   double angle1, angle2, angle3;
   double variation_angle, variation_pas;  // hasard_angle / 100, hasard_pas / 100
   Dir tropisme;
-  bool tropisme_actif;  // tropisme non nul
-  bool nature;          // une variation, une variante ou le tropisme servent
+  bool tropisme_actif;                    // tropisme non nul
+  bool nature;                            // une variation, une variante ou le tropisme servent
+  std::array<std::uint8_t, 256> matiere;  // le rang de la matière de chaque octet
 };
 ReglagesTortue prepare_reglages(const Config& conf);
 
 // Une tige tracée : de debut à fin, de ce rayon ; la normale de la tortue
-// au départ et le symbole qui l'a tracée (pour l'aspect des lettres).
+// au départ et ce dont elle est faite, le rang de sa matière dans la table
+// de la course (definition/matiere.hpp).
 struct Tige {
   Pos debut, fin;
   double rayon;
   Dir normale;
-  char symbole;
+  std::uint8_t matiere;
 };
 
 // Exécute un symbole sur la tortue ; rend la tige qu'il trace, s'il en
@@ -70,6 +73,16 @@ std::optional<Tige> dessine_caract(const ReglagesTortue& r, char c, Tortue& t, P
 // tropisme, c'est dessine_caract au bit près.
 std::optional<Tige> dessine_nature(const ReglagesTortue& r, char c, Tortue& t, Pile& pile,
                                    std::uint64_t lieu);
+
+// Tourne v autour de l'axe unitaire k de l'angle dont voici le sinus et le
+// cosinus, par la formule de Rodrigues en double précision :
+// v cos a + (k × v) sin a + k (k.v)(1 - cos a). Le pas du tropisme des deux
+// notations, chacune tirant l'axe et l'angle de son repère.
+inline Dir tourne_rodrigues(Dir v, Dir k, double s, double c) {
+  const Dir kv = prodVect(k, v);
+  const double p = prodScal(k, v) * (1 - c);
+  return {v.x * c + kv.x * s + k.x * p, v.y * c + kv.y * s + k.y * p, v.z * c + kv.z * s + k.z * p};
+}
 
 // Penche le cap vers le tropisme T, autour de D × T, de l'angle |D̂ × T| en
 // radians ; la normale tourne avec lui (en double précision : les longueurs

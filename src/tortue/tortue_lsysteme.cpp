@@ -6,6 +6,7 @@
 
 #include "base/erreur.hpp"
 #include "base/hasard.hpp"
+#include "definition/alphabet.hpp"
 
 namespace {
 
@@ -41,20 +42,16 @@ double pas(const ReglagesLSysteme& r, const ModuleLivre& m) {
 }
 
 // Le cap penche vers T autour de H × T, de l'angle |H × T| en radians (H
-// unitaire) ; L et U tournent avec lui.
+// unitaire, d'où l'angle sans division) ; L et U tournent avec lui.
 void penche(Tortue3& t, Dir tropisme) {
   const Dir axe = prodVect(t.h, tropisme);
   const double la = longueur(axe);
   if (!(la > 1e-12)) return;
   const Dir k = fois(axe, 1 / la);
   const double s = std::sin(la), c = std::cos(la);
-  auto rodrigues = [&](Dir v) {
-    const Dir kv = prodVect(k, v);
-    return plus(plus(fois(v, c), fois(kv, s)), fois(k, prodScal(k, v) * (1 - c)));
-  };
-  t.h = rodrigues(t.h);
-  t.l = rodrigues(t.l);
-  t.u = rodrigues(t.u);
+  t.h = tourne_rodrigues(t.h, k, s, c);
+  t.l = tourne_rodrigues(t.l, k, s, c);
+  t.u = tourne_rodrigues(t.u, k, s, c);
 }
 
 double rayon(const ReglagesLSysteme& r, double largeur) { return largeur * r.diametre; }
@@ -62,7 +59,7 @@ double rayon(const ReglagesLSysteme& r, double largeur) { return largeur * r.dia
 }  // namespace
 
 ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l) {
-  const Config& v = l.vue;
+  const Vue& v = l.vue;
   ReglagesLSysteme r;
   r.angle = v.angle1;
   r.sc = {std::sin(v.angle1 * DEGRE), std::cos(v.angle1 * DEGRE)};
@@ -78,7 +75,7 @@ ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l) {
   return r;
 }
 
-Tortue3 tortue_de_depart(const Config& vue) {
+Tortue3 tortue_de_depart(const Vue& vue) {
   Tortue3 t{{0, 0, 0}, vue.direction, {}, vue.normale, 1, 0};
   const double lh = longueur(t.h), lu = longueur(t.u);
   if (!(lh > 0) || !(lu > 0)) echec("Impossible de normaliser le vecteur nul!\n");
@@ -127,6 +124,115 @@ void note_sommet(Pile3& pile, Pos p) {
   s.push_back(p);
 }
 
+// Un pas de F, G, f ou g : tige (F, G) ou non ; dans un polygone ouvert,
+// pas de tige, et F ou f notent le bout comme sommet. Le cap penche après.
+void avance(const ReglagesLSysteme& r, const ModuleLivre& m, Geste g, Tortue3& t, Pile3& pile,
+            Trace& tr) {
+  const bool polygone = !pile.polygones.empty();
+  if (g == Geste::tige_sommet || g == Geste::tige) {
+    const Pos fin = addPosDir(t.position, fois(t.h, pas(r, m)));
+    if (polygone) {
+      if (g == Geste::tige_sommet) note_sommet(pile, fin);
+    } else {
+      tr.genre = Trace::tige;
+      tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<std::uint8_t>(t.couleur)};
+    }
+    t.position = fin;
+  } else {
+    t.position = addPosDir(t.position, fois(t.h, pas(r, m)));
+    if (polygone && g == Geste::pas_sommet) note_sommet(pile, t.position);
+  }
+  if (r.tropisme_actif) penche(t, r.tropisme);
+}
+
+// Les virages, tangages et roulis, le demi-tour et la mise à l'horizontale.
+void oriente(const ReglagesLSysteme& r, const ModuleLivre& m, Geste g, Tortue3& t) {
+  if (g == Geste::demi_tour) {
+    t.h = fois(t.h, -1);
+    t.l = fois(t.l, -1);
+    return;
+  }
+  if (g == Geste::horizontale) {
+    // L à l'horizontale : L = V × H, U = H × L, V vers le haut de POV-Ray.
+    const Dir l = prodVect({0, 1, 0}, t.h);
+    const double ll = longueur(l);
+    if (ll > 1e-12) {
+      t.l = fois(l, 1 / ll);
+      t.u = prodVect(t.h, t.l);
+    }
+    return;
+  }
+  const SinCos v = virage(r, m);
+  switch (g) {
+    case Geste::gauche: tourne(t.h, t.l, v.s, v.c); break;
+    case Geste::droite: tourne(t.h, t.l, -v.s, v.c); break;
+    case Geste::plonge: tourne(t.u, t.h, v.s, v.c); break;  // vers -U : U tourne vers H
+    case Geste::releve: tourne(t.u, t.h, -v.s, v.c); break;
+    case Geste::roule_gauche: tourne(t.u, t.l, v.s, v.c); break;
+    case Geste::roule_droite: tourne(t.u, t.l, -v.s, v.c); break;
+    default: break;
+  }
+}
+
+// {, . et } : un polygone s'ouvre, note la place de la tortue, se ferme.
+void polygone(Geste g, const Tortue3& t, Pile3& pile, Trace& tr) {
+  const bool ouvert = !pile.polygones.empty();
+  if (g == Geste::sommet) {
+    if (ouvert) note_sommet(pile, t.position);
+  } else if (g == Geste::ouvre_polygone) {
+    fait_place(
+        pile, pile.polygones,
+        [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; }, PROPRES_POLYGONE);
+    pile.polygones.push_back({{t.position}, t.couleur});
+  } else if (ouvert) {
+    // Un } sans { ne ferme rien.
+    pile.ferme = std::move(pile.polygones.back());
+    pile.polygones.pop_back();
+    tr.genre = Trace::polygone;
+  }
+}
+
+// [ et ] : l'état sauvé, l'état repris.
+void branche(Geste g, Tortue3& t, Pile3& pile) {
+  if (g == Geste::empile) {
+    fait_place(pile, pile.etats, [](std::size_t n) {
+      return std::to_string(n) + " \xE9tats de la tortue sauv\xE9s par [";
+    });
+    pile.etats.push_back(t);
+    return;
+  }
+  if (pile.etats.empty()) echec("erreur de pile\n");
+  t = pile.etats.back();
+  pile.etats.pop_back();
+}
+
+// La largeur et l'indice de couleur.
+void regle(const ReglagesLSysteme& r, const ModuleLivre& m, Geste g, Tortue3& t) {
+  switch (g) {
+    case Geste::largeur:
+      if (m.nombre)
+        t.largeur = m.parametres[0];
+      else
+        t.largeur /= r.dilatation;
+      break;
+    case Geste::couleur:
+      if (m.nombre) {
+        const double c = m.parametres[0];
+        t.couleur = c > 0 ? (c < 255 ? static_cast<std::uint32_t>(c) : 255) : 0;
+      } else if (t.couleur < 255) {
+        ++t.couleur;
+      }
+      break;
+    case Geste::couleur_plus:
+      if (t.couleur < 255) ++t.couleur;
+      break;
+    case Geste::couleur_moins:
+      if (t.couleur > 0) --t.couleur;
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t, Pile3& pile) {
@@ -138,130 +244,38 @@ Trace dessine_module(const ReglagesLSysteme& r, const ModuleLivre& m, Tortue3& t
     const double taille = m.nombre ? m.parametres[0] : 1;
     tr.genre = Trace::objet;
     tr.trait = {t.position, addPosDir(t.position, fois(t.h, taille)), rayon(r, t.largeur), t.u,
-                static_cast<char>(t.couleur)};
+                static_cast<std::uint8_t>(t.couleur)};
     return tr;
   }
-  const bool polygone = !pile.polygones.empty();
-  switch (n) {
-    case 'F':
-    case 'G': {
-      const Pos fin = addPosDir(t.position, fois(t.h, pas(r, m)));
-      if (polygone) {
-        if (n == 'F') note_sommet(pile, fin);
-      } else {
-        tr.genre = Trace::tige;
-        tr.trait = {t.position, fin, rayon(r, t.largeur), t.u, static_cast<char>(t.couleur)};
-      }
-      t.position = fin;
-      if (r.tropisme_actif) penche(t, r.tropisme);
-      break;
-    }
-    case 'f':
-    case 'g':
-      t.position = addPosDir(t.position, fois(t.h, pas(r, m)));
-      if (polygone && n == 'f') note_sommet(pile, t.position);
-      if (r.tropisme_actif) penche(t, r.tropisme);
-      break;
-    case '.':
-      if (polygone) note_sommet(pile, t.position);
-      break;
-    case '{':
-      fait_place(
-          pile, pile.polygones,
-          [](std::size_t n) { return std::to_string(n) + " polygones ouverts"; }, PROPRES_POLYGONE);
-      pile.polygones.push_back({{t.position}, t.couleur});
-      break;
-    case '}':
-      // Un } sans { ne ferme rien.
-      if (polygone) {
-        pile.ferme = std::move(pile.polygones.back());
-        pile.polygones.pop_back();
-        tr.genre = Trace::polygone;
-      }
-      break;
-    case '+': {
-      const SinCos v = virage(r, m);
-      tourne(t.h, t.l, v.s, v.c);
-      break;
-    }
-    case '-': {
-      const SinCos v = virage(r, m);
-      tourne(t.h, t.l, -v.s, v.c);
-      break;
-    }
-    case '&': {
-      // Vers -U : U tourne vers H.
-      const SinCos v = virage(r, m);
-      tourne(t.u, t.h, v.s, v.c);
-      break;
-    }
-    case '^': {
-      const SinCos v = virage(r, m);
-      tourne(t.u, t.h, -v.s, v.c);
-      break;
-    }
-    case '\\': {
-      const SinCos v = virage(r, m);
-      tourne(t.u, t.l, v.s, v.c);
-      break;
-    }
-    case '/': {
-      const SinCos v = virage(r, m);
-      tourne(t.u, t.l, -v.s, v.c);
-      break;
-    }
-    case '|':
-      t.h = fois(t.h, -1);
-      t.l = fois(t.l, -1);
-      break;
-    case '$':
-    case arobase('v'): {
-      // L à l'horizontale : L = V × H, U = H × L, V vers le haut de POV-Ray.
-      const Dir l = prodVect({0, 1, 0}, t.h);
-      const double ll = longueur(l);
-      if (ll > 1e-12) {
-        t.l = fois(l, 1 / ll);
-        t.u = prodVect(t.h, t.l);
-      }
-      break;
-    }
-    case '[':
-      fait_place(pile, pile.etats, [](std::size_t n) {
-        return std::to_string(n) + " \xE9tats de la tortue sauv\xE9s par [";
-      });
-      pile.etats.push_back(t);
-      break;
-    case ']':
-      if (pile.etats.empty()) echec("erreur de pile\n");
-      t = pile.etats.back();
-      pile.etats.pop_back();
-      break;
-    case '!':
-      if (m.nombre)
-        t.largeur = m.parametres[0];
-      else
-        t.largeur /= r.dilatation;
-      break;
-    case ';':
-      if (m.nombre) {
-        const double c = m.parametres[0];
-        t.couleur = c > 0 ? (c < 255 ? static_cast<std::uint32_t>(c) : 255) : 0;
-      } else if (t.couleur < 255) {
-        ++t.couleur;
-      }
-      break;
-    case '\'':
-      if (t.couleur < 255) ++t.couleur;
-      break;
-    case ',':
-      if (t.couleur > 0) --t.couleur;
-      break;
-    case arobase('O'):
+  const Geste g = GESTES[n];
+  switch (g) {
+    case Geste::aucun: break;
+    case Geste::tige_sommet:
+    case Geste::tige:
+    case Geste::pas_sommet:
+    case Geste::pas: avance(r, m, g, t, pile, tr); break;
+    case Geste::sommet:
+    case Geste::ouvre_polygone:
+    case Geste::ferme_polygone: polygone(g, t, pile, tr); break;
+    case Geste::gauche:
+    case Geste::droite:
+    case Geste::plonge:
+    case Geste::releve:
+    case Geste::roule_gauche:
+    case Geste::roule_droite:
+    case Geste::demi_tour:
+    case Geste::horizontale: oriente(r, m, g, t); break;
+    case Geste::empile:
+    case Geste::depile: branche(g, t, pile); break;
+    case Geste::largeur:
+    case Geste::couleur:
+    case Geste::couleur_plus:
+    case Geste::couleur_moins: regle(r, m, g, t); break;
+    case Geste::sphere:
       tr.genre = Trace::sphere;
       tr.trait = {t.position, t.position, rayon(r, m.nombre ? m.parametres[0] : t.largeur), t.u,
-                  static_cast<char>(t.couleur)};
+                  static_cast<std::uint8_t>(t.couleur)};
       break;
-    default: break;
   }
   return tr;
 }

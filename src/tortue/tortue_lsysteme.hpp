@@ -1,5 +1,6 @@
 // tortue_lsysteme : la tortue de la notation des livres, dans son repère
-// H (cap), L (gauche), U (haut), unitaires, avec L = U × H.
+// H (cap), L (gauche), U (haut), unitaires, avec L = U × H. Le geste de
+// chaque module vient de l'alphabet (definition/alphabet.hpp, GESTES).
 //
 // F(l) trace une tige de longueur l (par défaut la longueur de direction)
 // et avance ; f(l) avance sans tracer ; +(a) -(a) tournent H vers L ou à
@@ -68,7 +69,7 @@ struct ReglagesLSysteme {
 ReglagesLSysteme prepare_reglages_lsysteme(const LSysteme& l);
 
 // La tortue de départ : à l'origine, H selon direction, U selon normale.
-Tortue3 tortue_de_depart(const Config& vue);
+Tortue3 tortue_de_depart(const Vue& vue);
 
 // Ce que trace un module : rien, une tige, une sphère (au début de tige,
 // de son rayon), l'objet de son nom (posé sur tige) ou le polygone qu'il

@@ -1,0 +1,30 @@
+// formes : les objets posés dans un glTF, que POV-Ray prend dans la scène :
+// une forme toute faite par nom (Feuille, Fleur, Fruit, la sphère @O, une
+// petite pyramide pour tout autre), et le repère de la tige qui les pose.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/vecteur.hpp"
+#include "tortue/tortue.hpp"
+
+// Une forme dans le repère de la tige unité : debout sur l'origine, de
+// longueur 1 selon +y, sa face vers +z. Sommets, normales, triangles.
+struct Forme {
+  std::vector<Pos> s;
+  std::vector<Dir> n;
+  std::vector<std::uint32_t> i;
+};
+Forme forme_objet(const std::string& nom);
+
+// La matière par défaut d'un objet sans texture.
+std::string_view matiere_de_forme(const std::string& nom);
+
+// Le repère de l'objet posé sur la tige : y le long du pas, z la part de
+// la normale orthogonale au pas (un axe quelconque si elle est nulle ou
+// parallèle), x = y × z, tous de la longueur du pas. Faux si le pas est
+// nul (1e-9) ou pas fini.
+bool repere_tige(const Tige& t, Dir& x, Dir& y, Dir& z);
