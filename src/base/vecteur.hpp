@@ -6,7 +6,9 @@
 // fichiers produits en dépendent au bit près.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 
 class Flux;
 
@@ -14,6 +16,14 @@ class Flux;
 struct Pos {
   double x, y, z;
 };
+
+// Mêmes bits, -0 et NaN compris : ce que l'écriture verrait pareil.
+inline bool memes_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+inline bool memes_bits(const Pos& a, const Pos& b) {
+  return memes_bits(a.x, b.x) && memes_bits(a.y, b.y) && memes_bits(a.z, b.z);
+}
 
 // Une direction ou un déplacement.
 struct Dir {

@@ -62,7 +62,7 @@ char* entier(char* p, std::uint64_t v);
 // Arrondie au plus près (la moitié loin de zéro), sans appel de libm.
 char* normale_courte(char* p, double v) {
   const bool negatif = v < 0;
-  const auto n = static_cast<std::uint64_t>((negatif ? -v : v) * 1000 + 0.5);
+  const auto n = static_cast<std::uint64_t>(std::floor((negatif ? -v : v) * 1000 + 0.5));
   if (negatif && n) *p++ = '-';
   p = n < 1000 ? (*p = '0', p + 1) : entier(p, n / 1000);
   if (const std::uint64_t f = n % 1000) {
@@ -202,7 +202,7 @@ void Maillage::tige(const Tige& t, const Matiere& matiere) {
   if (morceau_en_cours_.faces.size() >= FACES_PAR_MESH2) vide(false);
   const std::uint32_t tex = rang_matiere(matiere);
   Branche& br = courante_;
-  if (br.active && std::memcmp(&br.bout, &t.debut, sizeof(Pos)) == 0) {
+  if (br.active && memes_bits(br.bout, t.debut)) {
     // La jointure : un anneau dans le plan bissecteur des deux tiges, du
     // rayon de celle qui part ; le repère suit la branche sans se tordre.
     Dir axe = plus(br.cap, cap);

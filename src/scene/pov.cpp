@@ -32,8 +32,8 @@ bool meme_point_ecrit(std::string_view a, std::string_view b) {
     std::size_t fa = a.find_first_of(",>", i), fb = b.find_first_of(",>", j);
     std::string_view ca = a.substr(i, fa - i), cb = b.substr(j, fb - j);
     if (ca != cb) {
-      if (ca.size() > 0 && ca[0] == '-') ca.remove_prefix(1);
-      if (cb.size() > 0 && cb[0] == '-') cb.remove_prefix(1);
+      if (!ca.empty() && ca[0] == '-') ca.remove_prefix(1);
+      if (!cb.empty() && cb[0] == '-') cb.remove_prefix(1);
       if (ca != "0.000000" || cb != "0.000000") return false;
     }
     i = fa + 1;
@@ -59,8 +59,6 @@ void header_pov(Flux& out) {
 }
 
 namespace {
-
-bool memes_bits(const Pos& a, const Pos& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Cherche p dans le mémo ; sinon l'écrit dans la case qui n'est pas garde.
 int texte_point(TextePoint (&memo)[2], int garde, Pos p) {
@@ -92,7 +90,7 @@ void ecris_tige(Flux& out, MemoTiges& memo, std::uint32_t qualite, const Tige& t
                 std::string_view texture) {
   const Pos debut = tige.debut, fin = tige.fin;
   if (!fini(debut) || !fini(fin) || !std::isfinite(tige.rayon)) echec(MESSAGE_NON_FINI);
-  if (memo.n_rayon == 0 || std::memcmp(&tige.rayon, &memo.rayon, sizeof memo.rayon) != 0) {
+  if (memo.n_rayon == 0 || !memes_bits(tige.rayon, memo.rayon)) {
     memo.rayon = tige.rayon;
     memo.n_rayon =
         static_cast<std::size_t>(ecris_f(memo.texte_rayon, tige.rayon) - memo.texte_rayon);
