@@ -116,18 +116,18 @@ double execute(const Programme& p, Etat& e) {
         break;
       case Op::SAUT:
         if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
-        i = k.n - 1;
+        i = static_cast<std::size_t>(k.n) - 1;
         break;
       case Op::SAUT_SI_FAUX:
         if (pile[--h] == 0) {
           if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
-          i = k.n - 1;
+          i = static_cast<std::size_t>(k.n) - 1;
         }
         break;
       case Op::SAUT_SI_VRAI:
         if (pile[--h] != 0) {
           if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
-          i = k.n - 1;
+          i = static_cast<std::size_t>(k.n) - 1;
         }
         break;
       case Op::APPEL:
