@@ -7,16 +7,12 @@
 
 #include "langage/listing.hpp"
 
-std::size_t Expression::lis(std::string_view texte, std::size_t debut, const Portee& portee) {
+std::size_t Expression::lis(std::string_view texte, std::size_t debut, const Portee& portee,
+                            std::uint32_t ligne) {
   Noms noms;
   noms.formels = &portee.formels;
   noms.constantes = portee.constantes;
-  std::size_t fin;
-  try {
-    fin = compile_expression(texte, debut, noms, programme_);
-  } catch (const FauteLangage& f) {
-    throw FauteSyntaxe{f.position.colonne, f.message};
-  }
+  const std::size_t fin = compile_expression(texte, debut, noms, programme_, {}, ligne);
   reconnait_forme();
   if (const char* l = std::getenv("BROLIX_LISTING"); l && std::strcmp(l, "1") == 0) {
     const std::string t = listing(programme_);

@@ -20,12 +20,6 @@
 #include "langage/compilateur.hpp"
 #include "langage/machine.hpp"
 
-// Une faute de syntaxe : à quelle colonne du texte (à partir de 0), et quoi.
-struct FauteSyntaxe {
-  std::size_t colonne;
-  std::string message;
-};
-
 // Les noms qu'une expression peut lire : les paramètres formels (par leur
 // rang) et les constantes.
 struct Portee {
@@ -43,10 +37,12 @@ class Expression {
   // Lit l'expression qui commence à texte[debut] et s'arrête devant le
   // premier lexème qui ne peut la continuer (virgule, parenthèse fermante
   // de trop, deux-points, fin) ; rend la position de ce lexème. Lève
-  // FauteSyntaxe (colonnes comptées depuis le début de texte), aussi au-delà
-  // de IMBRICATION_MAX niveaux. Avec BROLIX_LISTING=1 dans
-  // l'environnement, le listing du programme va à la sortie d'erreur.
-  std::size_t lis(std::string_view texte, std::size_t debut, const Portee& portee);
+  // FauteLangage (colonnes comptées depuis le début de texte, qui est la
+  // ligne numéro ligne), aussi au-delà de IMBRICATION_MAX niveaux. Avec
+  // BROLIX_LISTING=1 dans l'environnement, le listing du programme va à la
+  // sortie d'erreur.
+  std::size_t lis(std::string_view texte, std::size_t debut, const Portee& portee,
+                  std::uint32_t ligne = 1);
 
   double evalue(Contexte& c) const {
     switch (forme_) {

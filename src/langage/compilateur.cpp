@@ -146,9 +146,9 @@ void Lecteur::acheve() {
 using langage_interne::Lecteur;
 
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
-                               Programme& p, Grammaire g) {
+                               Programme& p, Grammaire g, std::uint32_t ligne) {
   p = {};
-  Lecteur l(source, debut, noms, p, g);
+  Lecteur l(source, debut, ligne, noms, p, g);
   langage_interne::Desc d = l.ternaire();
   l.pousse(d);
   l.acheve();
@@ -157,7 +157,7 @@ std::size_t compile_expression(std::string_view source, std::size_t debut, const
 
 void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Grammaire g) {
   p = {};
-  Lecteur l(source, 0, noms, p, g);
+  Lecteur l(source, 0, 1, noms, p, g);
   while (l.lx().voit(Mode::expression).sorte != Lex::fin) l.enonce();
   l.acheve();
 }

@@ -57,10 +57,10 @@ struct Grammaire {
 
 // Lit l'expression qui commence à source[debut] et s'arrête devant le
 // premier lexème qui ne peut la continuer ; rend la position de ce lexème
-// (ou la fin). Lève FauteLangage (colonnes comptées depuis le début de la
-// ligne du lexème).
+// (ou la fin). La source commence à la ligne donnée. Lève FauteLangage
+// (colonnes comptées depuis le début de la ligne du lexème).
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
-                               Programme& p, Grammaire g = {});
+                               Programme& p, Grammaire g = {}, std::uint32_t ligne = 1);
 
 // Lit des énoncés jusqu'à la fin de la source. Lève FauteLangage.
 void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Grammaire g = {});

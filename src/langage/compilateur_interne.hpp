@@ -32,8 +32,9 @@ struct Desc {
 
 class Lecteur {
  public:
-  Lecteur(std::string_view s, std::size_t debut, const Noms& n, Programme& p, Grammaire g)
-      : lx_(s, debut), noms_(n), p_(p), g_(g) {}
+  Lecteur(std::string_view s, std::size_t debut, std::uint32_t ligne, const Noms& n, Programme& p,
+          Grammaire g)
+      : lx_(s, debut, ligne), noms_(n), p_(p), g_(g) {}
 
   // Expressions (compilateur.cpp).
   Desc ternaire();

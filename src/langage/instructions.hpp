@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "langage/faute.hpp"
+
 // Les sortes d'opérande.
 enum class Operande : std::uint8_t {
   aucun,
@@ -111,12 +113,6 @@ inline int effet(const Instruction& k) {
   const int e = decrit(k.op).effet;
   return e == VARIABLE ? 1 - static_cast<int>(k.a) : e;
 }
-
-// Une place dans le texte : ligne (à partir de 1) et colonne (à partir de 0).
-struct Position {
-  std::uint32_t ligne = 1;
-  std::uint32_t colonne = 0;
-};
 
 // Un programme compilé : les instructions, la position de chacune (à part,
 // hors du chemin chaud), les chaînes, la taille du cadre et ce que le

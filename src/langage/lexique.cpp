@@ -149,7 +149,8 @@ Brut lexeme_a(std::string_view s, std::size_t i, Mode mode) {
   return mode == Mode::expression ? expression(s, i) : modules(s, i);
 }
 
-Lexique::Lexique(std::string_view source, std::size_t debut) : s_(source), i_(debut) {}
+Lexique::Lexique(std::string_view source, std::size_t debut, std::uint32_t ligne)
+    : s_(source), i_(debut), ligne_(ligne) {}
 
 void Lexique::ligne_suivante(std::size_t apres) {
   ++ligne_;

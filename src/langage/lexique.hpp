@@ -95,7 +95,7 @@ Brut lexeme_a(std::string_view s, std::size_t i, Mode mode);
 // le mode que le lecteur demande. voit() regarde sans avancer.
 class Lexique {
  public:
-  explicit Lexique(std::string_view source, std::size_t debut = 0);
+  explicit Lexique(std::string_view source, std::size_t debut = 0, std::uint32_t ligne = 1);
   Lexeme voit(Mode mode);
   Lexeme prend(Mode mode);
   // Un commentaire /* jamais fermé : sa position (la sorte erreur sinon fin).

@@ -10,7 +10,8 @@ namespace {
 
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Programme& p, std::size_t i,
                                                   const std::string& message) {
-  throw FauteLangage{message, i < p.positions.size() ? p.positions[i] : Position{}};
+  throw FauteLangage{message, i < p.positions.size() ? p.positions[i] : Position{},
+                     FauteLangage::execution};
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void hors_tableau(const Programme& p, std::size_t i,
@@ -115,17 +116,10 @@ double execute(const Programme& p, Etat& e) {
         pile[h - 1] = calcule_binaire(k.op, pile[h - 1], pile[h]);
         break;
       case Op::SAUT:
-        if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
-        i = static_cast<std::size_t>(k.n) - 1;
-        break;
       case Op::SAUT_SI_FAUX:
-        if (pile[--h] == 0) {
-          if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
-          i = static_cast<std::size_t>(k.n) - 1;
-        }
-        break;
       case Op::SAUT_SI_VRAI:
-        if (pile[--h] != 0) {
+        if (k.op == Op::SAUT || (pile[--h] != 0) == (k.op == Op::SAUT_SI_VRAI)) {
+          // Seuls les sauts en arrière comptent : les boucles.
           if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
           i = static_cast<std::size_t>(k.n) - 1;
         }

@@ -21,13 +21,6 @@ inline constexpr std::size_t PILE_MAX = 64;
 inline constexpr std::size_t LOCALES_MAX = 256;
 inline constexpr std::uint64_t PAS_MAX = 10000000;
 
-// Une faute du langage, à la lecture ou à l'exécution : le message (octets
-// Latin-1) et la position du lexème ou de l'instruction en cause.
-struct FauteLangage {
-  std::string message;
-  Position position;
-};
-
 // Ce qu'une exécution lit et écrit : les paramètres formels, le lieu du
 // module et le rang du prochain tirage ; les variables globales et locales
 // (les locales dans le cadre si aucune n'est donnée) ; la sortie de printf
