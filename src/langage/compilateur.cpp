@@ -16,11 +16,12 @@ void faute_a(const Lexeme& l, std::uint32_t decalage, const char* message) {
   throw FauteLangage{message, {l.ligne, l.colonne + decalage}};
 }
 
-void Lecteur::trop_imbrique(const Lexeme& l) {
-  faute(l,
-        "expression trop imbriqu\xE9"
-        "e (plus de " +
-            std::to_string(IMBRICATION_MAX) + " niveaux)");
+void Lecteur::trop_imbrique(Position p) {
+  throw FauteLangage{
+      "expression trop imbriqu\xE9"
+      "e (plus de " +
+          std::to_string(IMBRICATION_MAX) + " niveaux)",
+      p};
 }
 
 std::uint32_t Lecteur::emet(Op op, Position ou, std::uint32_t n, double v, std::uint8_t a) {

@@ -25,7 +25,8 @@
 // ou énoncé imbriqué est un niveau de la lecture récursive, qui prend de la
 // pile du fil. Au-delà de ce nombre de niveaux ouverts à la fois, le texte
 // est refusé (une faute à la colonne de celui qui le passe) plutôt que de
-// crever la pile : mille niveaux prennent 1 Mo de pile sous ASan.
+// crever la pile : mille niveaux prennent 2 Mo de pile sous ASan, moins de
+// 800 Ko sans.
 inline constexpr unsigned IMBRICATION_MAX = 1000;
 
 // Les variables globales : chacune son nom, sa place, sa taille (0 : un

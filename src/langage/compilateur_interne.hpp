@@ -25,6 +25,15 @@ struct Desc {
   Position ou;  // le lexème qui l'a donnée, pour la position de ses instructions
 };
 
+// Une fonction appelée : son instruction, son nombre d'arguments, son rang
+// dans FONCTIONS, son nom.
+struct Appele {
+  Op op;
+  unsigned arite;
+  std::uint32_t n;
+  const char* nom;
+};
+
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const char* message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const std::string& message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute_a(const Lexeme& l, std::uint32_t decalage,
@@ -47,8 +56,9 @@ class Lecteur {
   std::uint32_t pc() const { return static_cast<std::uint32_t>(p_.code.size()); }
   void acheve();  // la hauteur de pile, les drapeaux, les cibles vérifiées
   Lexique& lx() { return lx_; }
-  void entre(const Lexeme& l) {
-    if (++imbrication_ > IMBRICATION_MAX) trop_imbrique(l);
+  void entre(const Lexeme& l) { entre(position(l)); }
+  void entre(Position p) {
+    if (++imbrication_ > IMBRICATION_MAX) trop_imbrique(p);
   }
   void sort() { --imbrication_; }
 
@@ -56,18 +66,27 @@ class Lecteur {
   void enonce();
 
  private:
-  [[noreturn]] void trop_imbrique(const Lexeme& l);
+  [[noreturn, gnu::cold, gnu::noinline]] void trop_imbrique(Position p);
   Desc sous_expression(int limite);
   Desc unaire();
   Desc primaire();
-  Desc nom(const Lexeme& l);
-  Desc appel(const Lexeme& l);
-  Desc printf_(const Lexeme& l);
+  // Hors du chemin récursif de chaque niveau (leurs cadres n'y pèsent pas).
+  [[gnu::noinline]] Desc ternaire_suite(Desc& c);
+  [[gnu::noinline]] Desc unaire_operateur();
+  [[gnu::noinline]] Desc nombre();
+  [[gnu::noinline]] Desc nom_ou_appel();
+  [[gnu::noinline]] Desc parenthese();
+  [[gnu::noinline]] Desc nom(const Lexeme& l);
+  [[gnu::noinline]] Desc appel(const Lexeme& l);
+  [[gnu::noinline]] Appele fonction_de(const Lexeme& l);
+  [[gnu::noinline]] Desc appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,
+                                 std::uint32_t debut);
+  [[gnu::noinline]] Desc printf_(const Lexeme& l);
   void empile_virtuel(Position ou);
   void charge(Desc& d);  // une valeur connue écrite sur la pile, ses sauts gardés
   void tronque(std::uint32_t debut);
-  void logique(Desc& e, Lex lex, const Lexeme& t, int droite);
-  void binaire(Desc& e, Op op, const Lexeme& t, int droite);
+  [[gnu::noinline]] void logique(Desc& e, Lex lex, int droite);
+  [[gnu::noinline]] void binaire(Desc& e, Op op, int droite);
   int priorite_unaire() const { return g_.puissance_a_gauche ? 10 : 7; }
   std::uint32_t saut_si(Desc& d, bool vrai, Position ou);
   std::uint32_t concatene(std::uint32_t a, std::uint32_t b);

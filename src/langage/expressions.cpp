@@ -53,11 +53,17 @@ bool est_nom(Lex l) {
 }  // namespace
 
 // c ? a : b, à droite ; chaque ?: ouvre un niveau.
+// La lecture est récursive : les fonctions du chemin de chaque niveau
+// (ternaire, sous_expression, unaire, primaire) gardent un petit cadre, le
+// reste est dans des fonctions à part, hors de ce chemin.
 Desc Lecteur::ternaire() {
   Desc c = sous_expression(0);
-  const Lexeme q = lx_.voit(Mode::expression);
-  if (q.sorte != Lex::question) return c;
-  lx_.prend(Mode::expression);
+  if (lx_.sorte_suivante(Mode::expression) != Lex::question) return c;
+  return ternaire_suite(c);
+}
+
+Desc Lecteur::ternaire_suite(Desc& c) {
+  const Lexeme q = lx_.prend(Mode::expression);
   entre(q);
   si_vrai(c, position(q));
   --virtuel_;
@@ -82,25 +88,25 @@ Desc Lecteur::ternaire() {
 Desc Lecteur::sous_expression(int limite) {
   Desc e = unaire();
   for (;;) {
-    const Lexeme t = lx_.voit(Mode::expression);
-    if (t.sorte == Lex::inf_sup && !g_.inf_sup) {
+    const Lex s = lx_.sorte_suivante(Mode::expression);
+    if (s == Lex::inf_sup && !g_.inf_sup) {
       // Ici <> est < suivi d'un > qui ne commence aucun opérande.
       if (limite >= 4) return e;
-      faute_a(t, 1, "expression attendue");
+      faute_a(lx_.voit(Mode::expression), 1, "expression attendue");
     }
-    const Binaire* b = binaire_de(t.sorte, g_);
+    const Binaire* b = binaire_de(s, g_);
     if (!b || b->gauche <= limite) return e;
-    lx_.prend(Mode::expression);
     if (b->lex == Lex::et || b->lex == Lex::ou)
-      logique(e, b->lex, t, b->droite);
+      logique(e, b->lex, b->droite);
     else
-      binaire(e, b->op, t, b->droite);
+      binaire(e, b->op, b->droite);
   }
 }
 
 // a && b, a || b : b n'est évalué que s'il décide ; les sauts restent en
 // attente dans le descripteur, pour une condition ou pour la valeur 0 ou 1.
-void Lecteur::logique(Desc& e, Lex lex, const Lexeme& t, int droite) {
+void Lecteur::logique(Desc& e, Lex lex, int droite) {
+  const Lexeme t = lx_.prend(Mode::expression);
   if (lex == Lex::et)
     si_vrai(e, position(t));
   else
@@ -116,7 +122,8 @@ void Lecteur::logique(Desc& e, Lex lex, const Lexeme& t, int droite) {
 
 // Deux opérandes connus donnent une valeur connue, calculée par la même
 // opération que la machine.
-void Lecteur::binaire(Desc& e, Op op, const Lexeme& t, int droite) {
+void Lecteur::binaire(Desc& e, Op op, int droite) {
+  const Lexeme t = lx_.prend(Mode::expression);
   const std::uint32_t debut = pc();
   const bool connu = e.genre == Desc::K && e.vrai == AUCUN && e.faux == AUCUN;
   const double a = e.k;
@@ -140,6 +147,17 @@ void Lecteur::binaire(Desc& e, Op op, const Lexeme& t, int droite) {
 }
 
 Desc Lecteur::unaire() {
+  switch (lx_.sorte_suivante(Mode::expression)) {
+    case Lex::non:
+    case Lex::moins:
+    case Lex::plus:
+    case Lex::fleche_courte:
+    case Lex::fleche: return unaire_operateur();
+    default: return primaire();
+  }
+}
+
+Desc Lecteur::unaire_operateur() {
   const Lexeme t = lx_.voit(Mode::expression);
   switch (t.sorte) {
     case Lex::non:
@@ -183,8 +201,16 @@ Desc Lecteur::unaire() {
 }
 
 Desc Lecteur::primaire() {
+  const Lex s = lx_.sorte_suivante(Mode::expression);
+  if (s == Lex::nombre) return nombre();
+  if (est_nom(s)) return nom_ou_appel();
+  if (s == Lex::par_ouvrante) return parenthese();
+  faute(lx_.voit(Mode::expression), "expression attendue");
+}
+
+Desc Lecteur::nombre() {
   const Lexeme t = lx_.prend(Mode::expression);
-  if (t.sorte == Lex::nombre) {
+  {
     double v = 0;
     const auto r = std::from_chars(t.texte.data(), t.texte.data() + t.texte.size(), v);
     if (r.ec != std::errc() || r.ptr != t.texte.data() + t.texte.size())
@@ -196,20 +222,22 @@ Desc Lecteur::primaire() {
     d.ou = position(t);
     return d;
   }
-  if (est_nom(t.sorte)) {
-    if (lx_.voit(Mode::expression).sorte == Lex::par_ouvrante) return appel(t);
-    return nom(t);
-  }
-  if (t.sorte == Lex::par_ouvrante) {
-    entre(t);
-    Desc e = ternaire();
-    const Lexeme f = lx_.voit(Mode::expression);
-    if (f.sorte != Lex::par_fermante) faute(f, "')' attendue");
-    lx_.prend(Mode::expression);
-    sort();
-    return e;
-  }
-  faute(t, "expression attendue");
+}
+
+Desc Lecteur::nom_ou_appel() {
+  const Lexeme t = lx_.prend(Mode::expression);
+  if (lx_.sorte_suivante(Mode::expression) == Lex::par_ouvrante) return appel(t);
+  return nom(t);
+}
+
+Desc Lecteur::parenthese() {
+  entre(position(lx_.prend(Mode::expression)));
+  Desc e = ternaire();
+  if (lx_.sorte_suivante(Mode::expression) != Lex::par_fermante)
+    faute(lx_.voit(Mode::expression), "')' attendue");
+  lx_.prend(Mode::expression);
+  sort();
+  return e;
 }
 
 // Un nom lu : paramètre formel, variable locale, globale (ou élément d'un
@@ -263,28 +291,24 @@ Desc Lecteur::nom(const Lexeme& l) {
 
 // Un appel : une fonction de la table (pliée si ses arguments sont connus),
 // un tirage, ou printf.
-Desc Lecteur::appel(const Lexeme& l) {
+Appele Lecteur::fonction_de(const Lexeme& l) {
   const std::string_view n = l.texte;
-  if (n == "printf") return printf_(l);
-  Op op = Op::APPEL;
-  unsigned arite = 0;
-  std::uint32_t f = 0;
-  const char* nom_f = nullptr;
-  if (n == "ran") {
-    op = Op::RAN, arite = 1, nom_f = "ran";
-  } else if (n == "nran") {
-    op = Op::NRAN, arite = 2, nom_f = "nran";
-  } else {
-    for (std::uint32_t k = 0; k < NOMBRE_FONCTIONS; ++k)
-      if (n == FONCTIONS[k].nom) f = k, arite = FONCTIONS[k].arite, nom_f = FONCTIONS[k].nom;
-  }
-  if (!nom_f) faute_nom(l, "fonction inconnue : ");
+  if (n == "ran") return {Op::RAN, 1, 0, "ran"};
+  if (n == "nran") return {Op::NRAN, 2, 0, "nran"};
+  for (std::uint32_t k = 0; k < NOMBRE_FONCTIONS; ++k)
+    if (n == FONCTIONS[k].nom) return {Op::APPEL, FONCTIONS[k].arite, k, FONCTIONS[k].nom};
+  faute_nom(l, "fonction inconnue : ");
+}
+
+Desc Lecteur::appel(const Lexeme& l) {
+  if (l.texte == "printf") return printf_(l);
+  const Appele f = fonction_de(l);
   entre(l);
   lx_.prend(Mode::expression);  // '('
   const std::uint32_t debut = pc();
   unsigned compte = 0;
   bool connus = true;
-  if (lx_.voit(Mode::expression).sorte == Lex::par_fermante) {
+  if (lx_.sorte_suivante(Mode::expression) == Lex::par_fermante) {
     lx_.prend(Mode::expression);
   } else {
     for (;;) {
@@ -292,27 +316,36 @@ Desc Lecteur::appel(const Lexeme& l) {
       connus = connus && a.genre == Desc::K && a.vrai == AUCUN && a.faux == AUCUN;
       pousse(a);
       ++compte;
-      const Lexeme s = lx_.prend(Mode::expression);
-      if (s.sorte == Lex::par_fermante) break;
-      if (s.sorte != Lex::virgule) faute(s, "',' ou ')' attendue");
+      const Lex s = lx_.sorte_suivante(Mode::expression);
+      if (s != Lex::par_fermante && s != Lex::virgule)
+        faute(lx_.voit(Mode::expression), "',' ou ')' attendue");
+      lx_.prend(Mode::expression);
+      if (s == Lex::par_fermante) break;
     }
   }
   sort();
-  if (compte != arite) faute_arite(l, nom_f, arite);
+  return appelle(l, f, compte, connus, debut);
+}
+
+// L'appel lu : le nombre d'arguments vérifié, plié si ses arguments sont
+// connus (jamais un tirage).
+Desc Lecteur::appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,
+                      std::uint32_t debut) {
+  if (compte != f.arite) faute_arite(l, f.nom, f.arite);
   virtuel_ -= static_cast<int>(compte) - 1;
   Desc d;
   d.ou = position(l);
-  if (op != Op::APPEL) {
+  if (f.op != Op::APPEL) {
     p_.tire = true;
   } else if (connus && pc() == debut + compte && derniere_cible_ < static_cast<int>(debut)) {
     double v[2];
     for (unsigned k = 0; k < compte; ++k) v[k] = p_.code[debut + k].valeur;
     tronque(debut);
     d.genre = Desc::K;
-    d.k = FONCTIONS[f].calcule(v);
+    d.k = FONCTIONS[f.n].calcule(v);
     return d;
   }
-  emet(op, d.ou, f, 0, static_cast<std::uint8_t>(compte));
+  emet(f.op, d.ou, f.n, 0, static_cast<std::uint8_t>(compte));
   return d;
 }
 

@@ -197,6 +197,8 @@ Lexeme Lexique::voit(Mode mode) {
   return l;
 }
 
+Lex Lexique::sorte_suivante(Mode mode) { return voit(mode).sorte; }
+
 Lexeme Lexique::prend(Mode mode) {
   const Lexeme l = voit(mode);
   i_ += l.texte.size();

@@ -98,6 +98,9 @@ class Lexique {
   explicit Lexique(std::string_view source, std::size_t debut = 0, std::uint32_t ligne = 1);
   Lexeme voit(Mode mode);
   Lexeme prend(Mode mode);
+  // La sorte du prochain lexème seule (sans lexème dans le cadre de
+  // l'appelant : la lecture récursive l'appelle à chaque niveau).
+  [[gnu::noinline]] Lex sorte_suivante(Mode mode);
   // Un commentaire /* jamais fermé : sa position (la sorte erreur sinon fin).
   bool commentaire_ouvert() const { return ouvert_; }
   Lexeme ouverture_commentaire() const { return ouverture_; }
