@@ -18,6 +18,10 @@ if [ -f bench/bench_nombre.cpp ]; then
     "$build/bench_nombre"
   fi
 fi
+if [ -f bench/bench_langage.cpp ]; then
+  cmake --build "$build" --target bench_langage >/dev/null
+  "$build/bench_langage"
+fi
 # Cylindres contre maillage dans POV-Ray (sauté sans povray).
 bench/maillage.sh "$build"
 if [ -z "${SANS_PAIR:-}" ]; then

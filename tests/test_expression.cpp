@@ -21,13 +21,19 @@ double valeur(const std::string& texte, std::vector<double> p = {2, 3}) {
   return e.evalue(c);
 }
 
-FauteSyntaxe faute(const std::string& texte) {
+// La colonne et le message d'une faute.
+struct Faute {
+  std::size_t colonne;
+  std::string message;
+};
+
+Faute faute(const std::string& texte) {
   Portee portee{{"x"}, &CONSTANTES};
   Expression e;
   try {
     e.lis(texte, 0, portee);
-  } catch (const FauteSyntaxe& f) {
-    return f;
+  } catch (const FauteLangage& f) {
+    return {f.position.colonne, f.message};
   }
   return {999, "(acceptée)"};
 }
@@ -145,7 +151,7 @@ TEST(Expression, Fautes) {
       {"", 0, "expression attendue"},
   };
   for (const Cas& c : cas) {
-    const FauteSyntaxe f = faute(c.texte);
+    const Faute f = faute(c.texte);
     EXPECT_EQ(f.colonne, c.colonne) << c.texte;
     EXPECT_EQ(f.message, c.message) << c.texte;
   }
@@ -179,7 +185,7 @@ TEST(Expression, ImbricationBornee) {
   for (const Genre& g : genres) {
     EXPECT_EQ(valeur(texte(g, IMBRICATION_MAX)), g.valeur) << g.ouvre;
     for (std::size_t n : {IMBRICATION_MAX + 1, 1000000u}) {
-      const FauteSyntaxe f = faute(texte(g, n));
+      const Faute f = faute(texte(g, n));
       EXPECT_EQ(f.colonne, std::strlen(g.ouvre) * IMBRICATION_MAX + g.lexeme)
           << g.ouvre << " " << n;
       EXPECT_EQ(f.message, trop) << g.ouvre << " " << n;
@@ -194,7 +200,7 @@ TEST(Expression, ImbricationBornee) {
     if (t.back() == '(') fin += ")";
   }
   EXPECT_EQ(faute(t + "x^x" + fin).colonne, 999u);  // acceptée
-  const FauteSyntaxe f = faute("(" + t + "x^x" + fin + ")");
+  const Faute f = faute("(" + t + "x^x" + fin + ")");
   EXPECT_EQ(f.colonne, 1 + t.size() + 1);
   EXPECT_EQ(f.message, trop);
 }

@@ -12,6 +12,7 @@
 #include "base/texte.hpp"
 #include "base/vecteur.hpp"
 #include "definition/config.hpp"
+#include "langage/faute.hpp"
 
 inline bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
 inline bool est_lettre(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -75,6 +76,13 @@ Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t 
 // Arrêt sur la faute d'une ligne, ce texte pour message.
 [[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
                               const Texte& message, const Texte& suite = {});
+
+// Arrêt sur une faute du langage ou de la lecture de la notation des
+// livres, brute étant la ligne de sa position : le seul endroit où elle
+// devient texte (comme faute_ligne).
+[[noreturn]] inline void faute_lue(const FauteLangage& f, const std::string& brute) {
+  faute_ligne(f.position.ligne, brute, f.position.colonne, f.message);
+}
 
 // La distance d'édition de a à b : insertions, suppressions, substitutions
 // et échanges de deux voisins (« lenght » est à 1 de « length »), chaque

@@ -32,6 +32,7 @@ class Detecteur {
   Verdict voit(const std::string& ligne);
 
  private:
+  Verdict decide(const std::string& t);
   bool dans_commentaire_ = false;
   std::uint32_t lignes_ = 0;  // les lignes vues
 };
@@ -40,7 +41,7 @@ class Detecteur {
 // ou non). Une constante redéfinie prend la dernière valeur, comme en C ;
 // si la valeur change, un avertissement (ligne, colonne du nom) va à
 // avertissements, s'il est donné, l'écho vidé d'abord.
-void lis_lsysteme(const std::vector<std::string>& lignes, LSysteme& l, Flux& echo,
+void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo,
                   Flux* avertissements = nullptr);
 
 // Le résumé du L-système, après le chargement.

@@ -1,0 +1,46 @@
+// lecture_commune : ce que partagent les modules de la lecture de la
+// notation des livres (lecture_modules, lecture_enonces, lecture_lsysteme) :
+// les lignes sans commentaires, les blancs, les mots, et la faute d'une
+// ligne, levée comme FauteLangage (langage/faute) et mise en texte en un
+// seul endroit (faute_lue, definition/lecteurs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "langage/faute.hpp"
+
+namespace livres {
+
+// Une ligne : telle qu'écrite (pour les messages) et sans commentaires (les
+// commentaires devenus blancs, les colonnes gardées).
+struct Ligne {
+  std::uint32_t numero;
+  std::string brute;
+  std::string texte;
+};
+
+std::string sans_fin(const std::string& s);
+bool blanc(char c);
+// Lève la faute de la ligne l à cette colonne (à partir de 0).
+[[noreturn]] void faute(const Ligne& l, std::size_t colonne, const std::string& message);
+// Les commentaires /* */ (sur plusieurs lignes) et // (en début de ligne ou
+// après un blanc) deviennent des blancs ; un /* jamais fermé est une faute.
+std::vector<Ligne> sans_commentaires(const std::vector<std::string>& lignes);
+std::size_t saute_blancs(const std::string& t, std::size_t i);
+std::string sans_blancs_autour(std::string_view s);
+bool commence(const std::string& t, std::size_t i, std::string_view mot);
+bool lettre_nom(char c);
+// La fin d'un mot qui commence en i : une lettre (après un # s'il est
+// permis), puis lettres, chiffres, _ et - ; i s'il n'y en a pas.
+std::size_t fin_mot(const std::string& t, std::size_t i, bool diese);
+// Un énoncé écrit sans ses deux-points, qui finit en fin : la faute est à
+// leur place, ou sur un ';' ou un '=' écrit à la place.
+[[noreturn]] void deux_points_attendus(std::uint32_t numero, const std::string& t, std::size_t fin,
+                                       const std::string& mot);
+// Les blancs autour ôtés, ceux du milieu réduits à une espace.
+std::string resserre(std::string_view s);
+
+}  // namespace livres

@@ -1,0 +1,411 @@
+#include <charconv>
+
+#include "langage/compilateur_interne.hpp"
+
+namespace langage_interne {
+
+namespace {
+
+// La table des opérateurs binaires : le lexème, l'instruction, la priorité
+// à gauche et à droite (droite < gauche : associatif à droite). Les
+// unaires ont la priorité 7 : ^ (9) serre plus qu'eux à leur droite. Dans
+// l'autre grammaire, ^ est à gauche (8) et les unaires (10) serrent plus.
+struct Binaire {
+  Lex lex;
+  Op op;
+  std::uint8_t gauche, droite;
+};
+constexpr Binaire BINAIRES[] = {
+    {Lex::ou, Op::SAUT_SI_VRAI, 1, 1}, {Lex::et, Op::SAUT_SI_FAUX, 2, 2},
+    {Lex::egal_egal, Op::EQ, 3, 3},    {Lex::different, Op::NE, 3, 3},
+    {Lex::inf, Op::LT, 4, 4},          {Lex::inf_egal, Op::LE, 4, 4},
+    {Lex::sup, Op::GT, 4, 4},          {Lex::sup_egal, Op::GE, 4, 4},
+    {Lex::plus, Op::ADD, 5, 5},        {Lex::moins, Op::SUB, 5, 5},
+    {Lex::fois, Op::MUL, 6, 6},        {Lex::divise, Op::DIV, 6, 6},
+    {Lex::reste, Op::MOD, 6, 6},       {Lex::puissance, Op::POW, 9, 8},
+};
+
+const Binaire* binaire_de(Lex l, const Grammaire& g) {
+  static constexpr Binaire PUISSANCE_G = {Lex::puissance, Op::POW, 8, 8};
+  static constexpr Binaire INF_SUP = {Lex::inf_sup, Op::NE, 3, 3};
+  if (g.puissance_a_gauche && l == Lex::puissance) return &PUISSANCE_G;
+  if (g.inf_sup && l == Lex::inf_sup) return &INF_SUP;
+  for (const Binaire& b : BINAIRES)
+    if (b.lex == l) return &b;
+  return nullptr;
+}
+
+bool est_nom(Lex l) {
+  return l == Lex::nom || l == Lex::mot_if || l == Lex::mot_else || l == Lex::mot_while ||
+         l == Lex::mot_do || l == Lex::mot_array;
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void faute_nom(const Lexeme& l, const char* m) {
+  faute(l, m + std::string(l.texte));
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void faute_arite(const Lexeme& l, const char* nom,
+                                                        unsigned arite) {
+  faute(l, std::string(nom) + " prend " + std::to_string(arite) + " argument" +
+               (arite > 1 ? "s" : ""));
+}
+
+}  // namespace
+
+// c ? a : b, à droite ; chaque ?: ouvre un niveau.
+// La lecture est récursive : les fonctions du chemin de chaque niveau
+// (ternaire, sous_expression, unaire, primaire) gardent un petit cadre, le
+// reste est dans des fonctions à part, hors de ce chemin.
+Desc Lecteur::ternaire() {
+  Desc c = sous_expression(0);
+  if (lx_.sorte_suivante(Mode::expression) != Lex::question) return c;
+  return ternaire_suite(c);
+}
+
+Desc Lecteur::ternaire_suite(Desc& c) {
+  const Lexeme q = lx_.prend(Mode::expression);
+  entre(q);
+  si_vrai(c, position(q));
+  --virtuel_;
+  Desc a = ternaire();
+  pousse(a);
+  const Lexeme dp = lx_.voit(Mode::expression);
+  if (dp.sorte != Lex::deux_points) faute(dp, "':' attendu apr\xE8s '?'");
+  lx_.prend(Mode::expression);
+  const std::uint32_t fin = emet(Op::SAUT, position(dp), AUCUN);
+  --virtuel_;
+  ici(c.faux);
+  Desc b = ternaire();
+  pousse(b);
+  ici(fin);
+  sort();
+  Desc r;
+  r.ou = position(q);
+  return r;
+}
+
+// Les opérateurs binaires de priorité plus grande que limite, par la table.
+Desc Lecteur::sous_expression(int limite) {
+  Desc e = unaire();
+  for (;;) {
+    const Lex s = lx_.sorte_suivante(Mode::expression);
+    if (s == Lex::inf_sup && !g_.inf_sup) {
+      // Ici <> est < suivi d'un > qui ne commence aucun opérande.
+      if (limite >= 4) return e;
+      faute_a(lx_.voit(Mode::expression), 1, "expression attendue");
+    }
+    const Binaire* b = binaire_de(s, g_);
+    if (!b || b->gauche <= limite) return e;
+    if (b->lex == Lex::et || b->lex == Lex::ou)
+      logique(e, b->lex, b->droite);
+    else
+      binaire(e, b->op, b->droite);
+  }
+}
+
+// a && b, a || b : b n'est évalué que s'il décide ; les sauts restent en
+// attente dans le descripteur, pour une condition ou pour la valeur 0 ou 1.
+void Lecteur::logique(Desc& e, Lex lex, int droite) {
+  const Lexeme t = lx_.prend(Mode::expression);
+  if (lex == Lex::et)
+    si_vrai(e, position(t));
+  else
+    si_faux(e, position(t));
+  --virtuel_;
+  Desc r = sous_expression(droite);
+  charge(r);
+  r.faux = concatene(e.faux, r.faux);
+  r.vrai = concatene(e.vrai, r.vrai);
+  r.ou = position(t);
+  e = r;
+}
+
+// Deux opérandes connus donnent une valeur connue, calculée par la même
+// opération que la machine.
+void Lecteur::binaire(Desc& e, Op op, int droite) {
+  const Lexeme t = lx_.prend(Mode::expression);
+  const std::uint32_t debut = pc();
+  const bool connu = e.genre == Desc::K && e.vrai == AUCUN && e.faux == AUCUN;
+  const double a = e.k;
+  pousse(e);
+  if (op == Op::POW && !g_.puissance_a_gauche) entre(t);
+  Desc r = sous_expression(droite);
+  if (op == Op::POW && !g_.puissance_a_gauche) sort();
+  --virtuel_;
+  if (connu && r.genre == Desc::K && r.vrai == AUCUN && r.faux == AUCUN && pc() == debut + 1 &&
+      derniere_cible_ < static_cast<int>(debut)) {
+    tronque(debut);
+    e.genre = Desc::K;
+    e.k = calcule_binaire(op, a, r.k);
+    e.ou = position(t);
+    return;
+  }
+  pousse(r);
+  emet(op, position(t));
+  e = Desc{};
+  e.ou = position(t);
+}
+
+Desc Lecteur::unaire() {
+  switch (lx_.sorte_suivante(Mode::expression)) {
+    case Lex::non:
+    case Lex::moins:
+    case Lex::plus:
+    case Lex::fleche_courte:
+    case Lex::fleche: return unaire_operateur();
+    default: return primaire();
+  }
+}
+
+Desc Lecteur::unaire_operateur() {
+  const Lexeme t = lx_.voit(Mode::expression);
+  switch (t.sorte) {
+    case Lex::non:
+    case Lex::moins: {
+      lx_.prend(Mode::expression);
+      entre(t);
+      Desc e = sous_expression(priorite_unaire());
+      sort();
+      const Op op = t.sorte == Lex::non ? Op::NON : Op::NEG;
+      if (e.genre == Desc::K && e.vrai == AUCUN && e.faux == AUCUN) {
+        e.k = calcule_unaire(op, e.k);
+        return e;
+      }
+      if (op == Op::NEG) pousse(e);
+      charge(e);
+      emet(op, position(t));
+      std::swap(e.vrai, e.faux);
+      e.ou = position(t);
+      return e;
+    }
+    case Lex::plus: {
+      lx_.prend(Mode::expression);
+      entre(t);
+      Desc e = sous_expression(priorite_unaire());
+      sort();
+      return e;
+    }
+    case Lex::fleche_courte:
+    case Lex::fleche: {
+      // Un moins (deux pour -->) puis un > qui ne commence aucun opérande.
+      entre(t);
+      Lexeme u = t;
+      if (t.sorte == Lex::fleche) {
+        ++u.colonne;
+        entre(u);
+      }
+      faute_a(u, 1, "expression attendue");
+    }
+    default: return primaire();
+  }
+}
+
+Desc Lecteur::primaire() {
+  const Lex s = lx_.sorte_suivante(Mode::expression);
+  if (s == Lex::nombre) return nombre();
+  if (est_nom(s)) return nom_ou_appel();
+  if (s == Lex::par_ouvrante) return parenthese();
+  faute(lx_.voit(Mode::expression), "expression attendue");
+}
+
+Desc Lecteur::nombre() {
+  const Lexeme t = lx_.prend(Mode::expression);
+  {
+    double v = 0;
+    const auto r = std::from_chars(t.texte.data(), t.texte.data() + t.texte.size(), v);
+    if (r.ec != std::errc() || r.ptr != t.texte.data() + t.texte.size())
+      faute(t, "nombre mal form\xE9");
+    empile_virtuel({t.ligne, t.colonne + static_cast<std::uint32_t>(t.texte.size())});
+    Desc d;
+    d.genre = Desc::K;
+    d.k = v;
+    d.ou = position(t);
+    return d;
+  }
+}
+
+Desc Lecteur::nom_ou_appel() {
+  const Lexeme t = lx_.prend(Mode::expression);
+  if (lx_.sorte_suivante(Mode::expression) == Lex::par_ouvrante) return appel(t);
+  return nom(t);
+}
+
+Desc Lecteur::parenthese() {
+  entre(position(lx_.prend(Mode::expression)));
+  Desc e = ternaire();
+  if (lx_.sorte_suivante(Mode::expression) != Lex::par_fermante)
+    faute(lx_.voit(Mode::expression), "')' attendue");
+  lx_.prend(Mode::expression);
+  sort();
+  return e;
+}
+
+// Un nom lu : paramètre formel, variable locale, globale (ou élément d'un
+// tableau), constante (connue) ; faute sinon.
+Desc Lecteur::nom(const Lexeme& l) {
+  const std::string_view n = l.texte;
+  Desc d;
+  d.ou = position(l);
+  const Position apres = position(lx_.voit(Mode::expression));
+  if (noms_.formels)
+    for (std::size_t k = 0; k < noms_.formels->size(); ++k)
+      if ((*noms_.formels)[k] == n) {
+        empile_virtuel(apres);
+        p_.lit = true;
+        emet(Op::FORMEL, d.ou, static_cast<std::uint32_t>(k));
+        return d;
+      }
+  for (std::size_t k = 0; k < locales_.size(); ++k)
+    if (locales_[k] == n) {
+      empile_virtuel(apres);
+      emet(Op::LOCALE, d.ou, static_cast<std::uint32_t>(k));
+      return d;
+    }
+  if (noms_.globales)
+    for (const Globales::Nom& g : noms_.globales->noms)
+      if (g.nom == n) {
+        if (g.taille == 0) {
+          empile_virtuel(apres);
+          emet(Op::GLOBALE, d.ou, g.place);
+          return d;
+        }
+        attend(Lex::cro_ouvrant);
+        entre(l);
+        Desc i = ternaire();
+        pousse(i);
+        attend(Lex::cro_fermant);
+        sort();
+        emet(Op::ELEMENT, d.ou, g.place, g.taille);
+        return d;
+      }
+  if (noms_.constantes)
+    for (const auto& [c, v] : *noms_.constantes)
+      if (c == n) {
+        empile_virtuel(apres);
+        d.genre = Desc::K;
+        d.k = v;
+        return d;
+      }
+  faute_nom(l, "nom inconnu : ");
+}
+
+// Un appel : une fonction de la table (pliée si ses arguments sont connus),
+// un tirage, ou printf.
+Appele Lecteur::fonction_de(const Lexeme& l) {
+  const std::string_view n = l.texte;
+  if (n == "ran") return {Op::RAN, 1, 0, "ran"};
+  if (n == "nran") return {Op::NRAN, 2, 0, "nran"};
+  for (std::uint32_t k = 0; k < NOMBRE_FONCTIONS; ++k)
+    if (n == FONCTIONS[k].nom) return {Op::APPEL, FONCTIONS[k].arite, k, FONCTIONS[k].nom};
+  faute_nom(l, "fonction inconnue : ");
+}
+
+Desc Lecteur::appel(const Lexeme& l) {
+  if (l.texte == "printf") return printf_(l);
+  const Appele f = fonction_de(l);
+  entre(l);
+  lx_.prend(Mode::expression);  // '('
+  const std::uint32_t debut = pc();
+  unsigned compte = 0;
+  bool connus = true;
+  if (lx_.sorte_suivante(Mode::expression) == Lex::par_fermante) {
+    lx_.prend(Mode::expression);
+  } else {
+    for (;;) {
+      Desc a = ternaire();
+      connus = connus && a.genre == Desc::K && a.vrai == AUCUN && a.faux == AUCUN;
+      pousse(a);
+      ++compte;
+      const Lex s = lx_.sorte_suivante(Mode::expression);
+      if (s != Lex::par_fermante && s != Lex::virgule)
+        faute(lx_.voit(Mode::expression), "',' ou ')' attendue");
+      lx_.prend(Mode::expression);
+      if (s == Lex::par_fermante) break;
+    }
+  }
+  sort();
+  return appelle(l, f, compte, connus, debut);
+}
+
+// L'appel lu : le nombre d'arguments vérifié, plié si ses arguments sont
+// connus (jamais un tirage).
+Desc Lecteur::appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,
+                      std::uint32_t debut) {
+  if (compte != f.arite) faute_arite(l, f.nom, f.arite);
+  virtuel_ -= static_cast<int>(compte) - 1;
+  Desc d;
+  d.ou = position(l);
+  if (f.op != Op::APPEL) {
+    p_.tire = true;
+  } else if (connus && pc() == debut + compte && derniere_cible_ < static_cast<int>(debut)) {
+    double v[2];
+    for (unsigned k = 0; k < compte; ++k) v[k] = p_.code[debut + k].valeur;
+    tronque(debut);
+    d.genre = Desc::K;
+    d.k = FONCTIONS[f.n].calcule(v);
+    return d;
+  }
+  emet(f.op, d.ou, f.n, 0, static_cast<std::uint8_t>(compte));
+  return d;
+}
+
+namespace {
+
+// Le texte d'une chaîne, ses échappements lus.
+std::string chaine(std::string_view t) {
+  std::string r;
+  for (std::size_t i = 1; i + 1 < t.size(); ++i) {
+    if (t[i] != '\\') {
+      r += t[i];
+      continue;
+    }
+    const char c = t[++i];
+    r += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+  }
+  return r;
+}
+
+unsigned conversions(const std::string& f) {
+  unsigned n = 0;
+  for (std::size_t i = 0; i < f.size(); ++i)
+    if (f[i] == '%') {
+      if (i + 1 < f.size() && f[i + 1] == '%')
+        ++i;
+      else
+        ++n;
+    }
+  return n;
+}
+
+}  // namespace
+
+// printf("format", v...) : un appel à l'hôte, qui écrit à la sortie que
+// donne la course ; vaut 0.
+Desc Lecteur::printf_(const Lexeme& l) {
+  entre(l);
+  lx_.prend(Mode::expression);  // '('
+  const Lexeme s = lx_.prend(Mode::expression);
+  if (s.sorte == Lex::chaine_ouverte) faute(s, nom_lexeme(Lex::chaine_ouverte));
+  if (s.sorte != Lex::chaine) faute(s, "printf : une cha\xEEne est attendue");
+  p_.chaines.push_back(chaine(s.texte));
+  unsigned compte = 0;
+  for (;;) {
+    const Lexeme x = lx_.prend(Mode::expression);
+    if (x.sorte == Lex::par_fermante) break;
+    if (x.sorte != Lex::virgule) faute(x, "',' ou ')' attendue");
+    Desc a = ternaire();
+    pousse(a);
+    ++compte;
+  }
+  sort();
+  if (conversions(p_.chaines.back()) != compte)
+    faute(l, "printf : " + std::to_string(conversions(p_.chaines.back())) + " conversions pour " +
+                 std::to_string(compte) + " valeurs");
+  virtuel_ -= static_cast<int>(compte) - 1;
+  Desc d;
+  d.ou = position(l);
+  emet(Op::PRINTF, d.ou, static_cast<std::uint32_t>(p_.chaines.size() - 1), 0,
+       static_cast<std::uint8_t>(compte));
+  return d;
+}
+}  // namespace langage_interne

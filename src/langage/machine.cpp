@@ -1,0 +1,149 @@
+#include "langage/machine.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/flux.hpp"
+#include "base/hasard.hpp"
+
+namespace {
+
+[[noreturn, gnu::cold, gnu::noinline]] void faute(const Programme& p, std::size_t i,
+                                                  const std::string& message) {
+  throw FauteLangage{message, i < p.positions.size() ? p.positions[i] : Position{},
+                     FauteLangage::execution};
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void hors_tableau(const Programme& p, std::size_t i,
+                                                         double indice, double taille) {
+  char t[96];
+  std::snprintf(t, sizeof t, "indice %g hors du tableau (0 \xE0 %g)", indice, taille - 1);
+  faute(p, i, t);
+}
+
+// L'indice d'un élément : sa partie entière, dans le tableau.
+std::uint32_t indice(const Programme& p, std::size_t i, double v, double taille) {
+  const double e = std::trunc(v);
+  if (!(e >= 0 && e < taille)) hors_tableau(p, i, v, taille);
+  return static_cast<std::uint32_t>(e);
+}
+
+// printf : la chaîne, chaque conversion prenant la valeur suivante (la
+// lecture a vérifié qu'il y en a autant que de conversions).
+[[gnu::noinline]] void imprime(const std::string& format, const double* v, Flux* sortie) {
+  if (!sortie) return;
+  std::string r;
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      r += format[i];
+      continue;
+    }
+    if (i + 1 < format.size() && format[i + 1] == '%') {
+      r += '%';
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < format.size() && std::strchr("-+ #0123456789.", format[j])) ++j;
+    std::string conversion = format.substr(i, j - i);
+    while (j < format.size() && format[j] == 'l') ++j;
+    if (j >= format.size()) break;
+    conversion += format[j];
+    char t[512];
+    if (format[j] == 'd' || format[j] == 'i')
+      std::snprintf(t, sizeof t, (conversion.substr(0, conversion.size() - 1) + "ld").c_str(),
+                    static_cast<long>(*v++));
+    else
+      std::snprintf(t, sizeof t, conversion.c_str(), *v++);
+    r += t;
+    i = j;
+  }
+  sortie->texte(r);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void boucle_sans_fin(const Programme& p, std::size_t i) {
+  faute(p, i,
+        "boucle arr\xEAt\xE9"
+        "e : plus de " +
+            std::to_string(PAS_MAX) + " tours");
+}
+
+}  // namespace
+
+double execute(const Programme& p, Etat& e) {
+  double cadre[LOCALES_MAX + PILE_MAX];
+  double* locales = e.locales;
+  if (!locales) {
+    locales = cadre;
+    for (std::uint32_t k = 0; k < p.locales; ++k) cadre[k] = 0;
+  }
+  double* const pile = cadre + (e.locales ? 0 : p.locales);
+  std::size_t h = 0;
+  std::uint64_t tours = 0;
+  const Instruction* const code = p.code.data();
+  const std::size_t n = p.code.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const Instruction& k = code[i];
+    switch (k.op) {
+      case Op::CONST: pile[h++] = k.valeur; break;
+      case Op::FORMEL: pile[h++] = e.parametres[k.n]; break;
+      case Op::LOCALE: pile[h++] = locales[k.n]; break;
+      case Op::GLOBALE: pile[h++] = e.globales[k.n]; break;
+      case Op::ELEMENT: pile[h - 1] = e.globales[k.n + indice(p, i, pile[h - 1], k.valeur)]; break;
+      case Op::RANGE_L: locales[k.n] = pile[--h]; break;
+      case Op::RANGE_G: e.globales[k.n] = pile[--h]; break;
+      case Op::RANGE_E:
+        h -= 2;
+        e.globales[k.n + indice(p, i, pile[h], k.valeur)] = pile[h + 1];
+        break;
+      case Op::RETIRE: --h; break;
+      case Op::NEG:
+      case Op::NON:
+      case Op::VRAI: pile[h - 1] = calcule_unaire(k.op, pile[h - 1]); break;
+      case Op::ADD:
+      case Op::SUB:
+      case Op::MUL:
+      case Op::DIV:
+      case Op::MOD:
+      case Op::POW:
+      case Op::LT:
+      case Op::LE:
+      case Op::GT:
+      case Op::GE:
+      case Op::EQ:
+      case Op::NE:
+        --h;
+        pile[h - 1] = calcule_binaire(k.op, pile[h - 1], pile[h]);
+        break;
+      case Op::SAUT:
+      case Op::SAUT_SI_FAUX:
+      case Op::SAUT_SI_VRAI:
+        if (k.op == Op::SAUT || (pile[--h] != 0) == (k.op == Op::SAUT_SI_VRAI)) {
+          // Seuls les sauts en arrière comptent : les boucles.
+          if (k.n <= i && ++tours > PAS_MAX) boucle_sans_fin(p, i);
+          i = static_cast<std::size_t>(k.n) - 1;
+        }
+        break;
+      case Op::APPEL:
+        h -= k.a;
+        pile[h] = FONCTIONS[k.n].calcule(pile + h);
+        ++h;
+        break;
+      case Op::RAN: pile[h - 1] *= tirage01(e.lieu, e.rang++); break;
+      case Op::NRAN: {
+        // Box-Muller : deux tirages de rangs qui se suivent.
+        const double u = 1 - tirage01(e.lieu, e.rang++);
+        const double v = tirage01(e.lieu, e.rang++);
+        const double s = pile[--h];
+        pile[h - 1] += s * std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793 * v);
+        break;
+      }
+      case Op::PRINTF:
+        h -= k.a;
+        imprime(p.chaines[k.n], pile + h, e.sortie);
+        pile[h++] = 0;
+        break;
+    }
+  }
+  return h ? pile[h - 1] : 0;
+}

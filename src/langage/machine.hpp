@@ -1,0 +1,70 @@
+// machine : l'exécution d'un programme compilé, une seule boucle pour tous
+// (expressions, conditions, blocs d'énoncés). Une pile de doubles et les
+// variables locales dans un cadre sur la pile du fil, dimensionné à la
+// compilation : rien n'est alloué par exécution.
+//
+// Chaque tirage est une fonction pure du lieu du module et de son rang, qui
+// avance à chaque tirage : tirage01(lieu, rang). Seuls les sauts en arrière
+// (les boucles) sont comptés : au-delà de PAS_MAX, l'exécution s'arrête sur
+// une faute à la position de la boucle.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "langage/instructions.hpp"
+
+class Flux;
+
+inline constexpr std::size_t PILE_MAX = 64;
+inline constexpr std::size_t LOCALES_MAX = 256;
+inline constexpr std::uint64_t PAS_MAX = 10000000;
+
+// Ce qu'une exécution lit et écrit : les paramètres formels, le lieu du
+// module et le rang du prochain tirage ; les variables globales et locales
+// (les locales dans le cadre si aucune n'est donnée) ; la sortie de printf
+// (aucune : rien n'est écrit).
+struct Etat {
+  const double* parametres = nullptr;
+  std::uint64_t lieu = 0;
+  std::uint32_t rang = 0;
+  double* globales = nullptr;
+  double* locales = nullptr;
+  Flux* sortie = nullptr;
+};
+
+// La valeur au sommet de la pile à la fin (0 si la pile est vide). Lève
+// FauteLangage (indice hors du tableau, boucle sans fin).
+double execute(const Programme& p, Etat& e);
+
+// Les opérations que la lecture plie : la même opération sur les mêmes
+// doubles que l'exécution.
+inline constexpr double RADIANS_PAR_DEGRE = 3.141592653589793 / 180;
+
+inline double calcule_unaire(Op op, double a) {
+  switch (op) {
+    case Op::NEG: return -a;
+    case Op::NON: return a == 0 ? 1 : 0;
+    case Op::VRAI: return a != 0 ? 1 : 0;
+    default: return a;
+  }
+}
+
+inline double calcule_binaire(Op op, double a, double b) {
+  switch (op) {
+    case Op::ADD: return a + b;
+    case Op::SUB: return a - b;
+    case Op::MUL: return a * b;
+    case Op::DIV: return a / b;
+    case Op::MOD: return std::fmod(a, b);
+    case Op::POW: return std::pow(a, b);
+    case Op::LT: return a < b;
+    case Op::LE: return a <= b;
+    case Op::GT: return a > b;
+    case Op::GE: return a >= b;
+    case Op::EQ: return a == b;
+    case Op::NE: return a != b;
+    default: return a;
+  }
+}
