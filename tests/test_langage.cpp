@@ -281,7 +281,7 @@ TEST(Compilateur, ArrayEtAutreGrammaire) {
   ASSERT_EQ(g.noms.size(), 3u);
   EXPECT_EQ(g.noms[2].place, 4u);
   EXPECT_EQ(g.places, 9u);
-  const auto vaut = [](const char* t, Grammaire gr) {
+  const auto vaut = [](const char* t, Dialecte gr) {
     Noms n{&FORMELS, &CONSTANTES, nullptr};
     Programme p;
     compile_expression(t, 0, n, p, gr);
@@ -289,7 +289,7 @@ TEST(Compilateur, ArrayEtAutreGrammaire) {
     Etat e{v};
     return execute(p, e);
   };
-  const Grammaire livres, autre{true, true};
+  const Dialecte livres, autre{true, true};
   EXPECT_EQ(vaut("2^3^2", livres), 512);
   EXPECT_EQ(vaut("2^3^2", autre), 64);
   EXPECT_EQ(vaut("-x^2", livres), -9);

@@ -147,7 +147,7 @@ void Lecteur::acheve() {
 using langage_interne::Lecteur;
 
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
-                               Programme& p, Grammaire g, std::uint32_t ligne) {
+                               Programme& p, Dialecte g, std::uint32_t ligne) {
   p = {};
   Lecteur l(source, debut, ligne, noms, p, g);
   langage_interne::Desc d = l.ternaire();
@@ -156,7 +156,7 @@ std::size_t compile_expression(std::string_view source, std::size_t debut, const
   return l.lx().voit(Mode::expression).debut;
 }
 
-void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Grammaire g) {
+void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Dialecte g) {
   p = {};
   Lecteur l(source, 0, 1, noms, p, g);
   while (l.lx().voit(Mode::expression).sorte != Lex::fin) l.enonce();

@@ -48,10 +48,10 @@ struct Noms {
   Globales* globales = nullptr;  // aucune : ni globale ni array
 };
 
-// La variante de la grammaire : celle de la notation des livres (^ à
+// Le dialecte de la grammaire : celle de la notation des livres (^ à
 // droite, plus serré que le moins unaire), ou l'autre (^ à gauche, moins
 // serré que lui, <> pour !=).
-struct Grammaire {
+struct Dialecte {
   bool puissance_a_gauche = false;
   bool inf_sup = false;
 };
@@ -61,7 +61,7 @@ struct Grammaire {
 // (ou la fin). La source commence à la ligne donnée. Lève FauteLangage
 // (colonnes comptées depuis le début de la ligne du lexème).
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
-                               Programme& p, Grammaire g = {}, std::uint32_t ligne = 1);
+                               Programme& p, Dialecte g = {}, std::uint32_t ligne = 1);
 
 // Lit des énoncés jusqu'à la fin de la source. Lève FauteLangage.
-void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Grammaire g = {});
+void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Dialecte g = {});

@@ -42,7 +42,7 @@ struct Appele {
 class Lecteur {
  public:
   Lecteur(std::string_view s, std::size_t debut, std::uint32_t ligne, const Noms& n, Programme& p,
-          Grammaire g)
+          Dialecte g)
       : lx_(s, debut, ligne), noms_(n), p_(p), g_(g) {}
 
   // Expressions (compilateur.cpp).
@@ -103,7 +103,7 @@ class Lecteur {
   Lexique lx_;
   const Noms& noms_;
   Programme& p_;
-  Grammaire g_;
+  Dialecte g_;
   unsigned imbrication_ = 0;
   int virtuel_ = 0;  // la pile comme si rien n'était plié : sa borne PILE_MAX
   int derniere_cible_ = -1;

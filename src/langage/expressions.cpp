@@ -25,7 +25,7 @@ constexpr Binaire BINAIRES[] = {
     {Lex::reste, Op::MOD, 6, 6},       {Lex::puissance, Op::POW, 9, 8},
 };
 
-const Binaire* binaire_de(Lex l, const Grammaire& g) {
+const Binaire* binaire_de(Lex l, const Dialecte& g) {
   static constexpr Binaire PUISSANCE_G = {Lex::puissance, Op::POW, 8, 8};
   static constexpr Binaire INF_SUP = {Lex::inf_sup, Op::NE, 3, 3};
   if (g.puissance_a_gauche && l == Lex::puissance) return &PUISSANCE_G;
