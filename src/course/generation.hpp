@@ -8,6 +8,7 @@
 
 #include "base/flux.hpp"
 #include "definition/config.hpp"
+#include "definition/lsysteme.hpp"
 #include "definition/regles.hpp"
 #include "derivation/compte.hpp"
 #include "tortue/tortue.hpp"
@@ -44,5 +45,12 @@ std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils
 // plusieurs fils, un fichier scène ordinaire et un modèle d'au moins un
 // grain, la dérivation est partagée entre les fils, les octets écrits les
 // mêmes. Arrêt sur toute erreur ; l'ancien fichier scène reste alors.
+// La course écrite une fois pour toute notation (course/notation) ; ces deux
+// entrées en choisissent une. Celle d'aujourd'hui : chaque symbole répété sur
+// la console puis exécuté.
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
                         Flux& console, const Lancement& lancement = {});
+// Celle des livres : chaque module répété sur la console (suivi d'un blanc)
+// puis exécuté par la tortue (son image par l'homomorphisme).
+void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
+                        const Lancement& lancement = {});
