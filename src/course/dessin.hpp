@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/flux.hpp"
+#include "course/pose.hpp"
 #include "course/preparation.hpp"
 #include "definition/symboles.hpp"
 #include "scene/glb.hpp"
@@ -55,18 +56,12 @@ struct Dessin {
   // disent où une branche attend et où elle reprend.
   void maille(char c, const std::optional<Tige>& tige) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (tige) {
-      if (!prep.habillage.objet[u].empty() && glb)
-        glb->objet(prep.habillage.objet[u], prep.habillage.texture[u], *tige);
-      else if (!prep.habillage.objet[u].empty())
-        trace_objet(scene, prep.habillage.objet[u], prep.habillage.texture[u], *tige);
-      else
-        maillage->tige(*tige, prep.habillage.texture[u]);
-    } else if (::symbole(c).crochet == Crochet::ouvre) {
-      maillage->ouvre();
-    } else if (::symbole(c).crochet == Crochet::ferme) {
-      maillage->ferme();
-    }
+    if (!tige)
+      maille_crochet(*maillage, ::symbole(c).crochet);
+    else if (!prep.habillage.objet[u].empty())
+      pose_objet(scene, glb, prep.habillage.objet[u], prep.habillage.texture[u], *tige);
+    else
+      maillage->tige(*tige, prep.habillage.texture[u]);
   }
 };
 
