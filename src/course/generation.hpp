@@ -1,5 +1,5 @@
 // generation : la course, qui relie la dérivation, la tortue, la boîte
-// englobante et le fichier scène.
+// englobante et le fichier scène, la même pour les deux notations.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,15 +39,14 @@ bool sortie_glb(const char* sortie);
 // défaut.
 std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils);
 
-// La course : tortue à l'origine, fichier scène ouvert, dérivation de
-// l'axiome dont chaque symbole est répété sur la console puis exécuté,
-// mise à l'échelle, translation vers l'origine voulue, fermeture. Avec
-// plusieurs fils, un fichier scène ordinaire et un modèle d'au moins un
-// grain, la dérivation est partagée entre les fils, les octets écrits les
-// mêmes. Arrêt sur toute erreur ; l'ancien fichier scène reste alors.
-// La course écrite une fois pour toute notation (course/notation) ; ces deux
-// entrées en choisissent une. Celle d'aujourd'hui : chaque symbole répété sur
-// la console puis exécuté.
+// La course, écrite une fois pour toute notation (course/notation) : tortue
+// à l'origine, fichier scène ouvert, dérivation de l'axiome dont chaque
+// symbole est répété sur la console puis exécuté, mise à l'échelle,
+// translation vers l'origine voulue, fermeture. Avec plusieurs fils, un
+// fichier scène ordinaire et un modèle d'au moins un grain, la dérivation est
+// partagée entre les fils, les octets écrits les mêmes. Arrêt sur toute
+// erreur ; l'ancien fichier scène reste alors. Chaque entrée en choisit une
+// notation ; celle d'aujourd'hui :
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
                         Flux& console, const Lancement& lancement = {});
 // Celle des livres : chaque module répété sur la console (suivi d'un blanc)
