@@ -35,8 +35,10 @@ struct Dessin {
 
   // Nature : variations et tropisme (dessine_nature) ; Aspect : textures et
   // objets des lettres.
+  // Toujours développé dans la boucle de la moulinette : c'est le chemin de
+  // chaque symbole, et un appel par symbole se voit.
   template <bool Nature, bool Aspect, class C>
-  void symbole(char c, std::uint64_t lieu, C&& controle_tiges) {
+  [[gnu::always_inline]] void symbole(char c, std::uint64_t lieu, C&& controle_tiges) {
     echo.deux(c, ' ');
     const std::optional<Tige> tige = Nature ? dessine_nature(prep.reglages, c, t, pile, lieu)
                                             : dessine_caract(prep.reglages, c, t, pile);

@@ -69,14 +69,19 @@ void NotationLivre::trace_seul(const Sorties& s, Avancement& a) const {
   DessinLSysteme<Boite> d{p, s.echo, s.scene, t, pile, s.boite};
   d.maillage = s.maillage;
   d.glb = s.glb;
-  auto livre = [&](const ModuleLivre& m) {
+  // Deux appels écrits à part : un seul, appelé de deux endroits, ne serait
+  // plus développé dans la boucle de la dérivation.
+  if (l_.contextuel()) {
+    for (std::size_t i = 0; i < dernier_.taille(); ++i) {
+      d.module(dernier_.module(i));
+      a.passe(d.tiges);
+    }
+    return;
+  }
+  moulinette_parametrique(p.regles, p.racine, [&](const ModuleLivre& m) {
     d.module(m);
     a.passe(d.tiges);
-  };
-  if (l_.contextuel())
-    for (std::size_t i = 0; i < dernier_.taille(); ++i) livre(dernier_.module(i));
-  else
-    moulinette_parametrique(p.regles, p.racine, livre);
+  });
 }
 
 void NotationLivre::avant_fichier() {
