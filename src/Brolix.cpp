@@ -20,7 +20,6 @@
 #include "base/flux.hpp"
 #include "course/equipe.hpp"
 #include "course/generation.hpp"
-#include "course/lsysteme.hpp"
 #include "definition/chargement.hpp"
 #include "definition/coherence.hpp"
 #include "definition/config.hpp"
@@ -244,7 +243,7 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
       LSysteme l;
       lis_lsysteme(livres, l, console, &erreurs);
       resume_lsysteme(console, l);
-      appelle_moulinette_lsysteme(l, fic.sortie, console, options);
+      appelle_moulinette(l, fic.sortie, console, options);
       console.vide();
       return 0;
     }

@@ -313,3 +313,27 @@ TEST(Contexte, SautsCommePasAPas) {
   // Assez de motifs trouvés pour que l'épreuve dise quelque chose.
   EXPECT_GT(trouves, 1000);
 }
+
+TEST(Contexte, UnPasALaFois) {
+  // Entre deux pas, le niveau construit est celui qu'aurait rendu une
+  // dérivation de cette longueur : contextes, "%" et tirages compris.
+  const std::string productions = "b < a --> b\nb --> a\nA(x) --> F(x)[+A(x*0.5)]%[X]A(x+ran(1))\n";
+  const std::string axiome = "baaaA(1)aa";
+  const LSysteme l = lis(systeme(axiome, productions, 4));
+  std::vector<std::uint32_t> numeros;
+  std::vector<std::string> vus;
+  const Niveau dernier = derive_niveaux(prepare_regles(l), 1, std::size_t{1} << 30,
+                                        [&](std::uint32_t pas, const Niveau& n) {
+                                          numeros.push_back(pas);
+                                          std::string s;
+                                          for (std::size_t i = 0; i < n.taille(); ++i)
+                                            ecris_module_essai(s, n.module(i));
+                                          vus.push_back(s);
+                                        });
+  EXPECT_EQ(numeros, (std::vector<std::uint32_t>{1, 2, 3, 4}));
+  for (int k = 1; k <= 4; ++k)
+    EXPECT_EQ(vus[k - 1], par_niveaux(systeme(axiome, productions, k))) << "pas " << k;
+  std::string s;
+  for (std::size_t i = 0; i < dernier.taille(); ++i) ecris_module_essai(s, dernier.module(i));
+  EXPECT_EQ(s, vus.back());
+}

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/flux.hpp"
+#include "course/pose.hpp"
 #include "course/preparation.hpp"
 #include "definition/symboles.hpp"
 #include "scene/glb.hpp"
@@ -34,8 +35,10 @@ struct Dessin {
 
   // Nature : variations et tropisme (dessine_nature) ; Aspect : textures et
   // objets des lettres.
+  // Toujours développé dans la boucle de la moulinette : c'est le chemin de
+  // chaque symbole, et un appel par symbole se voit.
   template <bool Nature, bool Aspect, class C>
-  void symbole(char c, std::uint64_t lieu, C&& controle_tiges) {
+  [[gnu::always_inline]] void symbole(char c, std::uint64_t lieu, C&& controle_tiges) {
     echo.deux(c, ' ');
     const std::optional<Tige> tige = Nature ? dessine_nature(prep.reglages, c, t, pile, lieu)
                                             : dessine_caract(prep.reglages, c, t, pile);
@@ -54,19 +57,15 @@ struct Dessin {
   // Au maillage : la tige (un objet reste posé à part) et les crochets, qui
   // disent où une branche attend et où elle reprend.
   void maille(char c, const std::optional<Tige>& tige) {
-    if (tige) {
-      const std::uint8_t u = tige->matiere;
-      if (!prep.habillage.objet[u].empty() && glb)
-        glb->objet(prep.habillage.objet[u], prep.habillage.matiere[u], *tige);
-      else if (!prep.habillage.objet[u].empty())
-        trace_objet(scene, prep.habillage.objet[u], prep.habillage.texture[u], *tige);
-      else
-        maillage->tige(*tige, prep.habillage.matiere[u]);
-    } else if (::symbole(c).crochet == Crochet::ouvre) {
-      maillage->ouvre();
-    } else if (::symbole(c).crochet == Crochet::ferme) {
-      maillage->ferme();
+    if (!tige) {
+      maille_crochet(*maillage, ::symbole(c).crochet);
+      return;
     }
+    const std::uint8_t u = tige->matiere;
+    if (!prep.habillage.objet[u].empty())
+      pose_objet(scene, glb, prep.habillage.objet[u], prep.habillage, u, *tige);
+    else
+      maillage->tige(*tige, prep.habillage.matiere[u]);
   }
 };
 

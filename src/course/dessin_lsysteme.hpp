@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/flux.hpp"
+#include "course/pose.hpp"
 #include "definition/lsysteme.hpp"
 #include "derivation/parametrique.hpp"
 #include "scene/glb.hpp"
@@ -73,39 +74,26 @@ struct DessinLSysteme {
 
   void trace(const ModuleLivre& m) {
     const Trace tr = dessine_module(p.reglages, m, t, pile);
-    if (maillage) {
-      // Les crochets disent où une branche attend et où elle reprend.
-      if (m.nom == '[') maillage->ouvre();
-      if (m.nom == ']') maillage->ferme();
-      if (tr.genre == Trace::tige) {
-        maillage->tige(tr.trait, p.habillage.matiere[tr.trait.matiere]);
-        ++tiges;
-        elargit(boite, t.position);
-        return;
-      }
-    }
-    if (glb && tr.genre != Trace::rien) {
-      if (tr.genre == Trace::polygone)
-        glb->polygone(pile.ferme.sommets, p.habillage.matiere[pile.ferme.couleur]);
-      else if (tr.genre == Trace::sphere)
-        glb->sphere(tr.trait.debut, tr.trait.rayon, p.habillage.matiere[tr.trait.matiere]);
-      else
-        glb->objet(p.objets[m.nom], p.habillage.matiere[tr.trait.matiere], tr.trait);
-      ++tiges;
-      elargit(boite, t.position);
-      return;
-    }
+    if (maillage)
+      maille_crochet(*maillage, m.nom == '['   ? Crochet::ouvre
+                                : m.nom == ']' ? Crochet::ferme
+                                               : Crochet::aucun);
     if (tr.genre != Trace::rien) {
-      if (tr.genre == Trace::polygone) {
-        trace_polygone(scene, pile.ferme.sommets, p.habillage.texture[pile.ferme.couleur]);
-      } else {
-        const std::string& texture = p.habillage.texture[tr.trait.matiere];
-        if (tr.genre == Trace::tige)
-          trace_tige(scene, memo, p.l.vue.qualite, p.habillage, tr.trait);
-        else if (tr.genre == Trace::sphere)
-          trace_sphere(scene, tr.trait.debut, tr.trait.rayon, texture);
-        else
-          trace_objet(scene, p.objets[m.nom], texture, tr.trait);
+      const std::uint8_t r = tr.trait.matiere;
+      switch (tr.genre) {
+        case Trace::tige:
+          if (maillage)
+            maillage->tige(tr.trait, p.habillage.matiere[r]);
+          else
+            trace_tige(scene, memo, p.l.vue.qualite, p.habillage, tr.trait);
+          break;
+        case Trace::sphere:
+          pose_sphere(scene, glb, tr.trait.debut, tr.trait.rayon, p.habillage, r);
+          break;
+        case Trace::objet: pose_objet(scene, glb, p.objets[m.nom], p.habillage, r, tr.trait); break;
+        default:
+          pose_polygone(scene, glb, pile.ferme.sommets, p.habillage,
+                        static_cast<std::uint8_t>(pile.ferme.couleur));
       }
       ++tiges;
     }

@@ -4,15 +4,14 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
-#include "course/dessin.hpp"
 #include "course/equipe.hpp"
+#include "course/graine.hpp"
+#include "course/lsysteme.hpp"
 #include "course/maillage_course.hpp"
-#include "course/memoire.hpp"
+#include "course/notation.hpp"
 #include "course/partage.hpp"
-#include "course/preparation.hpp"
-#include "derivation/compte.hpp"
-#include "derivation/moulinette.hpp"
 #include "scene/pov.hpp"
 #include "sortie/fichier_scene.hpp"
 #include "sortie/progres.hpp"
@@ -47,64 +46,36 @@ bool sortie_glb(const char* sortie) {
 
 namespace {
 
-// La course d'un seul fil : la moulinette passe chaque symbole au dessin.
-void moulinette_seule(const Preparation& p, Dessin<Boite>& d, Progres* progres) {
-  if (progres) d.controle = Progres::PAS;
-  auto controle = [progres](Dessin<Boite>& t) {
-    progres->montre(t.tiges, t.scene.octets());
-    t.controle += Progres::PAS;
-  };
-  const Config& c = p.conf;
-  selon_genre(p, [&]<bool Nature, bool Aspect>() {
-    moulinette<Nature>(
-        p.productions, c.niveau, c.axiome, p.racine,
-        [&](char s, std::uint64_t lieu) { d.symbole<Nature, Aspect>(s, lieu, controle); });
-  });
+// La course d'un seul fil : la notation dérive et trace, l'avancement suit.
+template <Notation N>
+void moulinette_seule(const N& n, const Sorties& s, Progres* progres) {
+  Avancement a{progres, s.scene};
+  n.trace_seul(s, a);
 }
 
-}  // namespace
-
-void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
-                        Flux& console, const Lancement& lancement) {
+// La course, la même pour toute notation.
+template <Notation N>
+void court(N& n, const char* sortie, Flux& console, const Lancement& lancement) {
+  n.avant_fichier();
   FichierScene fichier(sortie, lancement.entree);
   Flux& scene = fichier.flux();
   const bool glb = sortie_glb(sortie);
+  const auto& vue = n.vue();
   // En glTF, les tiges sont toujours des tubes (8 côtés sans maillage N).
-  const std::uint32_t cotes = conf.maillage.value_or(0) ? *conf.maillage : glb ? 8 : 0;
+  const std::uint32_t cotes = vue.maillage.value_or(0) ? *vue.maillage : glb ? 8 : 0;
   if (!glb) header_pov(scene);
   console.texte("on lance la moulinette\n");
-  // Les niveaux ouverts et la pile de la tortue grandissent avec le modèle :
-  // au-delà de la mémoire permise, arrêt sur leur message de manque.
-  const Budget budget{espace_pris(), memoire_permise(), &espace_pris};
-  Preparation preparation = prepare(conf, list);
-  preparation.productions.budget = &budget;
-  const Preparation& p = preparation;
-  struct Garde {
-    Pile& pile;
-    ~Garde() { pile.budget = nullptr; }
-  } garde{pile};
-  pile.budget = &budget;
-  Tortue t{initPos(0, 0, 0), conf.direction, conf.normale, conf.diametre};
-  Boite boite{t.position, t.position};
-  const Compte taille = compte_derivation(p.productions, conf.axiome, conf.niveau);
+  n.lance();
+  Boite boite{n.depart(), n.depart()};
   std::unique_ptr<Progres> progres;
-  if (lancement.terminal)
-    progres = std::make_unique<Progres>(*lancement.terminal, taille, conf.qualite);
-  // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
-  // même recevraient l'écho et la scène mêlés), assez de symboles, et la
-  // mémoire pour les blocs des morceaux.
-  const unsigned fils =
-      lancement.fils > 1 && memoire_suffisante() ? fils_utiles(lancement.fils) : 0;
+  if (lancement.terminal) progres = n.progres(*lancement.terminal);
   if (glb) {
     // Le tampon binaire attend dans un fichier de passage : le JSON qui le
     // précède n'est connu qu'à la fin.
     trace_en_glb(
-        sortie, scene, cotes, conf.qualite, boite, conf.origine, &budget,
+        sortie, scene, cotes, vue.qualite, boite, vue.origine, n.budget(),
         [&](Maillage& m, Glb& g) {
-          Dessin<Boite> d{p, console, scene, t, pile, boite};
-          d.maillage = &m;
-          d.glb = &g;
-          moulinette_seule(p, d, progres.get());
+          moulinette_seule(n, {console, scene, boite, &m, &g}, progres.get());
         },
         [&] {
           progres.reset();
@@ -113,25 +84,44 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
     fichier.ferme();
     return;
   }
+  // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
+  // même recevraient l'écho et la scène mêlés), assez de symboles, et la
+  // mémoire pour les blocs des morceaux.
+  const unsigned fils = n.partageable() && lancement.fils > 1 && memoire_suffisante()
+                            ? fils_utiles(lancement.fils)
+                            : 0;
+  std::optional<Nombre128> partage;
+  if (cotes == 0 && fils > 0 && !fichier.en_place()) partage = n.symboles_partages(lancement.grain);
   if (cotes > 0) {
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.
-    trace_en_mesh2(scene, cotes, conf.qualite, [&](Maillage& m) {
-      Dessin<Boite> d{p, console, scene, t, pile, boite};
-      d.maillage = &m;
-      moulinette_seule(p, d, progres.get());
+    trace_en_mesh2(scene, cotes, vue.qualite, [&](Maillage& m) {
+      moulinette_seule(n, {console, scene, boite, &m}, progres.get());
     });
-  } else if (fils > 0 && !fichier.en_place() && taille.symboles >= lancement.grain) {
-    moulinette_partagee(p, fils, grain_utile(lancement.grain, taille.symboles, fils), console,
-                        scene, progres.get(), boite);
+  } else if (partage) {
+    moulinette_partagee(n.preparation(), fils, grain_utile(lancement.grain, *partage, fils),
+                        console, scene, progres.get(), boite);
   } else {
-    Dessin<Boite> d{p, console, scene, t, pile, boite};
-    moulinette_seule(p, d, progres.get());
+    moulinette_seule(n, {console, scene, boite}, progres.get());
   }
   progres.reset();
   console.texte("\nfin de la moulinette\n");
   resize(scene, boite.coin_max, boite.coin_min);
-  translation(scene, conf.origine);
+  translation(scene, vue.origine);
   fin_pov(scene);
   fichier.ferme();
+}
+
+}  // namespace
+
+void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
+                        Flux& console, const Lancement& lancement) {
+  NotationGraine n(conf, list, pile);
+  court(n, sortie, console, lancement);
+}
+
+void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
+                        const Lancement& lancement) {
+  NotationLivre n(l);
+  court(n, sortie, console, lancement);
 }

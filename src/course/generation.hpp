@@ -1,5 +1,5 @@
 // generation : la course, qui relie la dérivation, la tortue, la boîte
-// englobante et le fichier scène.
+// englobante et le fichier scène, la même pour les deux notations.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include "base/flux.hpp"
 #include "definition/config.hpp"
+#include "definition/lsysteme.hpp"
 #include "definition/regles.hpp"
 #include "derivation/compte.hpp"
 #include "tortue/tortue.hpp"
@@ -38,11 +39,17 @@ bool sortie_glb(const char* sortie);
 // défaut.
 std::uint64_t grain_utile(std::uint64_t grain, Nombre128 symboles, unsigned fils);
 
-// La course : tortue à l'origine, fichier scène ouvert, dérivation de
-// l'axiome dont chaque symbole est répété sur la console puis exécuté,
-// mise à l'échelle, translation vers l'origine voulue, fermeture. Avec
-// plusieurs fils, un fichier scène ordinaire et un modèle d'au moins un
-// grain, la dérivation est partagée entre les fils, les octets écrits les
-// mêmes. Arrêt sur toute erreur ; l'ancien fichier scène reste alors.
+// La course, écrite une fois pour toute notation (course/notation) : tortue
+// à l'origine, fichier scène ouvert, dérivation de l'axiome dont chaque
+// symbole est répété sur la console puis exécuté, mise à l'échelle,
+// translation vers l'origine voulue, fermeture. Avec plusieurs fils, un
+// fichier scène ordinaire et un modèle d'au moins un grain, la dérivation est
+// partagée entre les fils, les octets écrits les mêmes. Arrêt sur toute
+// erreur ; l'ancien fichier scène reste alors. Chaque entrée en choisit une
+// notation ; celle d'aujourd'hui :
 void appelle_moulinette(const Config& conf, const char* sortie, const Regle* list, Pile& pile,
                         Flux& console, const Lancement& lancement = {});
+// Celle des livres : chaque module répété sur la console (suivi d'un blanc)
+// puis exécuté par la tortue (son image par l'homomorphisme).
+void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
+                        const Lancement& lancement = {});

@@ -1,19 +1,52 @@
-// lsysteme : la course d'un L-système paramétrique, qui relie sa
-// dérivation, sa tortue, la boîte englobante et le fichier scène, avec le
-// même fichier include que la notation d'aujourd'hui (Arbre, échelle 1,
+// lsysteme : la notation des livres (un L-système paramétrique) telle que
+// la course la voit (course/notation) : ses productions par nom de module,
+// sa dérivation en profondeur ou, avec des contextes, niveau par niveau, et
+// le même fichier include que l'autre notation (Arbre, échelle 1,
 // translation vers origine).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 
+#include "base/budget.hpp"
 #include "base/flux.hpp"
-#include "course/generation.hpp"
+#include "course/dessin_lsysteme.hpp"
+#include "course/notation.hpp"
 #include "definition/lsysteme.hpp"
+#include "derivation/contexte.hpp"
+#include "sortie/progres.hpp"
+#include "tortue/tortue_lsysteme.hpp"
 
-// La course : fichier scène ouvert, dérivation dont chaque module est répété
-// sur la console (suivi d'un blanc) puis exécuté par la tortue, mise à
-// l'échelle, translation, fermeture. Arrêt sur toute erreur ; l'ancien
-// fichier scène reste alors.
-void appelle_moulinette_lsysteme(const LSysteme& l, const char* sortie, Flux& console,
-                                 const Lancement& lancement = {});
+class NotationLivre {
+ public:
+  explicit NotationLivre(const LSysteme& l) : l_(l) {}
+  NotationLivre(const NotationLivre&) = delete;
+  NotationLivre& operator=(const NotationLivre&) = delete;
+
+  // Le budget et les productions ; avec des contextes, le dernier niveau
+  // construit en entier (un modèle trop grand pour la mémoire s'arrête
+  // sans toucher au fichier scène), puis tracé sur un seul fil.
+  void avant_fichier();
+  void lance() {}
+  const Vue& vue() const { return l_.vue; }
+  const Budget* budget() const { return &budget_; }
+  Pos depart() const { return tortue_de_depart(l_.vue).position; }
+  // Sans taille connue d'avance : l'avancement sans total.
+  std::unique_ptr<Progres> progres(Flux& terminal) const {
+    return std::make_unique<Progres>(terminal);
+  }
+  bool partageable() const { return !l_.contextuel(); }
+  // Une borne tirée des productions (IndependanceParam::modules).
+  std::optional<Nombre128> symboles_partages(std::uint64_t grain) const;
+  void trace_seul(const Sorties& s, Avancement& a) const;
+  const PreparationLSysteme& preparation() const { return *preparation_; }
+
+ private:
+  const LSysteme& l_;
+  Budget budget_{};
+  std::optional<PreparationLSysteme> preparation_;
+  Niveau dernier_;
+};
+static_assert(Notation<NotationLivre>);

@@ -339,8 +339,8 @@ void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grai
   a.lance();
 }
 
-void moulinette_partagee_lsysteme(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
-                                  Flux& console, Flux& scene, Progres* progres, Boite& boite) {
+void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
+                         Flux& console, Flux& scene, Progres* progres, Boite& boite) {
   Atelier<TravailLSysteme> a(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
   a.lance();
 }

@@ -27,5 +27,5 @@ void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grai
 
 // La même, pour un L-système paramétrique.
 struct PreparationLSysteme;
-void moulinette_partagee_lsysteme(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
-                                  Flux& console, Flux& scene, Progres* progres, Boite& boite);
+void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
+                         Flux& console, Flux& scene, Progres* progres, Boite& boite);

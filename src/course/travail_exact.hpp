@@ -12,6 +12,7 @@
 #include "course/dessin.hpp"
 #include "course/morceaux.hpp"
 #include "course/preparation.hpp"
+#include "course/travail.hpp"
 #include "derivation/coupe.hpp"
 #include "derivation/independance.hpp"
 #include "derivation/moulinette.hpp"
@@ -41,12 +42,10 @@ struct RepriseExacte final : Reprise {
   }
 };
 
-class TravailExact {
+class TravailExact : public TravailNotation<Preparation, Independance, RepriseExacte> {
  public:
-  using Etat = RepriseExacte;
-
   TravailExact(const Preparation& p, std::uint64_t grain)
-      : p_(p), grain_(grain), independance_(p.productions, p.conf.niveau) {}
+      : TravailNotation(p, grain, Independance(p.productions, p.conf.niveau)) {}
 
   // La reprise du début du flux : l'axiome, la tortue de départ.
   std::unique_ptr<Reprise> racine() const {
@@ -79,15 +78,10 @@ class TravailExact {
           [&](std::vector<Cadre<Nature>>& cadres) {
             const std::uint32_t longueur =
                 groupe_coupable(independance_, p_.conf.niveau, grain_, cadres.back());
-            if (longueur == 0) return false;
             const std::size_t octets = RepriseExacte::octets_de(
                 cadres.size() * sizeof(Cadre<Nature>), e.pile.etats.size());
-            return coupe(octets, [&] {
-              auto suite = std::make_unique<RepriseExacte>();
-              suite->cadres<Nature>() = ::coupe<Nature>(cadres, longueur);
-              suite->tortue = e.tortue;
-              suite->pile = e.pile;
-              return suite;
+            return propose(coupe, e, longueur, octets, [&](RepriseExacte& suite) {
+              suite.cadres<Nature>() = ::coupe<Nature>(cadres, longueur);
             });
           });
       tiges = d.tiges;
@@ -95,9 +89,4 @@ class TravailExact {
     });
     return tiges;
   }
-
- private:
-  const Preparation& p_;
-  const std::uint64_t grain_;
-  const Independance independance_;
 };

@@ -10,6 +10,7 @@
 #include "base/flux.hpp"
 #include "course/dessin_lsysteme.hpp"
 #include "course/morceaux.hpp"
+#include "course/travail.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "tortue/boite.hpp"
 
@@ -25,12 +26,11 @@ struct RepriseLSysteme final : Reprise {
   }
 };
 
-class TravailLSysteme {
+class TravailLSysteme
+    : public TravailNotation<PreparationLSysteme, IndependanceParam, RepriseLSysteme> {
  public:
-  using Etat = RepriseLSysteme;
-
   TravailLSysteme(const PreparationLSysteme& p, std::uint64_t grain)
-      : p_(p), grain_(grain), independance_(p.regles, p.l.longueur) {}
+      : TravailNotation(p, grain, IndependanceParam(p.regles, p.l.longueur)) {}
 
   std::unique_ptr<Reprise> racine() const {
     auto r = std::make_unique<RepriseLSysteme>();
@@ -54,22 +54,11 @@ class TravailLSysteme {
           // Un polygone ouvert recevrait les sommets du groupe : pas de coupe.
           if (!e.pile.polygones.empty()) return false;
           const std::uint32_t longueur = groupe_coupable(independance_, niveau, grain_, r);
-          if (longueur == 0) return false;
-          return coupe(RepriseLSysteme::octets_de(r, e.pile.etats.size()), [&] {
-            auto suite = std::make_unique<RepriseLSysteme>();
-            suite->reserve = ::coupe(r, longueur);
-            suite->tortue = e.tortue;
-            suite->pile = e.pile;
-            return suite;
-          });
+          return propose(coupe, e, longueur, RepriseLSysteme::octets_de(r, e.pile.etats.size()),
+                         [&](RepriseLSysteme& suite) { suite.reserve = ::coupe(r, longueur); });
         })) {
     }
     compteur = nullptr;
     return d.tiges;
   }
-
- private:
-  const PreparationLSysteme& p_;
-  const std::uint64_t grain_;
-  const IndependanceParam independance_;
 };

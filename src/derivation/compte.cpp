@@ -128,9 +128,11 @@ void compte(const Productions& g, const char* chaine, std::uint32_t profondeur,
   }
 }
 
+// v n'est jamais négatif (un compte) : + 0,5 puis la troncature arrondit au
+// plus proche, sur 128 bits, ce que lround ne sait pas faire.
 Nombre128 arrondi(double v) {
   if (!(v < 0x1p128)) return NOMBRE_MAX;
-  return static_cast<Nombre128>(v + 0.5);
+  return static_cast<Nombre128>(v + 0.5);  // NOLINT(bugprone-incorrect-roundings)
 }
 
 }  // namespace

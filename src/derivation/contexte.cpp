@@ -250,7 +250,8 @@ void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t oct
         std::to_string(octets >> 20) + " Mo, " + std::to_string(permis >> 20) + " Mo permis)\n");
 }
 
-Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis) {
+DerivationNiveaux::DerivationNiveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
+    : g_(g), permis_(permis), pas_(pas_voisins(g.l->productions)) {
   const LSysteme& l = *g.l;
   // La place des paramètres d'un module et de ses contextes.
   std::size_t formels = 256;
@@ -260,9 +261,7 @@ Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
     for (const ModuleMotif& m : p.droite) f += m.arite;
     formels = std::max(formels, f);
   }
-  std::vector<double> parametres(formels);
-  const PasVoisins pas = pas_voisins(l.productions);
-
+  parametres_.resize(formels);
   Construction a{{}, g.lieux, 0, 0, permis};
   const ChaineModules& ax = l.axiome;
   for (std::size_t i = 0, v = 0; i < ax.noms.size(); v += ax.nombres[i], ++i) {
@@ -270,44 +269,58 @@ Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
     a.ajoute(ax.noms[i], ax.nombres[i], g.lieux ? lieu_enfant(racine, i) : 0);
     for (std::size_t k = 0; k < ax.nombres[i]; ++k) a.valeur(ax.valeurs[v + k]);
   }
-  Niveau courant = std::move(a.n);
+  courant_ = std::move(a.n);
+}
 
-  for (std::uint32_t niveau = 1; niveau <= l.longueur; ++niveau) {
-    Voisins v = voisins(courant, l.compte, pas);
-    Construction c{{}, g.lieux, niveau, octets(courant) + v.octets(), permis};
-    for (std::size_t i = 0; i < courant.taille(); ++i) {
-      if (i > 0) passe(v, courant, l.compte, i - 1);
-      const ModuleLivre m = courant.module(i);
-      const Production* pr = nullptr;
-      Contexte x{parametres.data(), m.lieu, 0};
-      if (g.derivation.nombre[m.nom] != 0) {
-        std::copy_n(m.parametres, m.nombre, parametres.data());
-        pr = choisit(g.derivation, m.nom, m.nombre, x, [&](const Production& q, Contexte&) {
-          return !q.contexte() || contextes(courant, v, i, q, parametres.data() + m.nombre);
-        });
-      }
-      if (!pr) {
-        // Inchangé, avec son lieu.
-        if (!c.garde(m.nom)) continue;
-        c.ajoute(m.nom, static_cast<std::uint8_t>(m.nombre), m.lieu);
-        for (std::uint32_t k = 0; k < m.nombre; ++k) c.valeur(m.parametres[k]);
-        continue;
-      }
-      // Les paramètres sont tous calculés, même ceux d'un module coupé :
-      // les tirages gardent leur rang.
-      for (std::size_t k = 0; k < pr->successeur.size(); ++k) {
-        const ModuleEcrit& e = pr->successeur[k];
-        const bool garde = c.garde(e.nom);
-        if (garde)
-          c.ajoute(e.nom, static_cast<std::uint8_t>(e.parametres.size()),
-                   g.lieux ? lieu_enfant(m.lieu, k) : 0);
-        for (const Expression& v : e.parametres) {
-          const double r = v.evalue(x);
-          if (garde) c.valeur(r);
-        }
+void DerivationNiveaux::pas() {
+  const LSysteme& l = *g_.l;
+  const Regles& g = g_;
+  const Niveau& courant = courant_;
+  double* const parametres = parametres_.data();
+  Voisins v = voisins(courant, l.compte, pas_);
+  Construction c{{}, g.lieux, numero_ + 1, octets(courant) + v.octets(), permis_};
+  for (std::size_t i = 0; i < courant.taille(); ++i) {
+    if (i > 0) passe(v, courant, l.compte, i - 1);
+    const ModuleLivre m = courant.module(i);
+    const Production* pr = nullptr;
+    Contexte x{parametres, m.lieu, 0};
+    if (g.derivation.nombre[m.nom] != 0) {
+      std::copy_n(m.parametres, m.nombre, parametres);
+      pr = choisit(g.derivation, m.nom, m.nombre, x, [&](const Production& q, Contexte&) {
+        return !q.contexte() || contextes(courant, v, i, q, parametres + m.nombre);
+      });
+    }
+    if (!pr) {
+      // Inchangé, avec son lieu.
+      if (!c.garde(m.nom)) continue;
+      c.ajoute(m.nom, static_cast<std::uint8_t>(m.nombre), m.lieu);
+      for (std::uint32_t k = 0; k < m.nombre; ++k) c.valeur(m.parametres[k]);
+      continue;
+    }
+    // Les paramètres sont tous calculés, même ceux d'un module coupé :
+    // les tirages gardent leur rang.
+    for (std::size_t k = 0; k < pr->successeur.size(); ++k) {
+      const ModuleEcrit& e = pr->successeur[k];
+      const bool garde = c.garde(e.nom);
+      if (garde)
+        c.ajoute(e.nom, static_cast<std::uint8_t>(e.parametres.size()),
+                 g.lieux ? lieu_enfant(m.lieu, k) : 0);
+      for (const Expression& ex : e.parametres) {
+        const double r = ex.evalue(x);
+        if (garde) c.valeur(r);
       }
     }
-    courant = std::move(c.n);
   }
-  return courant;
+  courant_ = std::move(c.n);
+  ++numero_;
+}
+
+Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis,
+                      const EntrePas& entre) {
+  DerivationNiveaux d(g, racine, permis);
+  while (!d.fini()) {
+    d.pas();
+    if (entre) entre(d.numero(), d.niveau());
+  }
+  return d.rend();
 }

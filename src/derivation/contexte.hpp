@@ -21,6 +21,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "derivation/parametrique.hpp"
@@ -107,7 +109,38 @@ bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Productio
 [[noreturn]] void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t octets,
                                    std::size_t permis);
 
+// La dérivation de l'axiome de g, un niveau (un pas) à la fois ; permis :
+// les octets que deux niveaux peuvent tenir ensemble, au-delà un pas
+// s'arrête par memoire_depassee. Seuls le niveau courant et, pendant un pas,
+// le suivant vivent.
+class DerivationNiveaux {
+ public:
+  // Le niveau 0 : l'axiome, ses "%" appliqués.
+  DerivationNiveaux(const Regles& g, std::uint64_t racine, std::size_t permis);
+  // Construit le niveau suivant, qui remplace le courant.
+  void pas();
+  // Le numéro du niveau courant (0 : l'axiome) et le niveau même.
+  std::uint32_t numero() const { return numero_; }
+  const Niveau& niveau() const { return courant_; }
+  // Le dernier niveau (derivation length) est atteint.
+  bool fini() const { return numero_ >= g_.l->longueur; }
+  // Rend le niveau courant (la dérivation n'en a plus).
+  Niveau rend() { return std::move(courant_); }
+
+ private:
+  const Regles& g_;
+  std::size_t permis_;
+  PasVoisins pas_;
+  std::vector<double> parametres_;  // ceux d'un module et de ses contextes
+  Niveau courant_;
+  std::uint32_t numero_ = 0;
+};
+
+// Appelée entre deux pas : le numéro du pas (1 pour le premier, le niveau
+// qu'il a construit) et ce niveau, le dernier compris.
+using EntrePas = std::function<void(std::uint32_t, const Niveau&)>;
+
 // Dérive l'axiome de g, niveau après niveau, jusqu'au dernier, que rend la
-// fonction ; permis : les octets que les niveaux peuvent tenir ensemble,
-// au-delà la dérivation s'arrête par memoire_depassee.
-Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis);
+// fonction ; entre (s'il y en a une) voit chaque niveau construit.
+Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis,
+                      const EntrePas& entre = {});

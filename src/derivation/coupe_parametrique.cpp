@@ -1,6 +1,7 @@
 #include "derivation/coupe_parametrique.hpp"
 
 #include "definition/symboles.hpp"
+#include "derivation/coupe_commune.hpp"
 
 namespace {
 
@@ -25,6 +26,36 @@ bool equilibree(const std::vector<ModuleEcrit>& suite) {
   return crochets == 0 && accolades == 0;
 }
 
+// Le successeur suite donne sûrement une chaîne équilibrée si chacun de ses
+// modules, à la profondeur d'avant, en donne une (avant) : lui-même
+// équilibré en crochets et accolades, chaque autre module sûr.
+bool sur(const std::vector<ModuleEcrit>& suite, const std::vector<bool>& avant) {
+  if (!equilibree(suite)) return false;
+  for (const ModuleEcrit& m : suite)
+    if (!crochet(m.nom) && !accolade(m.nom) && !avant[m.nom]) return false;
+  return true;
+}
+
+// r = 0 : tout module sauf les crochets et les accolades, et sauf ceux que
+// l'homomorphisme trace en une image déséquilibrée (la tortue ne
+// reviendrait pas, ou un polygone resterait ouvert). L'image se déroule sur
+// maximum depth niveaux : un module l'est si lui-même (qu'aucune production
+// ne prendrait) et chacune de ses images le sont, jusqu'à stabilité (la
+// suite décroît).
+std::vector<bool> equilibres_seuls(const LSysteme& l) {
+  std::vector<bool> seul(NOMS_MODULES);
+  for (NomModule n = 0; n < NOMS_MODULES; ++n) seul[n] = !crochet(n) && !accolade(n);
+  std::vector<std::vector<bool>> images{seul};
+  tire_jusqu_a_stabilite(images, l.profondeur_homomorphisme, UINT32_MAX,
+                         [&](const std::vector<bool>& avant) {
+                           std::vector<bool> ligne = seul;
+                           for (const Production& h : l.homomorphisme)
+                             if (!sur(h.successeur, avant)) ligne[h.nom] = false;
+                           return ligne;
+                         });
+  return images.back();
+}
+
 }  // namespace
 
 IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
@@ -34,67 +65,38 @@ IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
   // tortue comme il l'a prise. Rien ne se coupe alors.
   for (const NomModule n : {NomModule('['), NomModule(']'), NomModule('{'), NomModule('}')})
     if (g.derivation.nombre[n] || g.homomorphisme.nombre[n]) permise_ = false;
-  // r = 0 : tout module sauf les crochets et les accolades, et sauf ceux
-  // que l'homomorphisme trace en une image déséquilibrée (la tortue ne
-  // reviendrait pas, ou un polygone resterait ouvert). L'image se déroule
-  // sur maximum depth niveaux : un module l'est si lui-même (qu'aucune
-  // production ne prendrait) et chacune de ses images le sont, jusqu'à
-  // stabilité (la suite décroît). Ensuite, de même pour les productions.
-  std::vector<bool> seul(NOMS_MODULES);
-  for (NomModule n = 0; n < NOMS_MODULES; ++n) seul[n] = !crochet(n) && !accolade(n);
-  std::vector<bool> e = seul;
-  for (std::uint32_t k = 0; k < l.profondeur_homomorphisme; ++k) {
-    std::vector<bool> ligne = seul;
-    for (const Production& h : l.homomorphisme) {
-      bool ok = equilibree(h.successeur);
-      for (std::size_t j = 0; ok && j < h.successeur.size(); ++j)
-        ok =
-            crochet(h.successeur[j].nom) || accolade(h.successeur[j].nom) || e[h.successeur[j].nom];
-      if (!ok) ligne[h.nom] = false;
-    }
-    const bool stable = ligne == e;
-    e = std::move(ligne);
-    if (stable) break;
-  }
-  equilibres_.push_back(e);
-  for (std::uint32_t r = 1; r <= niveau; ++r) {
-    const std::vector<bool>& avant = equilibres_.back();
+  // Les successeurs du nom n, dans l'ordre du fichier.
+  auto pour_chaque_successeur = [&](NomModule n, auto&& f) {
+    for (std::uint32_t k = 0; k < g.derivation.nombre[n]; ++k)
+      f(l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur);
+  };
+  // Puis, de même que pour l'homomorphisme, les productions.
+  equilibres_.push_back(equilibres_seuls(l));
+  tire_jusqu_a_stabilite(equilibres_, niveau, UINT32_MAX, [&](const std::vector<bool>& avant) {
     std::vector<bool> ligne(NOMS_MODULES);
     for (NomModule n = 0; n < NOMS_MODULES; ++n) {
       bool ok = avant[n];
-      for (std::uint32_t k = 0; ok && k < g.derivation.nombre[n]; ++k) {
-        const std::vector<ModuleEcrit>& suite =
-            l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur;
-        ok = equilibree(suite);
-        for (std::size_t j = 0; ok && j < suite.size(); ++j)
-          ok = crochet(suite[j].nom) || accolade(suite[j].nom) || avant[suite[j].nom];
-      }
+      pour_chaque_successeur(
+          n, [&](const std::vector<ModuleEcrit>& suite) { ok = ok && sur(suite, avant); });
       ligne[n] = ok;
     }
-    const bool stable = ligne == avant;
-    equilibres_.push_back(std::move(ligne));
-    if (stable) break;
-  }
+    return ligne;
+  });
   // Modules : r = 0, un chacun ; puis le plus long des successeurs.
   modules_.push_back(std::vector<double>(NOMS_MODULES, 1.0));
-  for (std::uint32_t r = 1; r <= niveau && r < PROFONDEUR_TABLE; ++r) {
-    const std::vector<double>& avant = modules_.back();
+  tire_jusqu_a_stabilite(modules_, niveau, PROFONDEUR_TABLE, [&](const std::vector<double>& avant) {
     std::vector<double> ligne(NOMS_MODULES);
     for (NomModule n = 0; n < NOMS_MODULES; ++n) {
       double plus = avant[n];
-      for (std::uint32_t k = 0; k < g.derivation.nombre[n]; ++k) {
+      pour_chaque_successeur(n, [&](const std::vector<ModuleEcrit>& suite) {
         double s = 0;
-        for (const ModuleEcrit& m :
-             l.productions[g.derivation.ordre[g.derivation.premiere[n] + k]].successeur)
-          s += avant[m.nom];
+        for (const ModuleEcrit& m : suite) s += avant[m.nom];
         plus = s > plus ? s : plus;
-      }
+      });
       ligne[n] = plus < GRAND ? plus : GRAND;
     }
-    const bool stable = ligne == avant;
-    modules_.push_back(std::move(ligne));
-    if (stable) break;
-  }
+    return ligne;
+  });
 }
 
 std::uint32_t groupe_coupable(const IndependanceParam& ind, std::uint32_t niveau,
@@ -102,24 +104,20 @@ std::uint32_t groupe_coupable(const IndependanceParam& ind, std::uint32_t niveau
   if (!ind.permise()) return 0;
   const CadreParam& c = r.cadres.back();
   const std::uint32_t reste = niveau - c.profondeur;
-  int ouverts = 0, accolades = 0;
-  double modules = 0;
-  for (std::uint32_t i = c.suivant; i < c.fin; ++i) {
-    const NomModule n = r.modules[i].nom;
-    if (n == '[') {
-      ++ouverts;
-    } else if (n == ']') {
-      if (--ouverts == 0)
-        return modules + 1 < static_cast<double>(grain) || accolades != 0 ? 0 : i + 1 - c.suivant;
-    } else if (accolade(n)) {
-      // Un polygone ouvert dans le groupe s'y ferme.
-      if ((accolades += n == '{' ? 1 : -1) < 0) return 0;
-    } else if (!ind.equilibre(n, reste)) {
-      return 0;
-    }
-    modules += ind.modules(n, reste);
-  }
-  return 0;
+  const ModuleOuvert* const m = r.modules.data() + c.suivant;
+  int accolades = 0;
+  const std::uint32_t longueur = mesure_groupe(
+      c.fin - c.suivant, static_cast<double>(grain), [m](std::uint32_t i) { return m[i].nom; },
+      [](NomModule n) {
+        return n == '[' ? Crochet::ouvre : n == ']' ? Crochet::ferme : Crochet::aucun;
+      },
+      [&](NomModule n) {
+        // Un polygone ouvert dans le groupe s'y ferme.
+        if (accolade(n)) return (accolades += n == '{' ? 1 : -1) >= 0;
+        return ind.equilibre(n, reste);
+      },
+      [&](NomModule n) { return ind.modules(n, reste); });
+  return accolades != 0 ? 0 : longueur;
 }
 
 Reserve coupe(Reserve& r, std::uint32_t longueur) {

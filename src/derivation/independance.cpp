@@ -1,6 +1,7 @@
 #include "derivation/independance.hpp"
 
 #include "definition/symboles.hpp"
+#include "derivation/coupe_commune.hpp"
 
 #include <vector>
 
@@ -36,8 +37,7 @@ Independance::Independance(const Productions& g, std::uint32_t niveau) {
   for (int c = 0; c < 256; ++c)
     e[c] = symbole(static_cast<unsigned char>(c)).crochet == Crochet::aucun;
   equilibres_.push_back(e);
-  for (std::uint32_t r = 1; r <= niveau; ++r) {
-    const std::vector<bool>& avant = equilibres_.back();
+  tire_jusqu_a_stabilite(equilibres_, niveau, UINT32_MAX, [&](const std::vector<bool>& avant) {
     std::vector<bool> l(256, false);
     for (int c = 0; c < 256; ++c) {
       if (!e[c] || !g.production[c]) continue;
@@ -58,32 +58,30 @@ Independance::Independance(const Productions& g, std::uint32_t niveau) {
       });
       l[c] = ok;
     }
-    const bool stable = l == avant;
-    equilibres_.push_back(std::move(l));
-    if (stable) break;
-  }
+    return l;
+  });
   // Symboles : r = 0, un chacun ; puis la moyenne sur les productions.
   symboles_.push_back(std::vector<double>(26, 1.0));
-  maxima_.push_back(1);
-  for (std::uint32_t r = 1; r <= niveau && r < PROFONDEUR_TABLE; ++r) {
-    const std::vector<double>& avant = symboles_.back();
-    std::vector<double> l(26, 1.0);
-    for (int i = 0; i < 26; ++i) {
-      const unsigned char c = static_cast<unsigned char>('A' + i);
-      if (!g.production[c]) continue;
-      double n = 0;
-      pour_chaque_production(g, c, [&](const char* p, double part) {
-        double s = 0;
-        for (; *p; ++p) s += *p >= 'A' && *p <= 'Z' ? avant[*p - 'A'] : 1;
-        n += part * s;
-      });
-      l[i] = n;
-    }
+  tire_jusqu_a_stabilite(symboles_, niveau, PROFONDEUR_TABLE,
+                         [&](const std::vector<double>& avant) {
+                           std::vector<double> l(26, 1.0);
+                           for (int i = 0; i < 26; ++i) {
+                             const unsigned char c = static_cast<unsigned char>('A' + i);
+                             if (!g.production[c]) continue;
+                             double n = 0;
+                             pour_chaque_production(g, c, [&](const char* p, double part) {
+                               double s = 0;
+                               for (; *p; ++p) s += *p >= 'A' && *p <= 'Z' ? avant[*p - 'A'] : 1;
+                               n += part * s;
+                             });
+                             l[i] = n;
+                           }
+                           return l;
+                         });
+  // Le plus grand de chaque ligne, 1 au moins.
+  for (const std::vector<double>& l : symboles_) {
     double m = 1;
     for (double v : l) m = v > m ? v : m;
-    const bool stable = l == avant;
-    symboles_.push_back(std::move(l));
     maxima_.push_back(m);
-    if (stable) break;
   }
 }

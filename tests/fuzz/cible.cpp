@@ -181,7 +181,7 @@ Issue une_course(const std::uint8_t* donnees, std::size_t taille, const Lancemen
         if (p.successeur.size() > 1 && l.profondeur_homomorphisme > 2)
           l.profondeur_homomorphisme = 2;
       vers_scene = sortie != nullptr;
-      appelle_moulinette_lsysteme(l, sortie ? sortie : "/dev/null", console, options);
+      appelle_moulinette(l, sortie ? sortie : "/dev/null", console, options);
       issue.reussie = true;
     } else {
       resume_conf(console, conf);
