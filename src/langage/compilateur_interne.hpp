@@ -36,6 +36,8 @@ struct Appele {
 
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const char* message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const std::string& message);
+// Le message suivi du texte du lexème : "nom inconnu : x".
+[[noreturn, gnu::cold, gnu::noinline]] void faute_nom(const Lexeme& l, const char* message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute_a(const Lexeme& l, std::uint32_t decalage,
                                                     const char* message);
 
