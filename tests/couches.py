@@ -2,7 +2,8 @@
 """Les inclusions de src/ suivent les dossiers de docs/architecture.md : un
 module n'inclut que des en-têtes de son dossier et des dossiers que la table
 lui permet ; tout fichier de src/ est dans un dossier de la table (le
-programme, src/Brolix.cpp, est le dossier « main »).
+programme, src/Brolix.cpp, est le dossier « main »). La note nomme aussi
+chaque module de src/ (`nom` ou `dossier/nom`) : elle suit l'arbre.
 
 Usage : couches.py [RACINE]
 """
@@ -64,7 +65,16 @@ for rep, _, fichiers in os.walk(src):
                 elif d != dossier and d not in permis[dossier]:
                     fautes.append(f"{rel}:{n} : {dossier} inclut {inclus}, ce que la table "
                                   "ne permet pas")
-for f in fautes:
+# Chaque module de src/ est nommé dans la note.
+with open(os.path.join(racine, "docs", "architecture.md"), encoding="utf-8") as f:
+    nommes = set(re.findall(r"`(?:\w+/)?(\w+)(?:\.[ch]pp)?`", f.read()))
+for rep, _, fichiers in os.walk(src):
+    for fichier in sorted(fichiers):
+        module, ext = os.path.splitext(fichier)
+        if ext in (".hpp", ".cpp") and rep != src and module not in nommes:
+            rel = os.path.relpath(os.path.join(rep, fichier), src)
+            fautes.append(f"{rel} : module {module} absent de docs/architecture.md")
+for f in sorted(set(fautes), key=fautes.index):
     print(f)
 print(f"couches : {len(fautes)} faute(s)")
 sys.exit(1 if fautes else 0)
