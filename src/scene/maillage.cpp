@@ -62,7 +62,8 @@ char* entier(char* p, std::uint64_t v);
 // Arrondie au plus près (la moitié loin de zéro), sans appel de libm.
 char* normale_courte(char* p, double v) {
   const bool negatif = v < 0;
-  const auto n = static_cast<std::uint64_t>(std::floor((negatif ? -v : v) * 1000 + 0.5));
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings) : positif, la moitié vers le haut voulue
+  const auto n = static_cast<std::uint64_t>((negatif ? -v : v) * 1000 + 0.5);
   if (negatif && n) *p++ = '-';
   p = n < 1000 ? (*p = '0', p + 1) : entier(p, n / 1000);
   if (const std::uint64_t f = n % 1000) {
