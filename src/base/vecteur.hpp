@@ -6,9 +6,9 @@
 // fichiers produits en dépendent au bit près.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 class Flux;
 
@@ -17,12 +17,15 @@ struct Pos {
   double x, y, z;
 };
 
-// Mêmes bits, -0 et NaN compris : ce que l'écriture verrait pareil.
+// Mêmes bits, -0 et NaN compris : ce que l'écriture verrait pareil. Pos
+// n'a pas de remplissage ; memcmp d'une taille connue se compile en trois
+// comparaisons d'entiers, plus court que trois bit_cast.
 inline bool memes_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 inline bool memes_bits(const Pos& a, const Pos& b) {
-  return memes_bits(a.x, b.x) && memes_bits(a.y, b.y) && memes_bits(a.z, b.z);
+  static_assert(sizeof(Pos) == 3 * sizeof(double));
+  return std::memcmp(&a, &b, sizeof a) == 0;  // NOLINT(bugprone-suspicious-memory-comparison)
 }
 
 // Une direction ou un déplacement.

@@ -74,10 +74,12 @@ class TravailExact : public TravailNotation<Preparation, Independance, RepriseEx
       auto rien = [](Dessin<BoiteTroncon>&) {};
       moulinette<Nature>(
           p_.productions, p_.conf.niveau, e.cadres<Nature>(),
-          [&](char c, std::uint64_t lieu) { d.symbole<Nature, Aspect>(c, lieu, rien); },
+          [&](char c, std::uint64_t lieu)
+              __attribute__((always_inline)) { d.symbole<Nature, Aspect>(c, lieu, rien); },
           [&](std::vector<Cadre<Nature>>& cadres) {
             const std::uint32_t longueur =
                 groupe_coupable(independance_, p_.conf.niveau, grain_, cadres.back());
+            if (longueur == 0) return false;
             const std::size_t octets = RepriseExacte::octets_de(
                 cadres.size() * sizeof(Cadre<Nature>), e.pile.etats.size());
             return propose(coupe, e, longueur, octets, [&](RepriseExacte& suite) {
