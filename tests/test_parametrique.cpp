@@ -92,6 +92,10 @@ TEST(Parametrique, DerivationsDeReference) {
       // Les modules @ et les symboles de la tortue.
       {"lsystem: a\nderivation length: 1\naxiom: @O(2)!(3)&|\n@O(r) --> @O(r/2)\nendlsystem\n",
        "@O(1) !(3) & | "},
+      // Les noms de deux lettres après @ sont un seul module ; @Gx est @G puis x.
+      {"lsystem: a\nderivation length: 1\naxiom: @Gs@Gx@Ts(1)@G\n@Gs --> F\n@G --> G\n"
+       "@Ts(a) --> @Ts(a+1)\nendlsystem\n",
+       "F G x @Ts(2) G "},
       // Longue chaîne : la dérivation tient.
       {"lsystem: a\nderivation length: 20000\naxiom: A(0)\nA(n) --> A(n+1)\nendlsystem\n",
        "A(20000) "},

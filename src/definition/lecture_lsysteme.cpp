@@ -15,10 +15,7 @@
 
 using namespace livres;
 
-std::string texte_nom(NomModule n) {
-  if (n >= 256) return std::string("@") + static_cast<char>(n - 256);
-  return std::string(1, static_cast<char>(n));
-}
+std::string texte_nom(NomModule n) { return texte_module(n); }
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "definition/alphabet.hpp"
 #include "definition/lecteurs.hpp"
 #include "definition/lecture_enonces.hpp"
 
@@ -29,19 +30,16 @@ std::uint32_t entier(const Ligne& l, std::size_t i, const LSysteme& ls, const ch
   return static_cast<std::uint32_t>(v);
 }
 
-// Le nom d'un module à la colonne i : un octet, ou "@" et un octet.
+// Le nom d'un module à la colonne i, lu par l'alphabet : un caractère, "@"
+// et un caractère, ou "@" et deux lettres de la table (@Gs).
 NomModule nom_module(const Ligne& l, std::size_t& i) {
-  const std::string& t = l.texte;
-  const char c = t[i];
-  if (c == '(' || c == ')' || c == ':' || blanc(c)) faute(l, i, "nom de module attendu");
-  if (c == '@') {
-    if (i + 1 >= t.size() || blanc(t[i + 1]) || t[i + 1] == '(' || t[i + 1] == ')')
-      faute(l, i, "un caract\xE8re est attendu apr\xE8s @");
-    i += 2;
-    return arobase(static_cast<unsigned char>(t[i - 1]));
-  }
-  ++i;
-  return static_cast<unsigned char>(c);
+  const std::size_t debut = i;
+  const NomModule n = lis_nom_module(l.texte, i);
+  if (n == PAS_DE_NOM)
+    faute(
+        l, debut,
+        l.texte[debut] == '@' ? "un caract\xE8re est attendu apr\xE8s @" : "nom de module attendu");
+  return n;
 }
 
 // Après un élément d'une liste entre parenthèses ouverte en « ouverte » :
