@@ -92,9 +92,12 @@ void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
   if (ls.compte.empty()) ls.compte.assign(NOMS_MODULES, ignore);
   ls.considere = !ignore;
   std::string liste;
-  for (i = saute_blancs(t, i); i < t.size(); i = saute_blancs(t, i)) {
+  for (Lexeme x = lexeme(l, i); x.sorte != Lex::fin; x = lexeme(l, i)) {
+    i = x.debut;
     const NomModule n = nom_module(l, i);
-    if (i < t.size() && t[i] == '(') faute(l, i, "des noms de modules seuls, sans param\xE8tres");
+    const Lexeme y = lexeme(l, i);
+    if (y.sorte == Lex::par_ouvrante && colle(y, i))
+      faute(l, y, "des noms de modules seuls, sans param\xE8tres");
     ls.compte[n] = !ignore;
     liste += " " + texte_nom(n);
   }
