@@ -81,12 +81,8 @@ void sans_fleche(const Ligne& l, std::size_t i) {
 
 // ignore: (ces modules ne comptent pas dans les contextes) ou consider:
 // (seuls ceux-là comptent) ; les crochets comptent toujours.
-void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
-  const std::string& t = l.texte;
-  const std::size_t debut = i;
-  if (t[i] == '#') ++i;
-  const bool ignore = commence(t, i, "ignore:");
-  i += ignore ? 7 : 9;
+void lis_compte(const Ligne& l, std::size_t debut, std::size_t i, bool ignore, LSysteme& ls,
+                Flux& echo) {
   if (!ls.compte.empty() && ls.considere != !ignore)
     faute(l, debut, "ignore: et consider: ne vont pas ensemble");
   if (ls.compte.empty()) ls.compte.assign(NOMS_MODULES, ignore);

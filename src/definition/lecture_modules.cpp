@@ -6,6 +6,7 @@
 #include "definition/alphabet.hpp"
 #include "definition/lecteurs.hpp"
 #include "definition/lecture_enonces.hpp"
+#include "definition/lecture_entete.hpp"
 
 namespace livres {
 
@@ -113,13 +114,6 @@ void lis_axiome(const Ligne& l, std::size_t i, LSysteme& ls) {
   }
 }
 
-// Un nom de paramètre formel : un nom, ou un mot du langage (le lecteur
-// les a toujours pris pour des noms).
-bool nom_formel(Lex s) {
-  return s == Lex::nom || s == Lex::mot_if || s == Lex::mot_else || s == Lex::mot_while ||
-         s == Lex::mot_do || s == Lex::mot_array;
-}
-
 // Un module d'un prédécesseur ou d'un contexte : son nom et ses paramètres
 // formels, rangés dans formels, leurs colonnes dans colonnes.
 ModuleMotif motif(const Ligne& l, std::size_t& i, std::vector<std::string>& formels,
@@ -130,7 +124,7 @@ ModuleMotif motif(const Ligne& l, std::size_t& i, std::vector<std::string>& form
   const std::size_t ouverte = i++;
   for (;;) {
     const Lexeme n = lexeme(l, i, Mode::expression);
-    if (!nom_formel(n.sorte))
+    if (!nom_libre(n.sorte))
       faute(l, n,
             n.sorte == Lex::fin ? "parenth\xE8se jamais ferm\xE9"
                                   "e"
