@@ -104,7 +104,7 @@ void lis_compte(const Ligne& l, std::size_t debut, std::size_t i, bool ignore, L
 
 // Le nombre de paramètres de chaque module de l'axiome doit être celui
 // d'une de ses productions, s'il en a.
-void verifie_axiome(const Ligne& l, const LSysteme& ls) {
+void verifie_axiome(const Ligne& l, std::size_t i, const LSysteme& ls) {
   for (std::size_t k = 0; k < ls.axiome.noms.size(); ++k) {
     bool a_production = false, meme = false;
     for (const Production& p : ls.productions)
@@ -113,7 +113,7 @@ void verifie_axiome(const Ligne& l, const LSysteme& ls) {
         meme = meme || p.arite == ls.axiome.nombres[k];
       }
     if (a_production && !meme)
-      faute(l, saute_blancs(l.texte, l.texte.find(':') + 1),
+      faute(l, lexeme(l, i),
             "le module " + texte_nom(ls.axiome.noms[k]) + " de l'axiome a " +
                 std::to_string(ls.axiome.nombres[k]) +
                 " param\xE8tre(s), aucune de ses productions ce nombre");

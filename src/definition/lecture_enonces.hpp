@@ -19,7 +19,8 @@ void sans_fleche(const Ligne& l, std::size_t i);
 void lis_compte(const Ligne& l, std::size_t debut, std::size_t i, bool ignore, LSysteme& ls,
                 Flux& echo);
 // Le nombre de paramètres de chaque module de l'axiome doit être celui
-// d'une de ses productions, s'il en a.
-void verifie_axiome(const Ligne& l, const LSysteme& ls);
+// d'une de ses productions, s'il en a ; la faute est au premier module
+// (ses modules commencent en i).
+void verifie_axiome(const Ligne& l, std::size_t i, const LSysteme& ls);
 
 }  // namespace livres

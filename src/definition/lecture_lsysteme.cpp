@@ -98,6 +98,7 @@ void lis(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo, Flux*
   enum { avant, dedans, homomorphisme, apres } etat = avant;
   ls.vue.angle1 = 45;
   const Ligne* ligne_axiome = nullptr;
+  std::size_t modules_axiome = 0;
   for (const Ligne& l : lignes) {
     const Lexeme premier = lexeme(l, 0, Mode::expression);
     if (premier.sorte == Lex::fin) continue;
@@ -134,6 +135,7 @@ void lis(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo, Flux*
     } else if (e.sorte == Enonce::axiome) {
       lis_axiome(l, e.suite, ls);
       ligne_axiome = &l;
+      modules_axiome = e.suite;
       echo.texte("inscription de l'axiome ");
       echo.saisie(resserre(std::string_view(t).substr(e.suite)));
       echo.car('\n');
@@ -157,7 +159,7 @@ void lis(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo, Flux*
   }
   if (etat == avant) echec("Fichier sans 'lsystem:'\n");
   if (etat == dedans || etat == homomorphisme) echec("Fichier sans 'endlsystem'\n");
-  if (ligne_axiome) verifie_axiome(*ligne_axiome, ls);
+  if (ligne_axiome) verifie_axiome(*ligne_axiome, modules_axiome, ls);
 }
 
 }  // namespace
