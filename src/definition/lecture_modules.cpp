@@ -47,14 +47,16 @@ NomModule nom_module(const Ligne& l, std::size_t& i) {
 // Après un élément d'une liste entre parenthèses ouverte en « ouverte » :
 // vrai si la liste est finie (')' passée), faux après une virgule.
 bool fin_de_liste(const Ligne& l, std::size_t& i, std::size_t ouverte) {
-  const Lexeme x = lexeme(l, i, Mode::expression);
+  // En mode modules (le plus court à lire) : ')' ou le module ','.
+  const Lexeme x = lexeme(l, i);
   if (x.sorte == Lex::fin)
     faute(l, ouverte,
           "parenth\xE8se jamais ferm\xE9"
           "e");
-  if (x.sorte != Lex::par_fermante && x.sorte != Lex::virgule) faute(l, x, "',' ou ')' attendue");
+  const bool virgule = x.sorte == Lex::module && x.texte == ",";
+  if (x.sorte != Lex::par_fermante && !virgule) faute(l, x, "',' ou ')' attendue");
   i = apres(x);
-  return x.sorte == Lex::par_fermante;
+  return !virgule;
 }
 
 // Les paramètres d'un module écrit, de la parenthèse ouverte en i :
@@ -83,16 +85,18 @@ void parametres(const Ligne& l, std::size_t& i, const Portee& p, ModuleEcrit& m)
 // et, entre parenthèses collées au nom, ses paramètres.
 std::vector<ModuleEcrit> modules(const Ligne& l, std::size_t& i, const Portee& p) {
   std::vector<ModuleEcrit> r;
+  Lexeme x = lexeme(l, i);
   for (;;) {
-    const Lexeme x = lexeme(l, i);
     i = x.debut;
     if (x.sorte == Lex::fin || x.sorte == Lex::deux_points) return r;
     ModuleEcrit m{nom_module(l, i), {}};
-    const Lexeme y = lexeme(l, i);
-    if (y.sorte == Lex::par_ouvrante && colle(y, i))
+    x = lexeme(l, i);  // après le nom : ses paramètres, ou le module suivant
+    if (x.sorte == Lex::par_ouvrante && colle(x, i)) {
       parametres(l, i, p, m);
-    else if (y.sorte == Lex::par_fermante && colle(y, i))
-      faute(l, y, "')' sans '('");
+      x = lexeme(l, i);
+    } else if (x.sorte == Lex::par_fermante && colle(x, i)) {
+      faute(l, x, "')' sans '('");
+    }
     r.push_back(std::move(m));
   }
 }
