@@ -92,6 +92,15 @@ TEST(Parametrique, DerivationsDeReference) {
       // Les modules @ et les symboles de la tortue.
       {"lsystem: a\nderivation length: 1\naxiom: @O(2)!(3)&|\n@O(r) --> @O(r/2)\nendlsystem\n",
        "@O(1) !(3) & | "},
+      // Les noms de deux lettres après @ sont un seul module ; @Gx est @G puis x.
+      {"lsystem: a\nderivation length: 1\naxiom: @Gs@Gx@Ts(1)@G\n@Gs --> F\n@G --> G\n"
+       "@Ts(a) --> @Ts(a+1)\nendlsystem\n",
+       "F G x @Ts(2) G "},
+      // '*' collé à un module est un module ; seul, un contexte vide. Le nom
+      // d'une constante peut suivre #define collé.
+      {"lsystem: a\nderivation length: 1\naxiom: AB\nA --> *F\n*<B>* --> C*(2)\nendlsystem\n",
+       "* F C *(2) "},
+      {"#definec 2\nlsystem: a\nderivation length: 1\naxiom: A(c)\nendlsystem\n", "A(2) "},
       // Longue chaîne : la dérivation tient.
       {"lsystem: a\nderivation length: 20000\naxiom: A(0)\nA(n) --> A(n+1)\nendlsystem\n",
        "A(20000) "},
@@ -171,6 +180,18 @@ TEST(Parametrique, FautesALeurLigneEtColonne) {
        "Ligne 3, colonne 1 : directive inconnue apr\xE8s endlsystem : NIVEAU (angle1, diametre, "
        "qualite, direction, normale, origine, tropisme, graine, hasard_angle, hasard_pas, "
        "facteur_dilatation, texture, objet)\nniveau 3\n^\n"},
+      // Les mots des énoncés : leur début compte, une seule espace entre deux.
+      {debut + "homomorphisms\nendlsystem\n",
+       "Ligne 2, colonne 13 : fin de ligne attendue\nhomomorphisms\n            ^\n"},
+      {debut + "derivation  length: 1\nendlsystem\n",
+       "Ligne 2, colonne 1 : \xE9"
+       "nonc\xE9 inconnu : derivation  length: ; voulez-vous dire derivation length: ?\n"
+       "derivation  length: 1\n^\n"},
+      // Un '*' seul n'est suivi de rien ; des parenthèses collées au nom.
+      {debut + "A --> * F\nendlsystem\n",
+       "Ligne 2, colonne 9 : fin de ligne attendue\nA --> * F\n        ^\n"},
+      {debut + "A (x) --> B\nendlsystem\n",
+       "Ligne 2, colonne 3 : nom de module attendu\nA (x) --> B\n  ^\n"},
       {debut + "axiom: A\n", "Fichier sans 'endlsystem'\n"},
   };
   for (const Cas& c : cas) EXPECT_EQ(refus(c.texte), c.attendu) << c.texte;

@@ -10,6 +10,10 @@ std::string sans_fin(const std::string& s) {
   return s.substr(0, n);
 }
 
+Lexeme lexeme(const Ligne& l, std::size_t i, Mode mode) {
+  return Lexique(l.texte, i, l.numero).voit(mode);
+}
+
 bool blanc(char c) { return c == ' ' || c == '\t'; }
 
 void faute(const Ligne& l, std::size_t colonne, const std::string& message) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "langage/faute.hpp"
+#include "langage/lexique.hpp"
 
 namespace livres {
 
@@ -23,9 +24,20 @@ struct Ligne {
 };
 
 std::string sans_fin(const std::string& s);
+// Le lexème de la ligne qui suit la place i (blancs sautés), dans le mode
+// demandé ; sa colonne est celle de la ligne. La lecture avance en prenant
+// apres(x).
+Lexeme lexeme(const Ligne& l, std::size_t i, Mode mode = Mode::modules);
+inline std::size_t apres(const Lexeme& x) { return x.debut + x.texte.size(); }
+// Vrai si le lexème commence juste à la place fin (rien entre eux).
+inline bool colle(const Lexeme& x, std::size_t fin) { return x.debut == fin; }
 bool blanc(char c);
 // Lève la faute de la ligne l à cette colonne (à partir de 0).
 [[noreturn]] void faute(const Ligne& l, std::size_t colonne, const std::string& message);
+// Lève la faute de la ligne l sur ce lexème.
+[[noreturn]] inline void faute(const Ligne& l, const Lexeme& x, const std::string& message) {
+  faute(l, x.colonne, message);
+}
 // Les commentaires /* */ (sur plusieurs lignes) et // (en début de ligne ou
 // après un blanc) deviennent des blancs ; un /* jamais fermé est une faute.
 std::vector<Ligne> sans_commentaires(const std::vector<std::string>& lignes);

@@ -81,20 +81,19 @@ void sans_fleche(const Ligne& l, std::size_t i) {
 
 // ignore: (ces modules ne comptent pas dans les contextes) ou consider:
 // (seuls ceux-là comptent) ; les crochets comptent toujours.
-void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
-  const std::string& t = l.texte;
-  const std::size_t debut = i;
-  if (t[i] == '#') ++i;
-  const bool ignore = commence(t, i, "ignore:");
-  i += ignore ? 7 : 9;
+void lis_compte(const Ligne& l, std::size_t debut, std::size_t i, bool ignore, LSysteme& ls,
+                Flux& echo) {
   if (!ls.compte.empty() && ls.considere != !ignore)
     faute(l, debut, "ignore: et consider: ne vont pas ensemble");
   if (ls.compte.empty()) ls.compte.assign(NOMS_MODULES, ignore);
   ls.considere = !ignore;
   std::string liste;
-  for (i = saute_blancs(t, i); i < t.size(); i = saute_blancs(t, i)) {
+  for (Lexeme x = lexeme(l, i); x.sorte != Lex::fin; x = lexeme(l, i)) {
+    i = x.debut;
     const NomModule n = nom_module(l, i);
-    if (i < t.size() && t[i] == '(') faute(l, i, "des noms de modules seuls, sans param\xE8tres");
+    const Lexeme y = lexeme(l, i);
+    if (y.sorte == Lex::par_ouvrante && colle(y, i))
+      faute(l, y, "des noms de modules seuls, sans param\xE8tres");
     ls.compte[n] = !ignore;
     liste += " " + texte_nom(n);
   }
@@ -105,7 +104,7 @@ void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
 
 // Le nombre de paramètres de chaque module de l'axiome doit être celui
 // d'une de ses productions, s'il en a.
-void verifie_axiome(const Ligne& l, const LSysteme& ls) {
+void verifie_axiome(const Ligne& l, std::size_t i, const LSysteme& ls) {
   for (std::size_t k = 0; k < ls.axiome.noms.size(); ++k) {
     bool a_production = false, meme = false;
     for (const Production& p : ls.productions)
@@ -114,7 +113,7 @@ void verifie_axiome(const Ligne& l, const LSysteme& ls) {
         meme = meme || p.arite == ls.axiome.nombres[k];
       }
     if (a_production && !meme)
-      faute(l, saute_blancs(l.texte, l.texte.find(':') + 1),
+      faute(l, lexeme(l, i),
             "le module " + texte_nom(ls.axiome.noms[k]) + " de l'axiome a " +
                 std::to_string(ls.axiome.nombres[k]) +
                 " param\xE8tre(s), aucune de ses productions ce nombre");

@@ -15,10 +15,12 @@ namespace livres {
 // par un énoncé mal écrit ou sans ses deux-points, ou par une directive de
 // la vue, la faute le dit ; sinon rien.
 void sans_fleche(const Ligne& l, std::size_t i);
-// ignore: ou consider:.
-void lis_compte(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo);
+// ignore: (ignore vrai) ou consider:, écrit en debut, ses modules en i.
+void lis_compte(const Ligne& l, std::size_t debut, std::size_t i, bool ignore, LSysteme& ls,
+                Flux& echo);
 // Le nombre de paramètres de chaque module de l'axiome doit être celui
-// d'une de ses productions, s'il en a.
-void verifie_axiome(const Ligne& l, const LSysteme& ls);
+// d'une de ses productions, s'il en a ; la faute est au premier module
+// (ses modules commencent en i).
+void verifie_axiome(const Ligne& l, std::size_t i, const LSysteme& ls);
 
 }  // namespace livres

@@ -10,26 +10,24 @@
 #include "definition/lecteurs.hpp"
 #include "definition/lecture_commune.hpp"
 #include "definition/lecture_enonces.hpp"
+#include "definition/lecture_entete.hpp"
 #include "definition/lecture_modules.hpp"
 #include "definition/vue_lsysteme.hpp"
 
 using namespace livres;
 
-std::string texte_nom(NomModule n) {
-  if (n >= 256) return std::string("@") + static_cast<char>(n - 256);
-  return std::string(1, static_cast<char>(n));
-}
+std::string texte_nom(NomModule n) { return texte_module(n); }
 
 namespace {
 
-// #define NOM expression : la constante, sa valeur à l'écho.
-void lis_define(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo, Flux* avertissements) {
-  const std::string& t = l.texte;
-  std::size_t j = saute_blancs(t, i + 7);
-  const std::size_t debut = j;
-  while (j < t.size() && (lettre_nom(t[j]) || (j > debut && est_chiffre(t[j])))) ++j;
-  if (j == debut || j == i + 7) faute(l, j, "nom de constante attendu");
-  const std::string nom = t.substr(debut, j - debut);
+// #define NOM expression : la constante, sa valeur à l'écho ; son nom suit
+// "#define" (en suite).
+void lis_define(const Ligne& l, std::size_t suite, LSysteme& ls, Flux& echo, Flux* avertissements) {
+  const Lexeme n = lexeme(l, suite, Mode::expression);
+  if (!nom_libre(n.sorte)) faute(l, n, "nom de constante attendu");
+  const std::size_t debut = n.debut;
+  const std::size_t j = apres(n);
+  const std::string nom(n.texte);
   const double v = constante(l, j, ls);
   // Redéfinie, la constante prend sa nouvelle valeur à sa place (une
   // expression lit la première du nom) ; ce qui a été calculé avec
@@ -70,71 +68,88 @@ void lis_une_production(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo,
   echo.car('\n');
 }
 
+// Rien après l'énoncé, à partir de la place i.
+void fin_de_ligne(const Ligne& l, std::size_t i) {
+  const Lexeme x = lexeme(l, i, Mode::expression);
+  if (x.sorte != Lex::fin) faute(l, x, "fin de ligne attendue");
+}
+
+// homomorphism, ses deux-points collés s'il en a, puis rien.
+void ouvre_homomorphisme(const Ligne& l, std::size_t i) {
+  const Lexeme x = lexeme(l, i, Mode::expression);
+  fin_de_ligne(l, x.sorte == Lex::deux_points && colle(x, i) ? apres(x) : i);
+}
+
+// maximum depth: N, dans l'homomorphisme.
+void lis_profondeur(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
+  ls.profondeur_homomorphisme = entier(l, i, ls, "profondeur de l'homomorphisme");
+  if (ls.profondeur_homomorphisme == 0)
+    faute(l, lexeme(l, i, Mode::expression), "profondeur de l'homomorphisme : au moins 1");
+  echo.texte(
+      "Profondeur de l'homomorphisme d\xE9"
+      "finie \xE0 ");
+  echo.entier(ls.profondeur_homomorphisme);
+  echo.car('\n');
+}
+
 // La lecture elle-même ; ses fautes sont levées (FauteLangage).
 void lis(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo, Flux* avertissements) {
   const std::vector<Ligne> lignes = sans_commentaires(brutes);
   enum { avant, dedans, homomorphisme, apres } etat = avant;
   ls.vue.angle1 = 45;
   const Ligne* ligne_axiome = nullptr;
+  std::size_t modules_axiome = 0;
   for (const Ligne& l : lignes) {
-    const std::string& t = l.texte;
-    const std::size_t i = saute_blancs(t, 0);
-    if (i >= t.size()) continue;
+    const Lexeme premier = lexeme(l, 0, Mode::expression);
+    if (premier.sorte == Lex::fin) continue;
     if (etat == apres) {
       lis_vue(l.numero, l.brute, l.texte, ls, echo);
       continue;
     }
-    if (commence(t, i, "#define")) {
-      lis_define(l, i, ls, echo, avertissements);
-    } else if (commence(t, i, "#ignore:") || commence(t, i, "ignore:") ||
-               commence(t, i, "#consider:") || commence(t, i, "consider:")) {
-      lis_compte(l, i, ls, echo);
+    const std::string& t = l.texte;
+    const std::size_t i = premier.debut;
+    const EnonceLu e = enonce(l, i);
+    if (e.sorte == Enonce::define) {
+      lis_define(l, e.suite, ls, echo, avertissements);
+    } else if (e.sorte == Enonce::ignore || e.sorte == Enonce::consider) {
+      lis_compte(l, e.debut, e.suite, e.sorte == Enonce::ignore, ls, echo);
     } else if (etat == avant) {
-      if (!commence(t, i, "lsystem:")) faute(l, i, "'lsystem:' attendu");
-      ls.etiquette = sans_blancs_autour(std::string_view(t).substr(i + 8));
+      if (e.sorte != Enonce::lsystem) faute(l, i, "'lsystem:' attendu");
+      ls.etiquette = sans_blancs_autour(std::string_view(t).substr(e.suite));
       echo.texte("L-syst\xE8me ");
       echo.saisie(ls.etiquette);
       echo.car('\n');
       etat = dedans;
-    } else if (commence(t, i, "seed:")) {
-      ls.vue.nature.graine = entier(l, i + 5, ls, "graine");
+    } else if (e.sorte == Enonce::seed) {
+      ls.vue.nature.graine = entier(l, e.suite, ls, "graine");
       echo.texte(
           "Graine du hasard d\xE9"
           "finie \xE0 ");
       echo.entier(*ls.vue.nature.graine);
       echo.car('\n');
-    } else if (commence(t, i, "derivation length:")) {
-      ls.longueur = entier(l, i + 18, ls, "longueur de d\xE9rivation");
+    } else if (e.sorte == Enonce::longueur) {
+      ls.longueur = entier(l, e.suite, ls, "longueur de d\xE9rivation");
       echo.texte("Niveau de recurrence defini \xE0 ");
       echo.entier(ls.longueur);
       echo.car('\n');
-    } else if (commence(t, i, "axiom:")) {
-      lis_axiome(l, i + 6, ls);
+    } else if (e.sorte == Enonce::axiome) {
+      lis_axiome(l, e.suite, ls);
       ligne_axiome = &l;
+      modules_axiome = e.suite;
       echo.texte("inscription de l'axiome ");
-      echo.saisie(resserre(std::string_view(t).substr(i + 6)));
+      echo.saisie(resserre(std::string_view(t).substr(e.suite)));
       echo.car('\n');
-    } else if (commence(t, i, "homomorphism") && etat == dedans) {
-      std::size_t j = i + 12;
-      if (j < t.size() && t[j] == ':') ++j;
-      if (saute_blancs(t, j) < t.size()) faute(l, saute_blancs(t, j), "fin de ligne attendue");
+    } else if (e.sorte == Enonce::homomorphisme && etat == dedans) {
+      ouvre_homomorphisme(l, e.suite);
       echo.texte("Homomorphisme\n");
       etat = homomorphisme;
-    } else if (commence(t, i, "decomposition")) {
+    } else if (e.sorte == Enonce::decomposition) {
       faute(l, i, "decomposition : cette section n'est pas lue par Brolix");
-    } else if (commence(t, i, "maximum depth:")) {
+    } else if (e.sorte == Enonce::profondeur) {
       if (etat != homomorphisme) faute(l, i, "maximum depth: ne vaut que dans l'homomorphisme");
-      ls.profondeur_homomorphisme = entier(l, i + 14, ls, "profondeur de l'homomorphisme");
-      if (ls.profondeur_homomorphisme == 0)
-        faute(l, saute_blancs(t, i + 14), "profondeur de l'homomorphisme : au moins 1");
-      echo.texte(
-          "Profondeur de l'homomorphisme d\xE9"
-          "finie \xE0 ");
-      echo.entier(ls.profondeur_homomorphisme);
-      echo.car('\n');
-    } else if (commence(t, i, "endlsystem")) {
-      if (saute_blancs(t, i + 10) < t.size())
-        faute(l, saute_blancs(t, i + 10), "fin de ligne attendue");
+      lis_profondeur(l, e.suite, ls, echo);
+    } else if (e.sorte == Enonce::fin) {
+      fin_de_ligne(l, e.suite);
       etat = apres;
     } else {
       // Tout autre énoncé du bloc est une production ; sans flèche, la
@@ -144,7 +159,7 @@ void lis(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo, Flux*
   }
   if (etat == avant) echec("Fichier sans 'lsystem:'\n");
   if (etat == dedans || etat == homomorphisme) echec("Fichier sans 'endlsystem'\n");
-  if (ligne_axiome) verifie_axiome(*ligne_axiome, ls);
+  if (ligne_axiome) verifie_axiome(*ligne_axiome, modules_axiome, ls);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ namespace livres {
 double constante(const Ligne& l, std::size_t i, const LSysteme& ls);
 // Un nombre entier de 0 à 4294967295 ; refus sinon.
 std::uint32_t entier(const Ligne& l, std::size_t i, const LSysteme& ls, const char* quoi);
-// Le nom d'un module à la colonne i : un octet, ou "@" et un octet.
+// Le nom d'un module à la colonne i : un octet, "@" et un octet, ou "@" et
+// deux lettres de l'alphabet (@Gs).
 NomModule nom_module(const Ligne& l, std::size_t& i);
 // L'axiome : des modules aux paramètres constants.
 void lis_axiome(const Ligne& l, std::size_t i, LSysteme& ls);

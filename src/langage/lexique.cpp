@@ -122,8 +122,10 @@ Brut expression(std::string_view s, std::size_t i) {
 }
 
 Brut modules(std::string_view s, std::size_t i) {
-  if (commence(s, i, "-->")) return {Lex::fleche, 3};
-  if (commence(s, i, "->")) return {Lex::fleche_courte, 2};
+  // Les flèches, regardées seulement devant un '-' : la lecture des livres
+  // passe ici à chaque module.
+  if (s[i] == '-' && commence(s, i, "-->")) return {Lex::fleche, 3};
+  if (s[i] == '-' && commence(s, i, "->")) return {Lex::fleche_courte, 2};
   switch (s[i]) {
     case '(': return {Lex::par_ouvrante, 1};
     case ')': return {Lex::par_fermante, 1};

@@ -1,0 +1,21 @@
+#include "definition/faute_ligne.hpp"
+
+#include "base/erreur.hpp"
+
+Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                    const Texte& message, const Texte& suite) {
+  Texte t("Ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : ");
+  t.ajoute(message);
+  t += '\n';
+  t += Saisie{brute};
+  t += '\n';
+  t.repere(colonne);
+  t += "^\n";
+  t.ajoute(suite);
+  return t;
+}
+
+void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                 const Texte& message, const Texte& suite) {
+  echec(message_ligne(numero, brute, colonne, message, suite));
+}

@@ -1,0 +1,27 @@
+// faute_ligne : le texte d'une faute (ou d'un avertissement) sur une ligne
+// du fichier de définition, et l'arrêt de la course sur elle ; les fautes
+// du langage et de la lecture de la notation des livres (FauteLangage)
+// deviennent texte ici et nulle part ailleurs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "base/texte.hpp"
+#include "langage/faute.hpp"
+
+// Le texte d'une faute (ou d'un avertissement) sur une ligne : « Ligne N,
+// colonne C : message », la ligne telle qu'écrite (une saisie) et un repère
+// sous la colonne (à partir de 0, les tabulations gardées), puis suite.
+Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                    const Texte& message, const Texte& suite = {});
+// Arrêt sur la faute d'une ligne, ce texte pour message.
+[[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
+                              const Texte& message, const Texte& suite = {});
+
+// Arrêt sur une faute du langage ou de la lecture de la notation des
+// livres, brute étant la ligne de sa position : le seul endroit où elle
+// devient texte (comme faute_ligne).
+[[noreturn]] inline void faute_lue(const FauteLangage& f, const std::string& brute) {
+  faute_ligne(f.position.ligne, brute, f.position.colonne, f.message);
+}
