@@ -32,8 +32,8 @@ Faute faute(const std::string& texte) {
   Expression e;
   try {
     e.lis(texte, 0, portee);
-  } catch (const FauteLangage& f) {
-    return {f.position.colonne, f.message};
+  } catch (const Echec& f) {
+    return {f.position.colonne, f.lignes};
   }
   return {999, "(acceptée)"};
 }

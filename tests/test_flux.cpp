@@ -196,3 +196,22 @@ TEST(Flux, FinitLigne) {
                   }),
             "Motif F => F");
 }
+
+// La seule erreur : un arrêt s'écrit tel quel ; une faute à sa place
+// qu'aucun lecteur n'a mise en texte garde sa place et son message.
+TEST(Erreur, ArretEtFauteASaPlace) {
+  struct Cas {
+    Echec e;
+    const char* attendu;
+  } cas[] = {
+      {Echec(Texte("erreur de pile\n")), "erreur de pile\n"},
+      {Echec("boucle sans fin", {3, 4}, Echec::execution),
+       "Ligne 3, colonne 5 : boucle sans fin\n"},
+  };
+  for (const Cas& c : cas) {
+    Flux console;
+    const std::string s = ecrit(
+        64, [&](Flux& erreurs) { ecris_arret(console, erreurs, std::make_exception_ptr(c.e)); });
+    EXPECT_EQ(s, c.attendu);
+  }
+}

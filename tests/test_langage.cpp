@@ -216,8 +216,8 @@ TEST(Machine, FautesALExecution) {
     try {
       execute(p, e);
       ADD_FAILURE() << c.source << " : aucune faute";
-    } catch (const FauteLangage& f) {
-      EXPECT_EQ(f.message, c.message) << c.source;
+    } catch (const Echec& f) {
+      EXPECT_EQ(f.lignes, c.message) << c.source;
       EXPECT_EQ(f.position.ligne, c.ligne) << c.source;
       EXPECT_EQ(f.position.colonne, c.colonne) << c.source;
     }
@@ -256,8 +256,8 @@ TEST(Compilateur, Fautes) {
     try {
       compile(c.source);
       ADD_FAILURE() << c.source << " : accepté";
-    } catch (const FauteLangage& f) {
-      EXPECT_EQ(f.message, c.message) << c.source;
+    } catch (const Echec& f) {
+      EXPECT_EQ(f.lignes, c.message) << c.source;
       EXPECT_EQ(f.position.ligne, c.ligne) << c.source;
       EXPECT_EQ(f.position.colonne, c.colonne) << c.source;
     }
@@ -268,7 +268,7 @@ TEST(Compilateur, Fautes) {
   try {
     compile(t);
     ADD_FAILURE() << "accept\xE9";
-  } catch (const FauteLangage& f) {
+  } catch (const Echec& f) {
     EXPECT_EQ(f.position.colonne, IMBRICATION_MAX);
   }
 }

@@ -38,7 +38,19 @@ void ecris_arret(Flux& console, Flux& erreurs, std::exception_ptr e) {
   try {
     std::rethrow_exception(std::move(e));
   } catch (const Echec& x) {
+    if (x.sorte != Echec::arret) {
+      // Une faute à sa place qu'aucun lecteur n'a mise en texte : sa place
+      // et son message, sans la ligne.
+      console.finit_ligne();
+      console.vide();
+      erreurs.texte("Ligne ");
+      erreurs.entier(x.position.ligne);
+      erreurs.texte(", colonne ");
+      erreurs.entier(x.position.colonne + 1);
+      erreurs.texte(" : ");
+    }
     ecris_erreur(console, erreurs, x.lignes, x.saisies);
+    if (x.sorte != Echec::arret) ecris_erreur(console, erreurs, "\n");
   } catch (const std::bad_alloc&) {
     ecris_erreur(console, erreurs, MESSAGE_ALLOCATION);
   } catch (const std::length_error&) {

@@ -37,7 +37,7 @@ class Expression {
   // Lit l'expression qui commence à texte[debut] et s'arrête devant le
   // premier lexème qui ne peut la continuer (virgule, parenthèse fermante
   // de trop, deux-points, fin) ; rend la position de ce lexème. Lève
-  // FauteLangage (colonnes comptées depuis le début de texte, qui est la
+  // Echec (colonnes comptées depuis le début de texte, qui est la
   // ligne numéro ligne), aussi au-delà de IMBRICATION_MAX niveaux. Avec
   // BROLIX_LISTING=1 dans l'environnement, le listing du programme va à la
   // sortie d'erreur.

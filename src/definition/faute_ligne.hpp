@@ -1,14 +1,14 @@
 // faute_ligne : le texte d'une faute (ou d'un avertissement) sur une ligne
 // du fichier de définition, et l'arrêt de la course sur elle ; les fautes
-// du langage et de la lecture de la notation des livres (FauteLangage)
+// du langage et de la lecture de la notation des livres (Echec à sa place)
 // deviennent texte ici et nulle part ailleurs.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "base/erreur.hpp"
 #include "base/texte.hpp"
-#include "langage/faute.hpp"
 
 // Le texte d'une faute (ou d'un avertissement) sur une ligne : « Ligne N,
 // colonne C : message », la ligne telle qu'écrite (une saisie) et un repère
@@ -22,6 +22,6 @@ Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t 
 // Arrêt sur une faute du langage ou de la lecture de la notation des
 // livres, brute étant la ligne de sa position : le seul endroit où elle
 // devient texte (comme faute_ligne).
-[[noreturn]] inline void faute_lue(const FauteLangage& f, const std::string& brute) {
-  faute_ligne(f.position.ligne, brute, f.position.colonne, f.message);
+[[noreturn]] inline void faute_lue(const Echec& f, const std::string& brute) {
+  faute_ligne(f.position.ligne, brute, f.position.colonne, f.lignes);
 }

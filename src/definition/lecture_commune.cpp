@@ -17,7 +17,7 @@ Lexeme lexeme(const Ligne& l, std::size_t i, Mode mode) {
 bool blanc(char c) { return c == ' ' || c == '\t'; }
 
 void faute(const Ligne& l, std::size_t colonne, const std::string& message) {
-  throw FauteLangage{message, {l.numero, static_cast<std::uint32_t>(colonne)}};
+  throw Echec(message, {l.numero, static_cast<std::uint32_t>(colonne)});
 }
 
 // Les commentaires /* */ (sur plusieurs lignes) et // (en début de ligne ou
@@ -90,9 +90,9 @@ void deux_points_attendus(std::uint32_t numero, const std::string& t, std::size_
                           const std::string& mot) {
   const std::size_t k = saute_blancs(t, fin);
   if (k < t.size() && (t[k] == ';' || t[k] == '='))
-    throw FauteLangage{"':' attendu apr\xE8s " + mot + ", pas '" + t[k] + "'",
-                       {numero, static_cast<std::uint32_t>(k)}};
-  throw FauteLangage{"':' attendu apr\xE8s " + mot, {numero, static_cast<std::uint32_t>(fin)}};
+    throw Echec("':' attendu apr\xE8s " + mot + ", pas '" + t[k] + "'",
+                {numero, static_cast<std::uint32_t>(k)});
+  throw Echec("':' attendu apr\xE8s " + mot, {numero, static_cast<std::uint32_t>(fin)});
 }
 
 std::string resserre(std::string_view s) {

@@ -1,7 +1,7 @@
 // lecture_commune : ce que partagent les modules de la lecture de la
 // notation des livres (lecture_modules, lecture_enonces, lecture_lsysteme) :
 // les lignes sans commentaires, les blancs, les mots, et la faute d'une
-// ligne, levée comme FauteLangage (langage/faute) et mise en texte en un
+// ligne, levée comme Echec (base/erreur) et mise en texte en un
 // seul endroit (faute_lue, definition/lecteurs).
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "langage/faute.hpp"
+#include "base/erreur.hpp"
 #include "langage/lexique.hpp"
 
 namespace livres {

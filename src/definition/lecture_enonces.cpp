@@ -139,8 +139,8 @@ void lsystem_mal_ecrit(std::uint32_t numero, const std::string& t, std::size_t i
   if (propre.size() < 2 || propre[1] == ' ' || analyze_clef(mot) != 255) return;
   const std::string ecrit = t.substr(i, fin - i);
   if (p.distance > 0)
-    throw FauteLangage{ecrit + " : mot inconnu ; voulez-vous dire lsystem: ?",
-                       {numero, static_cast<std::uint32_t>(i)}};
+    throw Echec(ecrit + " : mot inconnu ; voulez-vous dire lsystem: ?",
+                {numero, static_cast<std::uint32_t>(i)});
   deux_points_attendus(numero, t, fin, "lsystem");
 }
 
@@ -155,7 +155,8 @@ Detecteur::Verdict Detecteur::voit(const std::string& ligne) {
   ++lignes_;
   try {
     return decide(t);
-  } catch (const FauteLangage& f) {
+  } catch (const Echec& f) {
+    if (f.sorte == Echec::arret) throw;
     faute_lue(f, t);
   }
 }

@@ -92,7 +92,7 @@ void lis_profondeur(const Ligne& l, std::size_t i, LSysteme& ls, Flux& echo) {
   echo.car('\n');
 }
 
-// La lecture elle-même ; ses fautes sont levées (FauteLangage).
+// La lecture elle-même ; ses fautes sont levées (Echec).
 void lis(const std::vector<std::string>& brutes, LSysteme& ls, Flux& echo, Flux* avertissements) {
   const std::vector<Ligne> lignes = sans_commentaires(brutes);
   enum { avant, dedans, homomorphisme, apres } etat = avant;
@@ -168,7 +168,8 @@ void lis_lsysteme(const std::vector<std::string>& brutes, LSysteme& ls, Flux& ec
                   Flux* avertissements) {
   try {
     lis(brutes, ls, echo, avertissements);
-  } catch (const FauteLangage& f) {
+  } catch (const Echec& f) {
+    if (f.sorte == Echec::arret) throw;
     faute_lue(f, sans_fin(brutes[f.position.ligne - 1]));
   }
 }

@@ -67,9 +67,9 @@ void parametres(const Ligne& l, std::size_t& i, const Portee& p, ModuleEcrit& m)
     Expression e;
     try {
       i = e.lis(l.texte, i, p, l.numero);
-    } catch (const FauteLangage& f) {
+    } catch (const Echec& f) {
       // Au bout de la ligne, c'est la parenthèse qui manque.
-      if (f.position.colonne >= l.texte.size())
+      if (f.sorte != Echec::arret && f.position.colonne >= l.texte.size())
         faute(l, ouverte,
               "parenth\xE8se jamais ferm\xE9"
               "e");

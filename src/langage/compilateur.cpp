@@ -6,22 +6,20 @@
 
 namespace langage_interne {
 
-void faute(const Lexeme& l, const char* message) {
-  throw FauteLangage{message, {l.ligne, l.colonne}};
-}
+void faute(const Lexeme& l, const char* message) { throw Echec(message, {l.ligne, l.colonne}); }
 void faute(const Lexeme& l, const std::string& message) {
-  throw FauteLangage{message, {l.ligne, l.colonne}};
+  throw Echec(message, {l.ligne, l.colonne});
 }
 void faute_a(const Lexeme& l, std::uint32_t decalage, const char* message) {
-  throw FauteLangage{message, {l.ligne, l.colonne + decalage}};
+  throw Echec(message, {l.ligne, l.colonne + decalage});
 }
 
 void Lecteur::trop_imbrique(Position p) {
-  throw FauteLangage{
+  throw Echec(
       "expression trop imbriqu\xE9"
       "e (plus de " +
           std::to_string(IMBRICATION_MAX) + " niveaux)",
-      p};
+      p);
 }
 
 std::uint32_t Lecteur::emet(Op op, Position ou, std::uint32_t n, double v, std::uint8_t a) {
@@ -53,10 +51,10 @@ std::uint32_t Lecteur::concatene(std::uint32_t a, std::uint32_t b) {
 // lexème quelle que soit la lecture.
 void Lecteur::empile_virtuel(Position ou) {
   if (++virtuel_ > static_cast<int>(PILE_MAX))
-    throw FauteLangage{
+    throw Echec(
         "expression trop imbriqu\xE9"
         "e",
-        ou};
+        ou);
 }
 
 void Lecteur::charge(Desc& d) {
@@ -134,7 +132,7 @@ void Lecteur::acheve() {
     if (h > haut) haut = h;
     atteint = k.op != Op::SAUT;
     if (r.drapeaux & SAUTE) {
-      if (k.n > n) throw FauteLangage{"saut hors du programme", p_.positions[i]};
+      if (k.n > n) throw Echec("saut hors du programme", p_.positions[i]);
       if (a_la_cible[k.n] < 0) a_la_cible[k.n] = h;
     }
   }

@@ -58,10 +58,10 @@ struct Dialecte {
 
 // Lit l'expression qui commence à source[debut] et s'arrête devant le
 // premier lexème qui ne peut la continuer ; rend la position de ce lexème
-// (ou la fin). La source commence à la ligne donnée. Lève FauteLangage
+// (ou la fin). La source commence à la ligne donnée. Lève Echec
 // (colonnes comptées depuis le début de la ligne du lexème).
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
                                Programme& p, Dialecte g = {}, std::uint32_t ligne = 1);
 
-// Lit des énoncés jusqu'à la fin de la source. Lève FauteLangage.
+// Lit des énoncés jusqu'à la fin de la source. Lève Echec.
 void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Dialecte g = {});

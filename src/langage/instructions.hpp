@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "langage/faute.hpp"
+#include "base/erreur.hpp"
 
 // Les sortes d'opérande.
 enum class Operande : std::uint8_t {

@@ -10,8 +10,7 @@ namespace {
 
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Programme& p, std::size_t i,
                                                   const std::string& message) {
-  throw FauteLangage{message, i < p.positions.size() ? p.positions[i] : Position{},
-                     FauteLangage::execution};
+  throw Echec(message, i < p.positions.size() ? p.positions[i] : Position{}, Echec::execution);
 }
 
 [[noreturn, gnu::cold, gnu::noinline]] void hors_tableau(const Programme& p, std::size_t i,

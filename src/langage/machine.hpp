@@ -35,7 +35,7 @@ struct Etat {
 };
 
 // La valeur au sommet de la pile à la fin (0 si la pile est vide). Lève
-// FauteLangage (indice hors du tableau, boucle sans fin).
+// Echec (indice hors du tableau, boucle sans fin).
 double execute(const Programme& p, Etat& e);
 
 // Les opérations que la lecture plie : la même opération sur les mêmes
