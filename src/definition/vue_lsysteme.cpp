@@ -78,38 +78,30 @@ void range_vecteur(const Directive& d, const Dir& v, Vue& c, Flux& echo) {
 }
 
 // Les lecteurs des directives remplissent une Config : la vue y passe, et
-// en revient, par les champs qu'ils lisent.
+// en revient, par les champs qu'ils lisent (les mêmes noms des deux côtés).
+template <class De, class Vers>
+void copie_vue(const De& d, Vers& v) {
+  v.origine = d.origine;
+  v.direction = d.direction;
+  v.normale = d.normale;
+  v.qualite = d.qualite;
+  v.diametre = d.diametre;
+  v.angle1 = d.angle1;
+  v.dilatation = d.dilatation;
+  v.nature.graine = d.nature.graine;
+  v.nature.hasard_angle = d.nature.hasard_angle;
+  v.nature.hasard_pas = d.nature.hasard_pas;
+  v.nature.tropisme = d.nature.tropisme;
+  v.maillage = d.maillage;
+}
+
 Config en_config(const Vue& v) {
   Config c;
-  c.origine = v.origine;
-  c.direction = v.direction;
-  c.normale = v.normale;
-  c.qualite = v.qualite;
-  c.diametre = v.diametre;
-  c.angle1 = v.angle1;
-  c.dilatation = v.dilatation;
-  c.nature.graine = v.nature.graine;
-  c.nature.hasard_angle = v.nature.hasard_angle;
-  c.nature.hasard_pas = v.nature.hasard_pas;
-  c.nature.tropisme = v.nature.tropisme;
-  c.maillage = v.maillage;
+  copie_vue(v, c);
   return c;
 }
 
-void depuis_config(const Config& c, Vue& v) {
-  v.origine = c.origine;
-  v.direction = c.direction;
-  v.normale = c.normale;
-  v.qualite = c.qualite;
-  v.diametre = c.diametre;
-  v.angle1 = c.angle1;
-  v.dilatation = c.dilatation;
-  v.nature.graine = c.nature.graine;
-  v.nature.hasard_angle = c.nature.hasard_angle;
-  v.nature.hasard_pas = c.nature.hasard_pas;
-  v.nature.tropisme = c.nature.tropisme;
-  v.maillage = c.maillage;
-}
+void depuis_config(const Config& c, Vue& v) { copie_vue(c, v); }
 
 }  // namespace
 
