@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test-rapide test bench avant-apres render bosquet foret galerie npm apercu clean
+.PHONY: all build run check test-rapide test bench avant-apres cpfg render bosquet foret galerie npm apercu clean
 
 all: build
 
@@ -43,6 +43,12 @@ npm:
 # Mesures de vitesse et de mémoire (hors tests).
 bench: build
 	./bench/lance.sh $(BUILD)
+
+# Les modèles cpfg passés sans retouche, par leur propre ligne de commande :
+# make cpfg [CPFG=dossier des modèles]
+CPFG ?= ../shared/cpfg
+cpfg: build
+	python3 tests/cpfg/conformite.py $(BUILD)/Brolix $(CPFG)
 
 # Un autre programme face à celui-ci, courses alternées, mêmes octets vérifiés :
 # make avant-apres AVANT=/chemin/vers/Brolix [CHARGES="honda-20:1 hogeweg-55:tous"]
