@@ -39,18 +39,12 @@ std::string tete(Pos coin_max, Pos coin_min, Pos origine) {
   const double echelle = e > 0 ? 1.0 / e : 1.0;
   std::string t =
       "{\"asset\":{\"version\":\"2.0\",\"generator\":\"Brolix\"},\"scene\":0,"
-      "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":[";
-  for (int c = 0; c < 3; ++c) {
-    if (c) t += ',';
-    nombre(t, echelle);
-  }
-  t += "],\"translation\":[";
-  nombre(t, origine.x);
-  t += ',';
-  nombre(t, origine.y);
-  t += ',';
-  nombre(t, origine.z);
-  t += ']';
+      "\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"Arbre\",\"scale\":";
+  const double echelles[3] = {echelle, echelle, echelle};
+  const double translation[3] = {origine.x, origine.y, origine.z};
+  json::liste(t, echelles, 3);
+  t += ",\"translation\":";
+  json::liste(t, translation, 3);
   return t;
 }
 
