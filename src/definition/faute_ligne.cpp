@@ -19,3 +19,22 @@ void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t col
                  const Texte& message, const Texte& suite) {
   echec(message_ligne(numero, brute, colonne, message, suite));
 }
+
+Texte message_fichier(const std::string& fichier, std::uint32_t numero, const std::string& brute,
+                      std::size_t colonne, const Texte& message) {
+  Texte t;
+  t += Saisie{fichier};
+  t += ", ligne " + std::to_string(numero) + ", colonne " + std::to_string(colonne + 1) + " : ";
+  t.ajoute(message);
+  t += '\n';
+  t += Saisie{brute};
+  t += '\n';
+  t.repere(colonne);
+  t += "^\n";
+  return t;
+}
+
+void faute_fichier(const std::string& fichier, std::uint32_t numero, const std::string& brute,
+                   std::size_t colonne, const Texte& message) {
+  echec(message_fichier(fichier, numero, brute, colonne, message));
+}

@@ -15,6 +15,15 @@
 // sous la colonne (à partir de 0, les tabulations gardées), puis suite.
 Texte message_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
                     const Texte& message, const Texte& suite = {});
+// La même chose dans un fichier que nomme la faute (un modèle cpfg en lit
+// plusieurs, et le préprocesseur dit de quel fichier vient chaque ligne) :
+// « fichier, ligne N, colonne C : message », la ligne, le repère.
+Texte message_fichier(const std::string& fichier, std::uint32_t numero, const std::string& brute,
+                      std::size_t colonne, const Texte& message);
+[[noreturn]] void faute_fichier(const std::string& fichier, std::uint32_t numero,
+                                const std::string& brute, std::size_t colonne,
+                                const Texte& message);
+
 // Arrêt sur la faute d'une ligne, ce texte pour message.
 [[noreturn]] void faute_ligne(std::uint32_t numero, const std::string& brute, std::size_t colonne,
                               const Texte& message, const Texte& suite = {});

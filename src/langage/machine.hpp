@@ -13,9 +13,22 @@
 #include <cstdint>
 #include <string>
 
+#include "base/hasard48.hpp"
 #include "langage/instructions.hpp"
 
 class Flux;
+
+// Ce que l'hôte d'une exécution donne aux fonctions qui lisent ses fichiers
+// (func, curveX, curveY, curveZ, curveGAL des modèles cpfg) et où vont les
+// avertissements de l'exécution (division par zéro...). Nulles, ces
+// fonctions valent 0.
+struct Hote {
+  const void* donnees = nullptr;
+  double (*fonction)(const void* donnees, double id, double x) = nullptr;
+  // axe : 0 X, 1 Y, 2 Z, 3 la longueur de la courbe (t ignoré).
+  double (*courbe)(const void* donnees, int axe, double id, double t) = nullptr;
+  Flux* avertissements = nullptr;
+};
 
 inline constexpr std::size_t PILE_MAX = 64;
 inline constexpr std::size_t LOCALES_MAX = 256;
@@ -32,6 +45,10 @@ struct Etat {
   double* globales = nullptr;
   double* locales = nullptr;
   Flux* sortie = nullptr;
+  // Les modèles cpfg : ran, nran, bran et srand tirent de ce générateur
+  // (nul : du lieu et du rang), et l'hôte de leurs fonctions.
+  Hasard48* hasard48 = nullptr;
+  const Hote* hote = nullptr;
 };
 
 // La valeur au sommet de la pile à la fin (0 si la pile est vide). Lève
