@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -201,5 +202,66 @@ const char* lis_boite(CurseurVue& c, VueCpfg& vue) {
       return "deux nombres s\xE9par\xE9s par une virgule sont attendus";
   }
   vue.boite = std::array<Pos, 2>{Pos{v[0][0], v[1][0], v[2][0]}, Pos{v[0][1], v[1][1], v[2][1]}};
+  return nullptr;
+}
+
+// Les fichiers : function: et curve: (fichier [n]), contour: (id fichier).
+const char* lis_fonction(CurseurVue& c, VueCpfg& v) {
+  const std::string nom(lis_mot(c));
+  std::int32_t n = 0;
+  if (nom.empty()) return "le nom du fichier est attendu";
+  if (!au_bout(c) && (!lis_entier(c, n) || n < 0))
+    return "un nombre d'\xE9"
+           "chantillons est attendu";
+  v.fonctions.emplace_back(nom, static_cast<std::uint32_t>(n));
+  return nullptr;
+}
+// Le jeu remplace les fonctions lues jusque-là.
+const char* lis_jeu_de_fonctions(CurseurVue& c, VueCpfg& v) {
+  const std::string_view nom = lis_mot(c);
+  if (nom.empty()) return "le nom du fichier est attendu";
+  v.jeu_de_fonctions = std::string(nom);
+  v.fonctions.clear();
+  return nullptr;
+}
+const char* lis_courbe(CurseurVue& c, VueCpfg& v) {
+  const std::string nom(lis_mot(c));
+  std::int32_t n = 100;
+  if (nom.empty()) return "le nom du fichier est attendu";
+  if (!au_bout(c) && (!lis_entier(c, n) || n < 1))
+    return "un nombre d'\xE9"
+           "chantillons est attendu";
+  v.courbes.emplace_back(nom, static_cast<std::uint32_t>(n));
+  return nullptr;
+}
+const char* lis_contour(CurseurVue& c, VueCpfg& v) {
+  std::int32_t id;
+  if (!lis_entier(c, id)) return "l'identifiant entier est attendu";
+  const std::string_view nom = lis_mot(c);
+  if (nom.empty()) return "le nom du fichier est attendu";
+  v.contours.emplace_back(id, std::string(nom));
+  return nullptr;
+}
+// La ligne telle qu'écrite, sans ses blancs de tête et de queue.
+const char* lis_texture(CurseurVue& c, VueCpfg& v) {
+  saute(c);
+  std::string_view t = std::string_view(c.ligne).substr(c.pos);
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+  if (t.empty()) return "F: fichier est attendu";
+  v.textures.emplace_back(t);
+  return nullptr;
+}
+// Des noms séparés par des blancs, des virgules ou des points-virgules.
+const char* lis_scenes_de_fond(CurseurVue& c, VueCpfg& v) {
+  std::vector<std::string> noms;
+  for (saute(c, " \t,;"); c.pos < c.ligne.size(); saute(c, " \t,;")) {
+    const std::size_t debut = c.pos;
+    while (c.pos < c.ligne.size() &&
+           std::string_view(" \t,;").find(c.ligne[c.pos]) == std::string_view::npos)
+      ++c.pos;
+    noms.push_back(c.ligne.substr(debut, c.pos - debut));
+  }
+  if (noms.empty()) return "le nom du fichier est attendu";
+  v.scenes_de_fond = std::move(noms);
   return nullptr;
 }

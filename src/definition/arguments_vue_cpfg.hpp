@@ -1,7 +1,8 @@
 // arguments_vue_cpfg : les arguments d'une commande de la vue cpfg (.v), lus
 // comme cpfg les lit (sscanf : les blancs sautés devant un nombre, la suite
 // de la ligne après le dernier argument ignorée), et les commandes à
-// plusieurs parties : light:, tropism: et torque:, surface:, box:.
+// plusieurs parties : light:, tropism: et torque:, surface:, box:, et celles
+// qui nomment des fichiers.
 //
 // Chaque lecteur rend nul s'il a tout lu, sinon ce qui était attendu (un
 // texte de Brolix) ; le curseur est alors sur l'argument fautif, la colonne
@@ -56,3 +57,14 @@ const char* lis_tropisme(CurseurVue& c, VueCpfg& vue, bool couple);
 const char* lis_surface(CurseurVue& c, VueCpfg& vue);
 // box: x: a,b y: c,d z: e,f.
 const char* lis_boite(CurseurVue& c, VueCpfg& vue);
+
+// Les fichiers : function: et curve: fichier [n] (n : 0 et 100 sans lui),
+// function set: fichier (qui remplace les fonctions lues avant), contour:
+// id fichier, texture: (la ligne gardée), background scene: (des noms
+// séparés par des blancs, des virgules ou des points-virgules).
+const char* lis_fonction(CurseurVue& c, VueCpfg& vue);
+const char* lis_jeu_de_fonctions(CurseurVue& c, VueCpfg& vue);
+const char* lis_courbe(CurseurVue& c, VueCpfg& vue);
+const char* lis_contour(CurseurVue& c, VueCpfg& vue);
+const char* lis_texture(CurseurVue& c, VueCpfg& vue);
+const char* lis_scenes_de_fond(CurseurVue& c, VueCpfg& vue);

@@ -174,66 +174,6 @@ const char* mode_ombre(CurseurVue& c, VueCpfg& v) {
   return nullptr;
 }
 
-// Les fichiers : function: et curve: (fichier [n]), contour: (id fichier).
-const char* fonction(CurseurVue& c, VueCpfg& v) {
-  const std::string nom(lis_mot(c));
-  std::int32_t n = 0;
-  if (nom.empty()) return "le nom du fichier est attendu";
-  if (!au_bout(c) && (!lis_entier(c, n) || n < 0))
-    return "un nombre d'\xE9"
-           "chantillons est attendu";
-  v.fonctions.emplace_back(nom, static_cast<std::uint32_t>(n));
-  return nullptr;
-}
-// Le jeu remplace les fonctions lues jusque-là.
-const char* jeu_de_fonctions(CurseurVue& c, VueCpfg& v) {
-  const std::string_view nom = lis_mot(c);
-  if (nom.empty()) return "le nom du fichier est attendu";
-  v.jeu_de_fonctions = std::string(nom);
-  v.fonctions.clear();
-  return nullptr;
-}
-const char* courbe(CurseurVue& c, VueCpfg& v) {
-  const std::string nom(lis_mot(c));
-  std::int32_t n = 100;
-  if (nom.empty()) return "le nom du fichier est attendu";
-  if (!au_bout(c) && (!lis_entier(c, n) || n < 1))
-    return "un nombre d'\xE9"
-           "chantillons est attendu";
-  v.courbes.emplace_back(nom, static_cast<std::uint32_t>(n));
-  return nullptr;
-}
-const char* contour(CurseurVue& c, VueCpfg& v) {
-  std::int32_t id;
-  if (!lis_entier(c, id)) return "l'identifiant entier est attendu";
-  const std::string_view nom = lis_mot(c);
-  if (nom.empty()) return "le nom du fichier est attendu";
-  v.contours.emplace_back(id, std::string(nom));
-  return nullptr;
-}
-// La ligne telle qu'écrite, sans ses blancs de tête et de queue.
-const char* texture(CurseurVue& c, VueCpfg& v) {
-  saute(c);
-  std::string_view t = std::string_view(c.ligne).substr(c.pos);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  if (t.empty()) return "F: fichier est attendu";
-  v.textures.emplace_back(t);
-  return nullptr;
-}
-// Des noms séparés par des blancs, des virgules ou des points-virgules.
-const char* scenes_de_fond(CurseurVue& c, VueCpfg& v) {
-  std::vector<std::string> noms;
-  for (saute(c, " \t,;"); c.pos < c.ligne.size(); saute(c, " \t,;")) {
-    const std::size_t debut = c.pos;
-    while (c.pos < c.ligne.size() &&
-           std::string_view(" \t,;").find(c.ligne[c.pos]) == std::string_view::npos)
-      ++c.pos;
-    noms.push_back(c.ligne.substr(debut, c.pos - debut));
-  }
-  if (noms.empty()) return "le nom du fichier est attendu";
-  v.scenes_de_fond = std::move(noms);
-  return nullptr;
-}
 const char* environnement(CurseurVue& c, VueCpfg& v) {
   v.environnement_avant = lis_mot(c) == "before";
   return nullptr;
@@ -281,13 +221,13 @@ constexpr Commande COMMANDES[] = {
     {"polygonization level:", polygonisation},
     {"twist of cylinders:", drapeau<&VueCpfg::torsion_cylindres>},
     // Les fichiers.
-    {"contour:", contour},
+    {"contour:", lis_contour},
     {"surface:", lis_surface},
-    {"function:", fonction},
-    {"function set:", jeu_de_fonctions},
-    {"curve:", courbe},
-    {"texture:", texture},
-    {"background scene:", scenes_de_fond},
+    {"function:", lis_fonction},
+    {"function set:", lis_jeu_de_fonctions},
+    {"curve:", lis_courbe},
+    {"texture:", lis_texture},
+    {"background scene:", lis_scenes_de_fond},
     // Les tropismes.
     {"tropism:", [](CurseurVue& c, VueCpfg& v) { return lis_tropisme(c, v, false); }},
     {"torque:", [](CurseurVue& c, VueCpfg& v) { return lis_tropisme(c, v, true); }},
