@@ -22,6 +22,8 @@ if [ -f bench/bench_langage.cpp ]; then
   cmake --build "$build" --target bench_langage >/dev/null
   "$build/bench_langage"
 fi
+# Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
+bench/cpfg.sh "$build"
 # Cylindres contre maillage dans POV-Ray (sauté sans povray).
 bench/maillage.sh "$build"
 if [ -z "${SANS_PAIR:-}" ]; then

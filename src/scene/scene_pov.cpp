@@ -173,7 +173,7 @@ void ecris_lumieres(Flux& out, const VueCpfg& vue, const Cadre& c) {
 }  // namespace
 
 void ecris_scene_pov(Flux& out, const VueCpfg& vue, const std::string& include, Pos bas, Pos haut,
-                     Couleur fond) {
+                     Couleur fond, double echelle) {
   const Cadre c = cadre(vue, bas, haut);
   out.texte(
       "// Scene POV-Ray ecrite par Brolix : le modele cadre comme cpfg le montre.\n"
@@ -185,5 +185,12 @@ void ecris_scene_pov(Flux& out, const VueCpfg& vue, const std::string& include, 
   ecris_camera(out, vue, c);
   out.car('\n');
   ecris_lumieres(out, vue, c);
-  out.texte("\nobject { Arbre }\n");
+  if (echelle == 1) {
+    out.texte("\nobject { Arbre }\n");
+    return;
+  }
+  // L'include ramène le modèle à la taille 1 : on lui rend ses unités.
+  out.texte("\nobject { Arbre scale ");
+  out.nombre(echelle);
+  out.texte(" }\n");
 }

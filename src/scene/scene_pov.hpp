@@ -34,6 +34,7 @@ class Flux;
 // viewing angle, la caméra reculée jusqu'à ce que la boîte tienne. Une
 // lumière par light: (un point en O:, ou parallèle, venant de V:, couleur
 // D:, spot si P: coupe à moins de 90 degrés), sinon une lumière blanche
-// parallèle venant de qui regarde. Le fond : fond.
+// parallèle venant de qui regarde. Le fond : fond. echelle : ce qui rend à
+// Arbre les unités du modèle (l'include le ramène à la taille 1).
 void ecris_scene_pov(Flux& out, const VueCpfg& vue, const std::string& include, Pos bas, Pos haut,
-                     Couleur fond);
+                     Couleur fond, double echelle = 1);
