@@ -22,6 +22,10 @@ if [ -f bench/bench_langage.cpp ]; then
   cmake --build "$build" --target bench_langage >/dev/null
   "$build/bench_langage"
 fi
+if [ -f bench/bench_cpfg.cpp ]; then
+  cmake --build "$build" --target bench_cpfg >/dev/null
+  "$build/bench_cpfg"
+fi
 # Cylindres contre maillage dans POV-Ray (sauté sans povray).
 bench/maillage.sh "$build"
 if [ -z "${SANS_PAIR:-}" ]; then
