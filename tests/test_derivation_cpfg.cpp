@@ -417,26 +417,34 @@ TEST(DerivationCpfg, ChoixTire) {
 // suit 70 caractères.
 TEST(DerivationCpfg, Echo) {
   ChaineCpfg c;
-  const float p[] = {1e6f, 1.0f / 3, -2.5f, 100000, 0};
+  const float p[] = {1e6f, 1.0f / 3, -2.5f, 100000, 0, 1, 2};
   ajoute_module(c, 'A', p, 5);
   Flux f;
   ecris_chaine_cpfg(f, c);
   EXPECT_EQ(f.contenu(), "A(1e+06,0.333333,-2.5,100000,0)\n");
-  // 70 caractères sur la ligne : le module suivant commence la suivante ;
-  // à 69, il finit la ligne, quelle que soit sa longueur.
-  for (const int n : {69, 70}) {
-    ChaineCpfg l;
-    for (int k = 0; k < n; ++k) ajoute_module(l, 'F', nullptr, 0);
-    ajoute_module(l, 'B', p + 2, 1);
-    ajoute_module(l, 'C', nullptr, 0);
-    Flux g;
-    ecris_chaine_cpfg(g, l);
-    EXPECT_EQ(g.contenu(), std::string(static_cast<std::size_t>(n), 'F') +
-                               (n == 69 ? "B(-2.5)\nC\n" : "\nB(-2.5)C\n"));
-  }
   Flux vide;
   ecris_chaine_cpfg(vide, {});
   EXPECT_EQ(vide.contenu(), "\n");
+  // Le saut vient avant le module qui suit 70 caractères, sans couper un
+  // module ; les virgules entre les paramètres ne comptent pas.
+  struct Ligne {
+    int f;
+    const float* parametres;  // de B
+    std::uint32_t nombre;
+    const char* attendu;
+  };
+  for (const Ligne& l :
+       {Ligne{69, p + 2, 1, "B(-2.5)\nCD\n"}, Ligne{70, p + 2, 1, "\nB(-2.5)CD\n"},
+        Ligne{64, p + 5, 2, "B(1,2)C\nD\n"}, Ligne{65, p + 5, 2, "B(1,2)\nCD\n"}}) {
+    ChaineCpfg ligne;
+    for (int k = 0; k < l.f; ++k) ajoute_module(ligne, 'F', nullptr, 0);
+    ajoute_module(ligne, 'B', l.parametres, l.nombre);
+    ajoute_module(ligne, 'C', nullptr, 0);
+    ajoute_module(ligne, 'D', nullptr, 0);
+    Flux g;
+    ecris_chaine_cpfg(g, ligne);
+    EXPECT_EQ(g.contenu(), std::string(static_cast<std::size_t>(l.f), 'F') + l.attendu) << l.f;
+  }
 }
 
 // Les chaînes grandissent sous la mémoire permise : le refus dit le pas.

@@ -27,7 +27,8 @@ void ecris_chaine_cpfg(Flux& out, const ChaineCpfg& c) {
       out.car(k == 0 ? '(' : ',');
       const int t = std::snprintf(nombre, sizeof nombre, "%g", static_cast<double>(c.valeurs[v++]));
       out.texte({nombre, static_cast<std::size_t>(t)});
-      colonne += 1 + static_cast<std::size_t>(t);
+      // cpfg ne compte pas la virgule entre deux paramètres.
+      colonne += (k == 0 ? 1 : 0) + static_cast<std::size_t>(t);
     }
     if (n) {
       out.car(')');

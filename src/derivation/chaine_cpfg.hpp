@@ -10,7 +10,8 @@ class Flux;
 
 // Chaque module : son symbole puis "(p1,p2,...)", les nombres en "%g" (le
 // float élargi en double), sans blanc ; un saut de ligne avant un module
-// dès que 70 caractères sont sur la ligne ; un saut de ligne final.
+// dès que 70 caractères sont sur la ligne, sans compter les virgules entre
+// les paramètres (comme cpfg) ; un saut de ligne final.
 void ecris_chaine_cpfg(Flux& out, const ChaineCpfg& c);
 
 // Le module (symbole, n paramètres) au bout de c.
