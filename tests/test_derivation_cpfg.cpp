@@ -334,18 +334,36 @@ TEST(DerivationCpfg, Echo) {
 
 // Les chaînes grandissent sous la mémoire permise : le refus dit le pas.
 TEST(DerivationCpfg, MemoirePermise) {
-  const LSystemeCpfg l = lsysteme({"F", {{.predecesseur = "F", .successeur = "FFFFFFFF"}}, 12});
   Budget b{0, std::size_t{4} << 20, [] { return std::size_t{0}; }};
-  EtatCpfg e;
-  e.budget = &b;
-  try {
-    derive_cpfg(l, e);
-    FAIL();
-  } catch (const Echec& f) {
-    EXPECT_EQ(
-        f.lignes.rfind("M\xE9moire insuffisante pour d\xE9river ce mod\xE8le : au pas 8, ", 0), 0u)
-        << f.lignes;
-  }
+  const auto refus = [&](const LSystemeCpfg& l, bool image) -> std::string {
+    EtatCpfg e;
+    e.budget = &b;
+    try {
+      const ChaineCpfg c = derive_cpfg(l, e);
+      if (image) interprete_cpfg(l, e, c, [](unsigned char, const float*, std::uint32_t) {});
+    } catch (const Echec& f) {
+      return f.lignes;
+    }
+    return "";
+  };
+  const std::string pas =
+      refus(lsysteme({"F", {{.predecesseur = "F", .successeur = "FFFFFFFF"}}, 12}), false);
+  EXPECT_EQ(pas.rfind("M\xE9moire insuffisante pour d\xE9river ce mod\xE8le : au pas 8, ", 0), 0u)
+      << pas;
+  // Un homomorphisme profond dont chaque niveau ouvert garde vingt modules.
+  const std::string image =
+      refus(lsysteme({.axiome = "A(1000000)",
+                      .productions = {},
+                      .longueur = 0,
+                      .homomorphisme = {{.predecesseur = "A(n)",
+                                         .condition = "n>0",
+                                         .successeur = "A(n-1)BBBBBBBBBBBBBBBBBBBB"}},
+                      .profondeur = 2000000}),
+            true);
+  EXPECT_EQ(
+      image.rfind("M\xE9moire insuffisante pour tracer ce mod\xE8le : dans l'homomorphisme, ", 0),
+      0u)
+      << image;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ void interprete_cpfg_rappel(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg
                                                             l.decomposition.productions.size());
   SectionPrete h = prepare_section(l, l.homomorphisme, premiere);
   h.nom = "l'homomorphisme";
+  h.image = true;
   VoisinageCpfg voisins;
   if (h.contextes) voisins = voisinage_cpfg(c, l);
   const Ancres ancres{h.contextes ? &voisins : nullptr, 0, 0, true};

@@ -136,7 +136,7 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
   const std::uint32_t locale = s.premiere_locale + indice;
   double* formels = c.formels.data();
   if (p.post) lance(*p.post, e, formels, locale);
-  garde_place(e, sortie, q.symboles.size(), q.valeurs);
+  garde_place(e, sortie, q.symboles.size(), q.valeurs, s.image);
   sortie.symboles.insert(sortie.symboles.end(), q.symboles.begin(), q.symboles.end());
   sortie.nombres.insert(sortie.nombres.end(), q.nombres.begin(), q.nombres.end());
   if (q.valeurs == 0) return;
@@ -145,12 +145,14 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
       sortie.valeurs.push_back(static_cast<float>(lance(x, e, formels, locale)));
 }
 
-void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs) {
+void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs,
+                 bool image) {
   if (!e.budget) return;
   const auto refus = [&](std::size_t octets) {
-    memoire_insuffisante("d\xE9river ce mod\xE8le : au pas " + std::to_string(e.pas + 1) +
-                             ", plus de " + std::to_string(c.symboles.size()) + " modules",
-                         octets, e.budget->permis);
+    const std::string ou = image ? "tracer ce mod\xE8le : dans l'homomorphisme"
+                                 : "d\xE9river ce mod\xE8le : au pas " + std::to_string(e.pas + 1);
+    memoire_insuffisante(ou + ", plus de " + std::to_string(c.symboles.size()) + " modules", octets,
+                         e.budget->permis);
   };
   demande_place(e.budget, c.symboles, modules, refus, 1);
   demande_place(e.budget, c.valeurs, valeurs, refus);

@@ -63,6 +63,7 @@ struct SectionPrete {
   std::uint32_t formels = 1;  // la place des formels de la plus grande
   bool contextes = false;     // une production a un contexte
   const char* nom = "";       // pour les avertissements : "la d\xE9" "composition"...
+  bool image = false;         // l'homomorphisme, qui ne dérive pas
   bool a(unsigned char s) const { return debut[s] != debut[s + 1u]; }
 };
 SectionPrete prepare_section(const LSystemeCpfg& l, const SectionCpfg& s,
@@ -108,8 +109,9 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
               ChaineCpfg& sortie);
 
 // Avant d'ajouter modules et valeurs à c : arrêt si la mémoire permise ne
-// le permet pas (le message dit le pas).
-void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs);
+// le permet pas (le message dit le pas, ou l'homomorphisme : image).
+void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs,
+                 bool image = false);
 
 // Une exécution d'un programme de la production (ses locales), sur formels.
 double lance(const Programme& p, EtatCpfg& e, double* formels, std::uint32_t locale);
