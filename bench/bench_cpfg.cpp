@@ -117,7 +117,6 @@ LSystemeCpfg signal() {
 }  // namespace
 
 int main() {
-  mesure("signal par contexte, 20 pas", signal(), 3);
   mesure("Koch quadratique, 7 pas", koch(), 5);
   LSystemeCpfg a = arbre();
   mesure("arbre a conditions, 11 pas", a, 3);
@@ -137,4 +136,5 @@ int main() {
   }
   std::printf("%-34s %9zu modules  %7.3f s  %6.1f Mmodules/s\n", "homomorphisme de l'arbre", n,
               meilleur, static_cast<double>(n) / meilleur / 1e6);
+  mesure("signal par contexte, 20 pas", signal(), 3);
 }
