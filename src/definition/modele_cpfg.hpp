@@ -69,6 +69,7 @@ struct ProductionCpfg {
   std::uint32_t formels = 0;
   std::uint32_t locales = 0;
   Position position;  // le début de la production, dans le fichier d'origine
+  std::string ligne;  // la ligne de ce début, telle qu'écrite, pour citer dans les avertissements
 };
 
 // Les productions d'une section et sa profondeur (maximum depth : 1, aucune

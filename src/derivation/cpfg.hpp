@@ -1,0 +1,33 @@
+// cpfg : la dérivation d'un L-système cpfg, un pas à la fois, sur la
+// chaîne entière (les contextes voient tout le pas précédent).
+//
+// Au départ : les tableaux de define:, Start:, puis l'axiome évalué (il
+// n'est pas décomposé). Chaque pas : StartEach:, la chaîne lue de gauche à
+// droite, chaque module réécrit par la production choisie (section_cpfg),
+// coupé par un "%" qu'aucune production ne prend (effacé avec le reste de
+// sa branche, jusqu'au "]", qui reste, ou jusqu'au bout), ou recopié ; tout
+// module écrit ou recopié passe par la décomposition (reecriture_cpfg) ;
+// puis EndEach:. Après le dernier pas, End:. Les paramètres entrent dans la
+// chaîne arrondis en float.
+//
+// Le chemin d'un module sans production est une recopie d'un bloc, et les
+// contextes ne sont tirés (voisinage_cpfg) que si une production en a.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "derivation/homomorphisme_cpfg.hpp"
+#include "derivation/section_cpfg.hpp"
+
+// define:, Start:, puis l'axiome évalué dans axiome ; les variables et les
+// générateurs de e mis à leur départ (e.hote, e.sortie, e.budget gardés).
+void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome);
+
+// Un pas, de avant vers apres (distincts ; apres est vidé d'abord).
+void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres);
+
+// Toute la dérivation : le départ, longueur pas (ou pas_voulus), End:. Rend
+// la dernière chaîne.
+ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
+                       std::optional<std::uint32_t> pas_voulus = {});
