@@ -304,3 +304,22 @@ TEST(TortueCpfg, Tropismes) {
   proche(k.traces[0].fin, {-1, std::cos(90 * DEGRE), 0}, "avant le pas : rien");
   EXPECT_NEAR(k.traces[1].fin.y - k.traces[1].debut.y, std::sin(std::asin(0.5)), 1e-12);
 }
+
+// Des [ sans fin ou un polygone sans fin : arrêt au budget de la course,
+// avant le manque de mémoire du système.
+TEST(TortueCpfg, PileDansLeBudget) {
+  const Budget b{0, 4u << 20, [] { return std::size_t{0}; }};
+  for (unsigned char s : {'[', 'f'}) {
+    const ReglagesCpfg r = prepare_reglages_cpfg(VueCpfg{});
+    TortueCpfg t = tortue_cpfg(r);
+    t.budget = &b;
+    if (s == 'f') dessine_cpfg(r, t, '{', nullptr, 0);
+    std::string message;
+    try {
+      for (int i = 0; i < 10000000; ++i) dessine_cpfg(r, t, s, nullptr, 0);
+    } catch (const Echec& e) {
+      message = e.lignes;
+    }
+    EXPECT_NE(message.find("tracer ce mod\xE8le"), std::string::npos) << s << message;
+  }
+}

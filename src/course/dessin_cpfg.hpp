@@ -55,10 +55,10 @@ struct DessinCpfg {
   Flux& echo;   // la console, vidée avant un avertissement
   Flux& scene;  // le texte POV-Ray (hors glTF)
   B& boite;
-  Maillage* maillage = nullptr;    // les segments en mesh2 ou en glTF
-  Glb* glb = nullptr;              // en glTF : sphères, disques, polygones
-  Flux* avertissements = nullptr;  // nul : les avertissements se taisent
-  TortueCpfg t = tortue_cpfg(p.reglages);
+  Maillage* maillage = nullptr;            // les segments en mesh2 ou en glTF
+  Glb* glb = nullptr;                      // en glTF : sphères, disques, polygones
+  Flux* avertissements = nullptr;          // nul : les avertissements se taisent
+  TortueCpfg t = tortue_cpfg(p.reglages);  // t.budget : la mémoire de sa pile
   MemoTiges memo{};
   std::bitset<256> declarees{};
   std::uint64_t traces = 0;  // segments, sphères, disques et polygones tracés

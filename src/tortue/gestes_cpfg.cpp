@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "base/erreur.hpp"
 #include "tortue/tropismes_cpfg.hpp"
@@ -17,6 +18,27 @@ Dir fois(Dir a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 std::int32_t tour_couleur(double c) {
   const double m = std::fmod(std::trunc(c), 256.0);
   return static_cast<std::int32_t>(m < 0 ? m + 256 : m);
+}
+
+// Avant un élément de plus à v, que le modèle fait grandir : arrêt si sa
+// place passerait le budget ; quoi dit ce qu'il tient.
+template <class T, class Quoi>
+void fait_place(const Budget* b, const std::vector<T>& v, Quoi&& quoi, std::size_t propres = 0) {
+  if (v.size() < v.capacity() || !b) return;
+  demande_place(
+      b, v, 1,
+      [&](std::size_t octets) {
+        memoire_insuffisante("tracer ce mod\xE8le : " + quoi(v.size()), octets, b->permis);
+      },
+      propres);
+}
+
+void sommet(TortueCpfg& t, Pos p) {
+  std::vector<Pos>& s = t.polygones.back();
+  fait_place(t.budget, s, [](std::size_t n) {
+    return "un polygone ouvert de " + std::to_string(n) + " sommets";
+  });
+  s.push_back(p);
 }
 
 }  // namespace
@@ -54,7 +76,7 @@ void avance_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const fl
   const double l = (n ? p[0] : 1.0) * e.echelle;
   const Pos debut = e.position;
   e.position = addPosDir(e.position, fois(e.h, l));
-  if ((s == 'F' || s == 'f') && !t.polygones.empty()) t.polygones.back().push_back(e.position);
+  if ((s == 'F' || s == 'f') && !t.polygones.empty()) sommet(t, e.position);
   if (s == 'F' || s == 'G') {
     t.en_cours = true;
     t.segment = {TraceCpfg::segment,
@@ -117,9 +139,12 @@ void polygone_cpfg(TortueCpfg& t, unsigned char s, const float* p, std::uint8_t 
   if (s == '{') {
     if (n && p[0] != 0)
       return note_cpfg(pas, PasCpfg::refuse, "{");  // l'ancien cylindre généralisé
+    fait_place(
+        t.budget, t.polygones,
+        [](std::size_t k) { return std::to_string(k) + " polygones ouverts"; }, 16);
     t.polygones.emplace_back();
   } else if (s == '.') {
-    if (!t.polygones.empty()) t.polygones.back().push_back(t.etat.position);
+    if (!t.polygones.empty()) sommet(t, t.etat.position);
   } else if (!t.polygones.empty()) {
     t.ferme = std::move(t.polygones.back());
     t.polygones.pop_back();
@@ -137,6 +162,12 @@ void polygone_cpfg(TortueCpfg& t, unsigned char s, const float* p, std::uint8_t 
 // [ et ] ; un ] sans [ avertit et ne fait rien.
 void branche_cpfg(TortueCpfg& t, unsigned char s, PasCpfg& pas) {
   if (s == '[') {
+    // Un état tient ses élasticités sur le tas.
+    const std::size_t propres = t.etat.elasticites.empty() ? 0 : 8 * t.etat.elasticites.size() + 16;
+    fait_place(
+        t.budget, t.pile,
+        [](std::size_t k) { return std::to_string(k) + " \xE9tats de la tortue sauv\xE9s par ["; },
+        propres);
     t.pile.push_back(t.etat);
   } else if (t.pile.empty()) {
     note_cpfg(pas, PasCpfg::crochet_seul, "]");

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/budget.hpp"
 #include "base/vecteur.hpp"
 #include "definition/modele_cpfg.hpp"
 
@@ -107,6 +108,8 @@ struct TortueCpfg {
   std::uint32_t saut_profondeur = 0;
   std::uint64_t etiquettes = 0;  // les @L sautés
   std::bitset<256> averti;       // les @x inconnus déjà dits
+  // La mémoire des états sauvés et des sommets (nul : sans limite).
+  const Budget* budget = nullptr;
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,
@@ -114,7 +117,8 @@ struct TortueCpfg {
 TortueCpfg tortue_cpfg(const ReglagesCpfg& r);
 
 // Exécute un module. Arrêt (MESSAGE_NON_FINI) si un paramètre n'est pas
-// fini.
+// fini, et quand les états sauvés ou les sommets des polygones ouverts
+// passeraient le budget.
 PasCpfg dessine_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* p,
                      std::uint8_t n);
 
