@@ -136,7 +136,8 @@ TEST(DessinCpfg, BoiteRefusEtAvertissements) {
 // En glTF, chaque indice est une matière, un disque un éventail de cotes
 // triangles.
 TEST(DessinCpfg, Gltf) {
-  const PreparationCpfg p = prepare_dessin_cpfg(VueCpfg{}, matieres(), 0);
+  const VueCpfg vue;
+  const PreparationCpfg p = prepare_dessin_cpfg(vue, matieres(), 0);
   Flux echo, out, bin, noeuds, primitives, accesseurs, vues;
   Flux* const flux[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
   Glb g(flux);
@@ -152,6 +153,31 @@ TEST(DessinCpfg, Gltf) {
   EXPECT_NE(vues.contenu().find("\"byteLength\":72"), std::string::npos);
   // 5 triangles : 60 octets d'indices.
   EXPECT_NE(vues.contenu().find("\"byteLength\":60"), std::string::npos);
+}
+
+// En mesh2, la texture d'un indice se déclare à sa première tige, avant le
+// mesh2 qui la nommera dans sa texture_list ; les sphères restent des
+// primitives.
+TEST(DessinCpfg, Mesh2) {
+  const VueCpfg vue;
+  const PreparationCpfg p = prepare_dessin_cpfg(vue, matieres(), 0);
+  Flux echo, out;
+  Mesh2Pov pov(out);
+  Maillage m(8, 0, pov);
+  Boite b{{0, 0, 0}, {0, 0, 0}};
+  DessinCpfg<Boite> d{p, echo, out, b, &m, nullptr, nullptr};
+  dessine(d, "F[+;F]F@O");
+  m.finit(false);
+  const std::string t = out.contenu();
+  const std::size_t d128 = t.find("#declare Cpfg_128"), d129 = t.find("#declare Cpfg_129");
+  const std::size_t sphere = t.find("\tsphere {"), mesh2 = t.find("\tmesh2 {");
+  ASSERT_NE(mesh2, std::string::npos) << t;
+  EXPECT_LT(d128, sphere);
+  EXPECT_LT(d129, mesh2);
+  EXPECT_NE(t.find("texture_list { 2, texture { Cpfg_128 }, texture { Cpfg_129 } }"),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("#declare Cpfg_128", d128 + 1), std::string::npos);
 }
 
 // Une include de chaque primitive, lue et rendue par POV-Ray sans un mot

@@ -310,7 +310,8 @@ TEST(TortueCpfg, Tropismes) {
 TEST(TortueCpfg, PileDansLeBudget) {
   const Budget b{0, 4u << 20, [] { return std::size_t{0}; }};
   for (unsigned char s : {'[', 'f'}) {
-    const ReglagesCpfg r = prepare_reglages_cpfg(VueCpfg{});
+    const VueCpfg vue;
+    const ReglagesCpfg r = prepare_reglages_cpfg(vue);
     TortueCpfg t = tortue_cpfg(r);
     t.budget = &b;
     if (s == 'f') dessine_cpfg(r, t, '{', nullptr, 0);

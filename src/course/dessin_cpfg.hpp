@@ -29,7 +29,7 @@
 // Ce que la course d'un modèle cpfg calcule une fois : les réglages de la
 // tortue, la matière de chaque indice (nommée : Cpfg_i sans nom), son texte
 // " texture { Nom }", et les indices dont la texture est à déclarer (ceux
-// qui ont une couleur).
+// qui ont une couleur). La vue doit durer autant que la préparation.
 struct PreparationCpfg {
   ReglagesCpfg reglages;
   Habillage habillage;
@@ -38,6 +38,8 @@ struct PreparationCpfg {
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
+PreparationCpfg prepare_dessin_cpfg(const VueCpfg&& vue, const std::array<Matiere, 256>& matieres,
+                                    std::uint32_t qualite, double unite_pixel = 1) = delete;
 
 // Les textures à déclarer, toutes, avant Arbre (pour une course qui ne sait
 // pas d'avance lesquelles serviront) ; rend les indices déclarés.

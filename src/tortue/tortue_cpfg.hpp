@@ -44,7 +44,9 @@ struct ReglagesCpfg {
   Dir vers_spectateur{};   // la normale des disques @o
   std::vector<MouvementCpfg> mouvements;
 };
+// La vue reste à elle : elle doit durer autant que les réglages.
 ReglagesCpfg prepare_reglages_cpfg(const VueCpfg& vue, double unite_pixel = 1);
+ReglagesCpfg prepare_reglages_cpfg(const VueCpfg&& vue, double unite_pixel = 1) = delete;
 
 // Ce que [ sauve et ] reprend.
 struct EtatCpfg {
