@@ -4,6 +4,7 @@
 // POV-Ray.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +106,23 @@ TEST(DessinCpfg, Primitives) {
            t128 + " }\n"},
   };
   for (const Cas& c : cas) EXPECT_EQ(scene(c.chaine, c.qualite).scene, c.attendu) << c.chaine;
+}
+
+// Déclarées toutes d'avance (une course qui ne sait pas lesquelles
+// serviront) : chaque indice qui a une couleur, une fois, et plus rien dans
+// l'union.
+TEST(DessinCpfg, TexturesDeclareesDavance) {
+  const VueCpfg vue;
+  const PreparationCpfg p = prepare_dessin_cpfg(vue, matieres(), 0);
+  Flux avant, echo, out;
+  Boite b{{0, 0, 0}, {0, 0, 0}};
+  DessinCpfg<Boite> d{p, echo, out, b};
+  d.declarees = ecris_textures_cpfg(avant, p);
+  const std::string t = avant.contenu();
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 255);  // l'indice 7 n'a pas de matière
+  EXPECT_EQ(t.substr(0, declare(0, "0.000000").size()), declare(0, "0.000000"));
+  dessine(d, "F;F");
+  EXPECT_EQ(out.contenu().find("#declare"), std::string::npos);
 }
 
 // La boîte suit la tortue ; un module refusé arrête la course en le
