@@ -197,6 +197,33 @@ void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
   primitive_arbre(indices(sommets(s, normales), triangles, mat));
 }
 
+void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& matiere_disque) {
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
+      !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+    echec(MESSAGE_NON_FINI);
+  const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(ln > 0) || !(std::fabs(r) > 0)) return;
+  const Dir k{n.x / ln, n.y / ln, n.z / ln};
+  // Deux rayons du disque, orthogonaux à la normale et entre eux.
+  const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
+  Dir a = prodVect(k, axe);
+  const double la = std::sqrt(prodScal(a, a));
+  a = {a.x / la, a.y / la, a.z / la};
+  const Dir b = prodVect(k, a);
+  const double pi = 3.14159265358979323846, ra = std::fabs(r);
+  cotes = std::max<std::uint32_t>(cotes, 3);
+  std::vector<Pos> s{c};
+  std::vector<std::uint32_t> triangles;
+  for (std::uint32_t i = 0; i < cotes; ++i) {
+    const double t = 2 * pi * i / cotes, ca = std::cos(t) * ra, sa = std::sin(t) * ra;
+    s.push_back({c.x + a.x * ca + b.x * sa, c.y + a.y * ca + b.y * sa, c.z + a.z * ca + b.z * sa});
+    triangles.insert(triangles.end(), {0, i + 1, (i + 1) % cotes + 1});
+  }
+  const std::vector<Dir> normales(s.size(), k);
+  const std::uint32_t mat = matiere(matiere_disque, "Ecorce");
+  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+}
+
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
   BilanGlb b{{},           octets_bin_, primitives_arbre_, accesseurs_, maillages_,
              noms_objets_, objets_,     matieres_,         limite_};

@@ -47,6 +47,9 @@ class Glb final : public SortieMaillage {
   void sphere(Pos centre, double rayon, const Matiere& matiere);
   // Un polygone fermé (ses sommets dans l'ordre), en éventail de triangles.
   void polygone(const std::vector<Pos>& sommets, const Matiere& matiere);
+  // Un disque (centre, normale, rayon), en éventail de cotes triangles
+  // autour du centre ; rien si le rayon ou la normale est nul.
+  void disque(Pos centre, Dir normale, double rayon, std::uint32_t cotes, const Matiere& matiere);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau

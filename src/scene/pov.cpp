@@ -23,8 +23,8 @@ bool proches(Pos a, Pos b) {
   return !(loin(a.x, b.x) || loin(a.y, b.y) || loin(a.z, b.z));
 }
 
-// Même point pour POV-Ray : mêmes textes, à ceci près que -0.000000 et
-// 0.000000 sont le même nombre.
+}  // namespace
+
 bool meme_point_ecrit(std::string_view a, std::string_view b) {
   if (a == b) return true;
   std::size_t i = 1, j = 1;  // après '<'
@@ -41,6 +41,8 @@ bool meme_point_ecrit(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+namespace {
 
 bool fini(Pos p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 

@@ -43,6 +43,10 @@ struct MemoTiges {
   char texte_rayon[TAILLE_MAX_F];
 };
 
+// Même point pour POV-Ray : deux textes "<x,y,z>" égaux, à ceci près que
+// -0.000000 et 0.000000 sont le même nombre.
+bool meme_point_ecrit(std::string_view a, std::string_view b);
+
 // Une tige : sphères selon la qualité (3 : début et fin ; 2 : fin), puis le
 // cylindre, omis si ses deux bouts s'écrivent pareil (POV-Ray le refuse).
 // Arrêt si un nombre à écrire n'est pas fini ou trop long pour POV-Ray.
