@@ -22,8 +22,12 @@ Appele Lecteur::fonction_de(const Lexeme& l) {
   const std::string_view n = l.texte;
   if (n == "ran") return {Op::RAN, 1, 0, "ran"};
   if (n == "nran") return {Op::NRAN, 2, 0, "nran"};
+  Appele f{};
+  if (g_.cpfg && appel_cpfg(l, f)) return f;
+  const std::uint8_t d = g_.cpfg ? CPFG : LIVRES;
   for (std::uint32_t k = 0; k < NOMBRE_FONCTIONS; ++k)
-    if (n == FONCTIONS[k].nom) return {Op::APPEL, FONCTIONS[k].arite, k, FONCTIONS[k].nom};
+    if (n == FONCTIONS[k].nom && (FONCTIONS[k].dialectes & d))
+      return {Op::APPEL, FONCTIONS[k].arite, k, FONCTIONS[k].nom};
   faute_nom(l, "fonction inconnue : ");
 }
 
@@ -36,6 +40,7 @@ Desc Lecteur::appel(const Lexeme& l) {
   unsigned compte = 0;
   bool connus = true;
   if (lx_.sorte_suivante(Mode::expression) == Lex::par_fermante) {
+    if (g_.cpfg) faute(lx_.voit(Mode::expression), "argument attendu");
     lx_.prend(Mode::expression);
   } else {
     for (;;) {
@@ -58,13 +63,15 @@ Desc Lecteur::appel(const Lexeme& l) {
 // connus (jamais un tirage).
 Desc Lecteur::appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,
                       std::uint32_t debut) {
+  if (compte != f.arite && g_.cpfg) ajuste_arguments(l, f, compte);
   if (compte != f.arite) faute_arite(l, f.nom, f.arite);
   virtuel_ -= static_cast<int>(compte) - 1;
   Desc d;
   d.ou = position(l);
-  if (f.op != Op::APPEL) {
+  if (decrit(f.op).drapeaux & TIRE) {
     p_.tire = true;
-  } else if (connus && pc() == debut + compte && derniere_cible_ < static_cast<int>(debut)) {
+  } else if (f.op == Op::APPEL && connus && pc() == debut + compte &&
+             derniere_cible_ < static_cast<int>(debut)) {
     double v[2];
     for (unsigned k = 0; k < compte; ++k) v[k] = p_.code[debut + k].valeur;
     tronque(debut);
@@ -75,8 +82,6 @@ Desc Lecteur::appelle(const Lexeme& l, const Appele& f, unsigned compte, bool co
   emet(f.op, d.ou, f.n, 0, static_cast<std::uint8_t>(compte));
   return d;
 }
-
-namespace {
 
 // Le texte d'une chaîne, ses échappements lus.
 std::string chaine(std::string_view t) {
@@ -91,6 +96,8 @@ std::string chaine(std::string_view t) {
   }
   return r;
 }
+
+namespace {
 
 unsigned conversions(const std::string& f) {
   unsigned n = 0;
@@ -125,7 +132,17 @@ Desc Lecteur::printf_(const Lexeme& l) {
     ++compte;
   }
   sort();
-  if (conversions(p_.chaines.back()) != compte)
+  const unsigned voulues = conversions(p_.chaines.back());
+  if (g_.cpfg && voulues != compte) {
+    // cpfg : averti ; les valeurs manquantes valent 0, celles de trop restent.
+    avertit(l, "printf : " + std::to_string(voulues) + " conversions pour " +
+                   std::to_string(compte) + " valeurs");
+    for (; compte < voulues; ++compte) {
+      empile_virtuel(position(l));
+      emet(Op::CONST, position(l));
+    }
+  }
+  if (!g_.cpfg && voulues != compte)
     faute(l, "printf : " + std::to_string(conversions(p_.chaines.back())) + " conversions pour " +
                  std::to_string(compte) + " valeurs");
   virtuel_ -= static_cast<int>(compte) - 1;
