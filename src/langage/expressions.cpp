@@ -147,12 +147,12 @@ void Lecteur::binaire(Desc& e, Op op, int droite) {
 Desc Lecteur::unaire() {
   switch (lx_.sorte_suivante(Mode::expression)) {
     case Lex::plus:
-      if (g_.cpfg) return primaire();  // pas de + unaire
+    case Lex::fleche_courte:
+    case Lex::fleche:
+      if (g_.cpfg) return primaire();  // ni + unaire, ni moins devant la flèche
       return unaire_operateur();
     case Lex::non:
-    case Lex::moins:
-    case Lex::fleche_courte:
-    case Lex::fleche: return unaire_operateur();
+    case Lex::moins: return unaire_operateur();
     default: return primaire();
   }
 }
