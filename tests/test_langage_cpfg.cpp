@@ -228,6 +228,40 @@ TEST(LangageCpfg, HoteEtSortie) {
   EXPECT_EQ(l.avertissements[0].lignes, "sin prend 1 argument, 3 donn\xE9s");
 }
 
+// fopen, fprintf, fflush, fclose : l'hôte ouvre, écrit et ferme ; sans
+// lui, rien et 0.
+TEST(LangageCpfg, Fichiers) {
+  Lecture l;
+  const Programme p = l.enonces(
+      "{f = fopen(\"sortie.txt\", \"w\"); fprintf(f, \"%.1f %g\\n\", 1, 2.5); "
+      "fprintf(f, \"%g,%g\\n\", 3); fflush(f); fclose(f);}",
+      true);
+  ASSERT_EQ(l.avertissements.size(), 1u);
+  EXPECT_EQ(l.avertissements[0].lignes, "fprintf : 2 conversions pour 1 valeurs");
+  std::string journal;
+  Hote hote;
+  hote.fichiers = &journal;
+  hote.ouvre = [](void* j, const std::string& nom, const std::string& mode) {
+    *static_cast<std::string*>(j) += "ouvre " + nom + " " + mode + "\n";
+    return 7.0;
+  };
+  hote.ecrit = [](void* j, double n, const std::string& t) {
+    *static_cast<std::string*>(j) += std::to_string(static_cast<int>(n)) + " : " + t;
+  };
+  hote.ferme = [](void* j, double n, bool vide) {
+    *static_cast<std::string*>(j) +=
+        std::string(vide ? "vide " : "ferme ") + std::to_string(static_cast<int>(n)) + "\n";
+  };
+  double g[1] = {};
+  Etat e;
+  e.globales = g;
+  execute(p, e);
+  EXPECT_EQ(g[0], 0);
+  e.hote = &hote;
+  execute(p, e);
+  EXPECT_EQ(journal, "ouvre sortie.txt w\n7 : 1.0 2.5\n7 : 3,0\nvide 7\nferme 7\n");
+}
+
 // Le code que la lecture écrit pour ce que seul cpfg a.
 const struct {
   const char* source;
@@ -242,6 +276,8 @@ const struct {
     {"func(1, x) + curveX(1, x) + stop(1);",
      "CONST FORMEL FUNC CONST FORMEL COURBE ADD CONST STOP ADD RETIRE"},
     {"y = 4 / 0;", "CONST CONST DIV_C RANGE_L"},  // averti à chaque fois : pas plié
+    {"f = fopen(\"o.txt\", \"w\"); fprintf(f, \"%g\", 2); fflush(f); fclose(f);",
+     "FOPEN RANGE_L LOCALE CONST FPRINTF RETIRE LOCALE FFLUSH RETIRE LOCALE FCLOSE RETIRE"},
 };
 
 // Les noms des instructions que ces listings font paraître (le test de

@@ -33,6 +33,7 @@ Appele Lecteur::fonction_de(const Lexeme& l) {
 
 Desc Lecteur::appel(const Lexeme& l) {
   if (l.texte == "printf") return printf_(l);
+  if (g_.cpfg && est_fichier(l)) return fichier_cpfg(l);
   const Appele f = fonction_de(l);
   entre(l);
   lx_.prend(Mode::expression);  // '('
@@ -97,8 +98,6 @@ std::string chaine(std::string_view t) {
   return r;
 }
 
-namespace {
-
 unsigned conversions(const std::string& f) {
   unsigned n = 0;
   for (std::size_t i = 0; i < f.size(); ++i)
@@ -110,8 +109,6 @@ unsigned conversions(const std::string& f) {
     }
   return n;
 }
-
-}  // namespace
 
 // printf("format", v...) : un appel à l'hôte, qui écrit à la sortie que
 // donne la course ; vaut 0.

@@ -36,6 +36,8 @@ struct Appele {
 
 // Le texte d'une chaîne "...", ses échappements lus.
 std::string chaine(std::string_view t);
+// Le nombre de conversions d'un format de printf (%% n'en est pas une).
+unsigned conversions(const std::string& f);
 
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const char* message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const std::string& message);
@@ -102,6 +104,10 @@ class Lecteur {
   void cree(const Lexeme& l, bool lu);
   void avertit(const Lexeme& l, const std::string& message);
   void accolade();  // cpfg : le bloc d'un if, while, do
+  static bool est_fichier(const Lexeme& l);
+  [[gnu::noinline]] Desc fichier_cpfg(const Lexeme& l);
+  std::uint32_t chaine_lue();
+  unsigned valeurs_du_format(const Lexeme& l);
   void empile_virtuel(Position ou);
   void charge(Desc& d);  // une valeur connue écrite sur la pile, ses sauts gardés
   void tronque(std::uint32_t debut);

@@ -253,3 +253,76 @@ void Lecteur::ajuste_arguments(const Lexeme& l, const Appele& f, unsigned& compt
 }
 
 }  // namespace langage_interne
+
+namespace langage_interne {
+
+bool Lecteur::est_fichier(const Lexeme& l) {
+  return l.texte == "fopen" || l.texte == "fprintf" || l.texte == "fflush" || l.texte == "fclose";
+}
+
+// Une chaîne "..." gardée dans le programme ; son rang.
+std::uint32_t Lecteur::chaine_lue() {
+  const Lexeme s = lx_.prend(Mode::expression);
+  if (s.sorte == Lex::chaine_ouverte) faute(s, nom_lexeme(Lex::chaine_ouverte));
+  if (s.sorte != Lex::chaine) faute(s, "une cha\xEEne est attendue");
+  p_.chaines.push_back(chaine(s.texte));
+  return static_cast<std::uint32_t>(p_.chaines.size() - 1);
+}
+
+// Les valeurs qui suivent un format, jusqu'à ')' ; celles qui manquent
+// valent 0 (averti).
+unsigned Lecteur::valeurs_du_format(const Lexeme& l) {
+  unsigned compte = 0;
+  for (;;) {
+    const Lexeme x = lx_.prend(Mode::expression);
+    if (x.sorte == Lex::par_fermante) break;
+    if (x.sorte != Lex::virgule) faute(x, "',' ou ')' attendue");
+    Desc a = ternaire();
+    pousse(a);
+    ++compte;
+  }
+  const unsigned voulues = conversions(p_.chaines.back());
+  if (voulues != compte)
+    avertit(l, std::string(l.texte) + " : " + std::to_string(voulues) + " conversions pour " +
+                   std::to_string(compte) + " valeurs");
+  for (; compte < voulues; ++compte) {
+    empile_virtuel(position(l));
+    emet(Op::CONST, position(l));
+  }
+  return compte;
+}
+
+// fopen("nom", "mode"), fprintf(f, "format", v...), fflush(f), fclose(f) :
+// des appels à l'hôte.
+Desc Lecteur::fichier_cpfg(const Lexeme& l) {
+  entre(l);
+  lx_.prend(Mode::expression);  // '('
+  Desc d;
+  d.ou = position(l);
+  if (l.texte == "fopen") {
+    const std::uint32_t nom = chaine_lue();
+    attend(Lex::virgule);
+    chaine_lue();
+    attend(Lex::par_fermante);
+    empile_virtuel(position(l));
+    emet(Op::FOPEN, d.ou, nom);
+    sort();
+    return d;
+  }
+  Desc f = ternaire();
+  pousse(f);
+  if (l.texte == "fprintf") {
+    attend(Lex::virgule);
+    const std::uint32_t format = chaine_lue();
+    const unsigned compte = valeurs_du_format(l);
+    virtuel_ -= static_cast<int>(compte);
+    emet(Op::FPRINTF, d.ou, format, 0, static_cast<std::uint8_t>(compte + 1));
+  } else {
+    attend(Lex::par_fermante);
+    emet(l.texte == "fflush" ? Op::FFLUSH : Op::FCLOSE, d.ou);
+  }
+  sort();
+  return d;
+}
+
+}  // namespace langage_interne

@@ -28,9 +28,8 @@ std::uint32_t indice(const Programme& p, std::size_t i, double v, double taille)
 }
 
 // printf : la chaîne, chaque conversion prenant la valeur suivante (la
-// lecture a vérifié qu'il y en a autant que de conversions).
-[[gnu::noinline]] void imprime(const std::string& format, const double* v, Flux* sortie) {
-  if (!sortie) return;
+// lecture a vérifié qu'il y en a au moins autant que de conversions).
+std::string formate(const std::string& format, const double* v) {
   std::string r;
   for (std::size_t i = 0; i < format.size(); ++i) {
     if (format[i] != '%') {
@@ -57,7 +56,29 @@ std::uint32_t indice(const Programme& p, std::size_t i, double v, double taille)
     r += t;
     i = j;
   }
-  sortie->texte(r);
+  return r;
+}
+
+[[gnu::noinline]] void imprime(const std::string& format, const double* v, Flux* sortie) {
+  if (sortie) sortie->texte(formate(format, v));
+}
+
+// Les fichiers d'un modèle cpfg, par l'hôte.
+[[gnu::noinline]] void fichier(const Programme& p, const Instruction& k, double* pile,
+                               std::size_t& h, const Hote* o) {
+  switch (k.op) {
+    case Op::FOPEN:
+      pile[h++] = o && o->ouvre ? o->ouvre(o->fichiers, p.chaines[k.n], p.chaines[k.n + 1]) : 0;
+      break;
+    case Op::FPRINTF:
+      h -= k.a;
+      if (o && o->ecrit) o->ecrit(o->fichiers, pile[h], formate(p.chaines[k.n], pile + h + 1));
+      pile[h++] = 0;
+      break;
+    default:
+      if (o && o->ferme) o->ferme(o->fichiers, pile[h - 1], k.op == Op::FFLUSH);
+      pile[h - 1] = 0;
+  }
 }
 
 // Un avertissement de l'exécution, à la place de l'instruction i.
@@ -167,6 +188,10 @@ double binomial(Etat& e, double n, double p) {
                                : 0;
       ++h;
       break;
+    case Op::FOPEN:
+    case Op::FPRINTF:
+    case Op::FFLUSH:
+    case Op::FCLOSE: fichier(p, k, pile, h, o); break;
     case Op::STOP:
       e.stop = true;
       e.valeur_stop = pile[h - 1];

@@ -28,6 +28,11 @@ struct Hote {
   // axe : 0 X, 1 Y, 2 Z, 3 la longueur de la courbe (t ignoré).
   double (*courbe)(const void* donnees, int axe, double id, double t) = nullptr;
   Flux* avertissements = nullptr;
+  // fopen, fprintf, fflush et fclose (nulles : sans effet, fopen vaut 0).
+  void* fichiers = nullptr;
+  double (*ouvre)(void* fichiers, const std::string& nom, const std::string& mode) = nullptr;
+  void (*ecrit)(void* fichiers, double numero, const std::string& texte) = nullptr;
+  void (*ferme)(void* fichiers, double numero, bool vide_seulement) = nullptr;
 };
 
 inline constexpr std::size_t PILE_MAX = 64;
