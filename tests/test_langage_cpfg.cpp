@@ -109,6 +109,10 @@ TEST(LangageCpfg, Fautes) {
       {"x = _a;", "4 expression attendue"},
       {"t[1] = 2;", "0 tableau inconnu : t"},
       {"x = 1", "5 ';' attendu"},
+      {"printf(\"%s\", 1);",
+       "7 conversion de format non prise en charge (seuls %e %f %g %a %d %i le sont)"},
+      {"fprintf(f, \"%*g\", 1, 2);",
+       "11 conversion de format non prise en charge (seuls %e %f %g %a %d %i le sont)"},
   };
   for (const Cas& c : cas) EXPECT_EQ(faute(c.source), c.attendu) << c.source;
 }

@@ -74,7 +74,7 @@ TEST(LectureCpfg, EnTete) {
           "seed: 3*5\n"
           "Derivation Length: 2+2.7\n"
           "ring Lsystem\n"
-          "ignore: + - [ ]\n"
+          "ignore: + - [ ] /* F */\n"
           "Define: { array a[2][2] = {1, 2,\n"
           "  3, 4}; }\n"
           "Start: {n = a[1][0];}\n"

@@ -70,13 +70,18 @@ void situe_modules(const SourceCpfg& s, std::vector<ModuleEcritCpfg>& v) {
   }
 }
 
-// ignore: et consider: : les caractères qui suivent (les blancs ne
-// comptent pas) ; le dernier de ces articles l'emporte.
+// ignore: et consider: : les caractères qui suivent (ni les blancs ni les
+// commentaires ne comptent) ; le dernier de ces articles l'emporte.
 void lis_symboles(CurseurCpfg& c, bool consider, LSystemeCpfg& l) {
   std::array<bool, 256> nommes{};
-  for (std::size_t i = c.i; i < c.article.size(); ++i)
-    if (!std::isspace(static_cast<unsigned char>(c.article[i])))
+  for (std::size_t i = c.i; i < c.article.size(); ++i) {
+    if (c.article.compare(i, 2, "/*") == 0) {
+      const std::size_t f = c.article.find("*/", i + 2);
+      i = f == std::string_view::npos ? c.article.size() : f + 1;
+    } else if (!std::isspace(static_cast<unsigned char>(c.article[i]))) {
       nommes[static_cast<unsigned char>(c.article[i])] = true;
+    }
+  }
   c.i = c.article.size();
   for (std::size_t k = 0; k < 256; ++k) l.ignore[k] = nommes[k] != consider;
 }

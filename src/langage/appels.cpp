@@ -119,6 +119,7 @@ Desc Lecteur::printf_(const Lexeme& l) {
   if (s.sorte == Lex::chaine_ouverte) faute(s, nom_lexeme(Lex::chaine_ouverte));
   if (s.sorte != Lex::chaine) faute(s, "printf : une cha\xEEne est attendue");
   p_.chaines.push_back(chaine(s.texte));
+  if (g_.cpfg) verifie_format(s, p_.chaines.back());
   unsigned compte = 0;
   for (;;) {
     const Lexeme x = lx_.prend(Mode::expression);

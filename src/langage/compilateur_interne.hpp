@@ -38,6 +38,9 @@ struct Appele {
 std::string chaine(std::string_view t);
 // Le nombre de conversions d'un format de printf (%% n'en est pas une).
 unsigned conversions(const std::string& f);
+// cpfg : lève une faute au lexème du format si une conversion n'est pas
+// celle d'un nombre.
+void verifie_format(const Lexeme& l, const std::string& f);
 
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const char* message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const std::string& message);
@@ -106,7 +109,7 @@ class Lecteur {
   void accolade();  // cpfg : le bloc d'un if, while, do
   static bool est_fichier(const Lexeme& l);
   [[gnu::noinline]] Desc fichier_cpfg(const Lexeme& l);
-  std::uint32_t chaine_lue();
+  std::uint32_t chaine_lue(bool format);
   unsigned valeurs_du_format(const Lexeme& l);
   void empile_virtuel(Position ou);
   void charge(Desc& d);  // une valeur connue écrite sur la pile, ses sauts gardés

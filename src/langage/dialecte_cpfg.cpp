@@ -260,13 +260,33 @@ bool Lecteur::est_fichier(const Lexeme& l) {
   return l.texte == "fopen" || l.texte == "fprintf" || l.texte == "fflush" || l.texte == "fclose";
 }
 
-// Une chaîne "..." gardée dans le programme ; son rang.
-std::uint32_t Lecteur::chaine_lue() {
+// Une chaîne "..." gardée dans le programme (un format : vérifié) ; son rang.
+std::uint32_t Lecteur::chaine_lue(bool format) {
   const Lexeme s = lx_.prend(Mode::expression);
   if (s.sorte == Lex::chaine_ouverte) faute(s, nom_lexeme(Lex::chaine_ouverte));
   if (s.sorte != Lex::chaine) faute(s, "une cha\xEEne est attendue");
   p_.chaines.push_back(chaine(s.texte));
+  if (format) verifie_format(s, p_.chaines.back());
   return static_cast<std::uint32_t>(p_.chaines.size() - 1);
+}
+
+// Un format de printf ne prend que des nombres : %e %f %g %a (et %d, %i,
+// la partie entière), drapeaux, largeur et précision écrits en chiffres.
+// Une autre conversion lirait ce qui n'a pas été passé : refusée.
+void verifie_format(const Lexeme& l, const std::string& f) {
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (f[i] != '%') continue;
+    if (i + 1 < f.size() && f[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < f.size() && std::strchr("-+ #0123456789.", f[j])) ++j;
+    while (j < f.size() && f[j] == 'l') ++j;
+    if (j >= f.size() || !std::strchr("eEfFgGaAdi", f[j]))
+      faute(l, "conversion de format non prise en charge (seuls %e %f %g %a %d %i le sont)");
+    i = j;
+  }
 }
 
 // Les valeurs qui suivent un format, jusqu'à ')' ; celles qui manquent
@@ -300,9 +320,9 @@ Desc Lecteur::fichier_cpfg(const Lexeme& l) {
   Desc d;
   d.ou = position(l);
   if (l.texte == "fopen") {
-    const std::uint32_t nom = chaine_lue();
+    const std::uint32_t nom = chaine_lue(false);
     attend(Lex::virgule);
-    chaine_lue();
+    chaine_lue(false);
     attend(Lex::par_fermante);
     empile_virtuel(position(l));
     emet(Op::FOPEN, d.ou, nom);
@@ -313,7 +333,7 @@ Desc Lecteur::fichier_cpfg(const Lexeme& l) {
   pousse(f);
   if (l.texte == "fprintf") {
     attend(Lex::virgule);
-    const std::uint32_t format = chaine_lue();
+    const std::uint32_t format = chaine_lue(true);
     const unsigned compte = valeurs_du_format(l);
     virtuel_ -= static_cast<int>(compte);
     emet(Op::FPRINTF, d.ou, format, 0, static_cast<std::uint8_t>(compte + 1));
