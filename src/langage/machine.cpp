@@ -101,6 +101,15 @@ std::uint32_t indice_borne(const Programme& p, std::size_t i, const Etat& e, dou
   return t > 0 ? static_cast<std::uint32_t>(taille - 1) : 0;
 }
 
+// nran(m, s) : Box-Muller sur deux tirages de rangs qui se suivent (cpfg :
+// la méthode polaire du générateur de 48 bits).
+double nran(Etat& e, double m, double s) {
+  if (e.hasard48) return m + s * normal48(*e.hasard48);
+  const double u = 1 - tirage01(e.lieu, e.rang++);
+  const double v = tirage01(e.lieu, e.rang++);
+  return m + s * std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793 * v);
+}
+
 // Un tirage uniforme dans [0, 1) : du générateur de 48 bits s'il est donné.
 double uniforme(Etat& e) { return e.hasard48 ? tire48(*e.hasard48) : tirage01(e.lieu, e.rang++); }
 
@@ -270,19 +279,10 @@ double execute(const Programme& p, Etat& e) {
         ++h;
         break;
       case Op::RAN: pile[h - 1] *= uniforme(e); break;
-      case Op::NRAN: {
-        // Box-Muller : deux tirages de rangs qui se suivent (cpfg : la
-        // méthode polaire du générateur de 48 bits).
-        const double s = pile[--h];
-        if (e.hasard48) {
-          pile[h - 1] += s * normal48(*e.hasard48);
-          break;
-        }
-        const double u = 1 - tirage01(e.lieu, e.rang++);
-        const double v = tirage01(e.lieu, e.rang++);
-        pile[h - 1] += s * std::sqrt(-2 * std::log(u)) * std::cos(2 * 3.141592653589793 * v);
+      case Op::NRAN:
+        --h;
+        pile[h - 1] = nran(e, pile[h - 1], pile[h]);
         break;
-      }
       case Op::PRINTF:
         h -= k.a;
         imprime(p.chaines[k.n], pile + h, e.sortie);
