@@ -74,7 +74,7 @@ TEST(LectureCpfg, EnTete) {
           "seed: 3*5\n"
           "Derivation Length: 2+2.7\n"
           "ring Lsystem\n"
-          "ignore: + - [ ] /* F */\n"
+          "ignore: + - [ ] /* F */ {\n"
           "Define: { array a[2][2] = {1, 2,\n"
           "  3, 4}; }\n"
           "Start: {n = a[1][0];}\n"
@@ -89,6 +89,7 @@ TEST(LectureCpfg, EnTete) {
   EXPECT_TRUE(l.anneau);
   EXPECT_TRUE(l.ignore['+'] && l.ignore['['] && l.ignore[']'] && l.ignore['-']);
   EXPECT_FALSE(l.ignore['A'] || l.ignore[' '] || l.ignore['F']);  // ignore: l'emporte
+  EXPECT_TRUE(l.ignore['{']);  // un symbole, non un bloc qui avalerait la suite
   ASSERT_EQ(l.globales.noms.size(), 3u);
   EXPECT_EQ(l.globales.noms[1].nom, "n");
   ASSERT_TRUE(l.define && l.debut && l.debut_chaque && l.fin_chaque && l.fin);

@@ -21,6 +21,13 @@ std::size_t saute_blancs(const SourceCpfg& s, std::size_t i) {
   return Lexique(s.texte, i, ligne_de(s, i), true).voit(Mode::modules).debut;
 }
 
+// Les articles dont les accolades sont un bloc d'énoncés (ailleurs, { et }
+// sont des symboles : ignore: {}, un polygone de l'axiome).
+bool a_un_bloc(Cle c) {
+  return c == Cle::define || c == Cle::start || c == Cle::start_each || c == Cle::end_each ||
+         c == Cle::end;
+}
+
 // Où en est la lecture d'un L-système.
 struct Unite {
   LSystemeCpfg& l;
@@ -40,7 +47,7 @@ void lis_article(CurseurCpfg& c, Cle cle, const Lexeme& mot, Unite& u) {
     faute(mot, "cet \xE9l\xE9ment d'en-t\xEAte vient apr\xE8s l'axiome");
   if (u.etat == Unite::entete && !en_tete && cle != Cle::axiome)
     faute(mot, cle == Cle::aucune ? "\xE9l\xE9ment d'en-t\xEAte inconnu (ou Axiom: manquant)"
-                                  : "Axiom: attendu avant");
+                                  : "Axiom: attendu avant cet \xE9l\xE9ment");
   switch (cle) {
     case Cle::axiome:
       if (u.etat == Unite::productions) faute(mot, "Axiom: d\xE9j\xE0 lu");
@@ -79,9 +86,9 @@ std::size_t lis_unite(const SourceCpfg& s, std::size_t i, LSystemeCpfg& l) {
     if (i >= s.texte.size())
       faute_cpfg(s, place(debut), "endlsystem attendu : ce L-syst\xE8me n'est jamais fini");
     const Reconnu r = reconnait(std::string_view(s.texte).substr(i));
-    const Accolades a = r.cle == Cle::aucune   ? Accolades::avant_fleche
-                        : r.cle == Cle::axiome ? Accolades::jamais
-                                               : Accolades::partout;
+    const Accolades a = r.cle == Cle::aucune ? Accolades::avant_fleche
+                        : a_un_bloc(r.cle)   ? Accolades::partout
+                                             : Accolades::jamais;
     const std::size_t fin = fin_article(s, i, a);
     CurseurCpfg c{s, std::string_view(s.texte).substr(0, fin), i};
     try {
