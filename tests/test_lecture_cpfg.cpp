@@ -122,6 +122,7 @@ TEST(LectureCpfg, Productions) {
       {"G --> {.F.}", "<G> --> {.F.} formels 0"},  // { } : des symboles du successeur
       {"? --> ???", "<?> --> ??? formels 0"},
       {"1 < 2 --> 3", "1<2> --> 3 formels 0"},
+      {"A --> F //(30)F /* fin */", "<A> --> F//(1)F formels 0"},  // // n'est pas un commentaire
   };
   for (const Cas& c : cas) {
     const LSystemeCpfg l =
