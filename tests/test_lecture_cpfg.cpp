@@ -243,7 +243,19 @@ TEST(LectureCpfg, MarquesEtAvertissements) {
             "A --> B : 2\n        ^\n");
   const ProductionCpfg& p = l.productions.productions[0];
   EXPECT_EQ(p.position.ligne, 2u);
-  EXPECT_EQ(p.successeur[0].parametres[0].positions.back().ligne, 2u);
+  // À l'exécution, la division par 0 est dite à sa place dans son fichier.
+  Flux execution;
+  Hote hote;
+  hote.avertissements = &execution;
+  const double x = 1;
+  double y = 0;
+  Etat e;
+  e.parametres = &x;
+  e.locales = &y;
+  e.hote = &hote;
+  EXPECT_EQ(execute(p.successeur[0].parametres[0], e), 1);
+  EXPECT_EQ(execution.contenu(),
+            "regles.inc, ligne 2, colonne 18 : division par 0 : divis\xE9 par 1\n");
   EXPECT_EQ(faute("# 40 \"autre.l\"\nLsystem: 1\nAxiom: F(\nendlsystem\n"),
             "autre.l, ligne 41, colonne 10 : expression attendue\nAxiom: F(\n         ^\n");
 }

@@ -138,5 +138,9 @@ Position origine(const SourceCpfg& s, Position p) {
 }
 
 void situe(const SourceCpfg& s, Programme& p) {
+  if (!p.positions.empty()) {
+    const std::uint32_t l = std::clamp<std::uint32_t>(p.positions[0].ligne, 1, s.debuts.size());
+    p.fichier = s.noms[s.fichier[l - 1]];
+  }
   for (Position& o : p.positions) o = origine(s, o);
 }

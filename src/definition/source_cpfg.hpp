@@ -56,6 +56,7 @@ void avertit_cpfg(const SourceCpfg& s, Position p, const Texte& message);
 void avertit_cpfg(const SourceCpfg& s, std::vector<Echec>& avertissements);
 
 // Une place physique devenue celle du fichier d'origine (la ligne seule
-// change), pour les programmes que la dérivation exécute.
+// change), pour les programmes que la dérivation exécute ; situe nomme
+// aussi le fichier du programme.
 Position origine(const SourceCpfg& s, Position p);
 void situe(const SourceCpfg& s, Programme& p);

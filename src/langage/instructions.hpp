@@ -147,6 +147,7 @@ struct Programme {
   std::uint8_t drapeaux = 0;  // l'union des drapeaux de ses instructions
   bool tire = false;          // tire au hasard (dit par la lecture)
   bool lit = false;           // lit un paramètre formel (dit par la lecture)
+  std::string fichier;        // cpfg : d'où vient le texte (les avertissements le nomment)
 };
 
 // Les fonctions de la table des fonctions : nom, nombre d'arguments, les

@@ -86,8 +86,15 @@ std::string formate(const std::string& format, const double* v) {
                                           const std::string& message) {
   if (!e.hote || !e.hote->avertissements) return;
   const Position o = i < p.positions.size() ? p.positions[i] : Position{};
-  e.hote->avertissements->texte("Ligne " + std::to_string(o.ligne) + ", colonne " +
-                                std::to_string(o.colonne + 1) + " : " + message + "\n");
+  Texte t;
+  if (p.fichier.empty()) {
+    t += "Ligne ";
+  } else {
+    t += Saisie{p.fichier};
+    t += ", ligne ";
+  }
+  t += std::to_string(o.ligne) + ", colonne " + std::to_string(o.colonne + 1) + " : " + message;
+  e.hote->avertissements->message(t + '\n');
 }
 
 // L'indice d'un élément cpfg : sa partie entière, bornée au tableau (averti).

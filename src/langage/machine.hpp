@@ -66,8 +66,8 @@ double execute(const Programme& p, Etat& e);
 // Les programmes cpfg qui affectent un paramètre formel (RANGE_F) écrivent
 // à l'adresse parametres : la dérivation cpfg la donne modifiable. Leurs
 // avertissements (division par 0, indice borné) vont à hote->avertissements
-// (aucun : tus), « Ligne N, colonne C : message » à la place de
-// l'instruction.
+// (aucun : tus), « fichier, ligne N, colonne C : message » à la place de
+// l'instruction (« Ligne N... » si le programme ne nomme pas son fichier).
 
 // La conversion (int) de C sur x86 : tronquée ; hors des int, INT_MIN.
 inline int entier_c(double v) {
