@@ -38,6 +38,13 @@ std::uint32_t rang(const std::vector<std::string>* v, std::string_view n) {
   return AUCUN;
 }
 
+// Une taille de tableau : connue à la lecture, entière.
+std::uint32_t taille_de(const Desc& d, const Lexeme& t) {
+  if (d.genre != Desc::K || !(d.k >= 1 && d.k <= 1e6) || d.k != static_cast<std::uint32_t>(d.k))
+    faute(t, "array : une taille enti\xE8re de 1 \xE0 1000000 est attendue");
+  return static_cast<std::uint32_t>(d.k);
+}
+
 }  // namespace
 
 void Lecteur::avertit(const Lexeme& l, const std::string& message) {
@@ -158,15 +165,6 @@ void Lecteur::affectation_cpfg(const Lexeme& l) {
     emet(Op::RANGE_G, position(egal), place);
 }
 
-// Une taille de tableau : connue à la lecture, entière.
-namespace {
-std::uint32_t taille_de(const Desc& d, const Lexeme& t) {
-  if (d.genre != Desc::K || !(d.k >= 1 && d.k <= 1e6) || d.k != static_cast<std::uint32_t>(d.k))
-    faute(t, "array : une taille enti\xE8re de 1 \xE0 1000000 est attendue");
-  return static_cast<std::uint32_t>(d.k);
-}
-}  // namespace
-
 // array a[n]; array a[n][m]; array a[n] = { v, ... }; : des places globales,
 // l'initialisation rangée dans l'ordre des lignes (les accolades
 // intérieures ne comptent pas).
@@ -251,10 +249,6 @@ void Lecteur::ajuste_arguments(const Lexeme& l, const Appele& f, unsigned& compt
     --virtuel_;
   }
 }
-
-}  // namespace langage_interne
-
-namespace langage_interne {
 
 bool Lecteur::est_fichier(const Lexeme& l) {
   return l.texte == "fopen" || l.texte == "fprintf" || l.texte == "fflush" || l.texte == "fclose";
