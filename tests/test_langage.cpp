@@ -76,6 +76,9 @@ const Cas LISTINGS[] = {
 
 }  // namespace
 
+// Ceux des listings du dialecte cpfg (test_langage_cpfg).
+std::set<std::string> noms_vus_cpfg();
+
 TEST(Compilateur, NomsDesInstructions) {
   std::set<std::string> vus;
   for (const Cas& c : LISTINGS) {
@@ -83,6 +86,7 @@ TEST(Compilateur, NomsDesInstructions) {
     EXPECT_EQ(noms_instructions(p), c.noms) << c.source;
     for (const Instruction& k : p.code) vus.insert(decrit(k.op).nom);
   }
+  vus.merge(noms_vus_cpfg());
   // Chaque instruction de la table paraît dans au moins un listing.
   for (const Ligne_instruction& l : INSTRUCTIONS) EXPECT_TRUE(vus.count(l.nom)) << l.nom;
 }

@@ -22,13 +22,18 @@ Appele Lecteur::fonction_de(const Lexeme& l) {
   const std::string_view n = l.texte;
   if (n == "ran") return {Op::RAN, 1, 0, "ran"};
   if (n == "nran") return {Op::NRAN, 2, 0, "nran"};
+  Appele f{};
+  if (g_.cpfg && appel_cpfg(l, f)) return f;
+  const std::uint8_t d = g_.cpfg ? CPFG : LIVRES;
   for (std::uint32_t k = 0; k < NOMBRE_FONCTIONS; ++k)
-    if (n == FONCTIONS[k].nom) return {Op::APPEL, FONCTIONS[k].arite, k, FONCTIONS[k].nom};
+    if (n == FONCTIONS[k].nom && (FONCTIONS[k].dialectes & d))
+      return {Op::APPEL, FONCTIONS[k].arite, k, FONCTIONS[k].nom};
   faute_nom(l, "fonction inconnue : ");
 }
 
 Desc Lecteur::appel(const Lexeme& l) {
   if (l.texte == "printf") return printf_(l);
+  if (g_.cpfg && est_fichier(l)) return fichier_cpfg(l);
   const Appele f = fonction_de(l);
   entre(l);
   lx_.prend(Mode::expression);  // '('
@@ -36,6 +41,7 @@ Desc Lecteur::appel(const Lexeme& l) {
   unsigned compte = 0;
   bool connus = true;
   if (lx_.sorte_suivante(Mode::expression) == Lex::par_fermante) {
+    if (g_.cpfg) faute(lx_.voit(Mode::expression), "argument attendu");
     lx_.prend(Mode::expression);
   } else {
     for (;;) {
@@ -58,13 +64,15 @@ Desc Lecteur::appel(const Lexeme& l) {
 // connus (jamais un tirage).
 Desc Lecteur::appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,
                       std::uint32_t debut) {
+  if (compte != f.arite && g_.cpfg) ajuste_arguments(l, f, compte);
   if (compte != f.arite) faute_arite(l, f.nom, f.arite);
   virtuel_ -= static_cast<int>(compte) - 1;
   Desc d;
   d.ou = position(l);
-  if (f.op != Op::APPEL) {
+  if (decrit(f.op).drapeaux & TIRE) {
     p_.tire = true;
-  } else if (connus && pc() == debut + compte && derniere_cible_ < static_cast<int>(debut)) {
+  } else if (f.op == Op::APPEL && connus && pc() == debut + compte &&
+             derniere_cible_ < static_cast<int>(debut)) {
     double v[2];
     for (unsigned k = 0; k < compte; ++k) v[k] = p_.code[debut + k].valeur;
     tronque(debut);
@@ -75,8 +83,6 @@ Desc Lecteur::appelle(const Lexeme& l, const Appele& f, unsigned compte, bool co
   emet(f.op, d.ou, f.n, 0, static_cast<std::uint8_t>(compte));
   return d;
 }
-
-namespace {
 
 // Le texte d'une chaîne, ses échappements lus.
 std::string chaine(std::string_view t) {
@@ -104,8 +110,6 @@ unsigned conversions(const std::string& f) {
   return n;
 }
 
-}  // namespace
-
 // printf("format", v...) : un appel à l'hôte, qui écrit à la sortie que
 // donne la course ; vaut 0.
 Desc Lecteur::printf_(const Lexeme& l) {
@@ -115,6 +119,7 @@ Desc Lecteur::printf_(const Lexeme& l) {
   if (s.sorte == Lex::chaine_ouverte) faute(s, nom_lexeme(Lex::chaine_ouverte));
   if (s.sorte != Lex::chaine) faute(s, "printf : une cha\xEEne est attendue");
   p_.chaines.push_back(chaine(s.texte));
+  if (g_.cpfg) verifie_format(s, p_.chaines.back());
   unsigned compte = 0;
   for (;;) {
     const Lexeme x = lx_.prend(Mode::expression);
@@ -125,7 +130,17 @@ Desc Lecteur::printf_(const Lexeme& l) {
     ++compte;
   }
   sort();
-  if (conversions(p_.chaines.back()) != compte)
+  const unsigned voulues = conversions(p_.chaines.back());
+  if (g_.cpfg && voulues != compte) {
+    // cpfg : averti ; les valeurs manquantes valent 0, celles de trop restent.
+    avertit(l, "printf : " + std::to_string(voulues) + " conversions pour " +
+                   std::to_string(compte) + " valeurs");
+    for (; compte < voulues; ++compte) {
+      empile_virtuel(position(l));
+      emet(Op::CONST, position(l));
+    }
+  }
+  if (!g_.cpfg && voulues != compte)
     faute(l, "printf : " + std::to_string(conversions(p_.chaines.back())) + " conversions pour " +
                  std::to_string(compte) + " valeurs");
   virtuel_ -= static_cast<int>(compte) - 1;

@@ -160,3 +160,14 @@ void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Di
   while (l.lx().voit(Mode::expression).sorte != Lex::fin) l.enonce();
   l.acheve();
 }
+
+std::size_t compile_bloc(std::string_view source, std::size_t debut, const Noms& noms, Programme& p,
+                         Dialecte g, std::uint32_t ligne) {
+  p = {};
+  Lecteur l(source, debut, ligne, noms, p, g);
+  const Lexeme ouvre = l.lx().voit(Mode::expression);
+  if (ouvre.sorte != Lex::acc_ouvrante) langage_interne::faute(ouvre, "'{' attendue");
+  l.enonce();
+  l.acheve();
+  return l.lx().voit(Mode::expression).debut;
+}

@@ -11,6 +11,16 @@
 // les opérandes sont connus sont calculées à la lecture, par la même
 // opération que la machine (jamais un tirage) ; &&, || et ! dans une
 // condition sont des listes de sauts.
+//
+// Le dialecte cpfg change la portée : un nom inconnu n'est pas une faute
+// mais une variable créée là (une globale dans define: et les blocs Start:...,
+// une locale de la production ailleurs ; lue avant toute affectation, elle
+// vaut 0 et la lecture avertit), un paramètre formel s'affecte, un tableau a
+// une ou deux dimensions et ses indices sont bornés (averti). / et % par 0
+// avertissent à l'exécution et divisent par 1 ; % prend les parties
+// entières ; if, while, do veulent leurs accolades ; un mauvais nombre
+// d'arguments avertit (les derniers servent, les manquants valent 0) ; srand,
+// bran, biran, func, curveX/Y/Z, curveGAL et stop s'ajoutent aux fonctions.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +46,7 @@ struct Globales {
     std::string nom;
     std::uint32_t place;
     std::uint32_t taille;
+    std::uint32_t colonnes = 0;  // un tableau à deux dimensions : la seconde
   };
   std::vector<Nom> noms;
   std::uint32_t places = 0;
@@ -46,6 +57,13 @@ struct Noms {
   const std::vector<std::string>* formels = nullptr;
   const std::vector<std::pair<std::string, double>>* constantes = nullptr;
   Globales* globales = nullptr;  // aucune : ni globale ni array
+  // cpfg : les locales d'une production, que tous ses programmes partagent
+  // (aucune : celles du programme seul) ; un nom inconnu devient une
+  // globale (cree_globales) ou une locale ; les avertissements de la lecture
+  // (aucun : tus), chacun son message et sa place.
+  std::vector<std::string>* locales = nullptr;
+  bool cree_globales = false;
+  std::vector<Echec>* avertissements = nullptr;
 };
 
 // Le dialecte de la grammaire : celle de la notation des livres (^ à
@@ -54,7 +72,11 @@ struct Noms {
 struct Dialecte {
   bool puissance_a_gauche = false;
   bool inf_sup = false;
+  bool cpfg = false;  // tout le reste du langage de cpfg (plus haut)
 };
+
+// Le langage des fichiers de cpfg.
+inline constexpr Dialecte DIALECTE_CPFG{true, true, true};
 
 // Lit l'expression qui commence à source[debut] et s'arrête devant le
 // premier lexème qui ne peut la continuer ; rend la position de ce lexème
@@ -65,3 +87,8 @@ std::size_t compile_expression(std::string_view source, std::size_t debut, const
 
 // Lit des énoncés jusqu'à la fin de la source. Lève Echec.
 void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Dialecte g = {});
+
+// Lit un bloc { énoncés } qui commence à source[debut] (la ligne donnée) ;
+// rend la position qui suit son accolade fermante. Lève Echec.
+std::size_t compile_bloc(std::string_view source, std::size_t debut, const Noms& noms, Programme& p,
+                         Dialecte g, std::uint32_t ligne);

@@ -34,6 +34,14 @@ struct Appele {
   const char* nom;
 };
 
+// Le texte d'une chaîne "...", ses échappements lus.
+std::string chaine(std::string_view t);
+// Le nombre de conversions d'un format de printf (%% n'en est pas une).
+unsigned conversions(const std::string& f);
+// cpfg : lève une faute au lexème du format si une conversion n'est pas
+// celle d'un nombre.
+void verifie_format(const Lexeme& l, const std::string& f);
+
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const char* message);
 [[noreturn, gnu::cold, gnu::noinline]] void faute(const Lexeme& l, const std::string& message);
 // Le message suivi du texte du lexème : "nom inconnu : x".
@@ -45,7 +53,11 @@ class Lecteur {
  public:
   Lecteur(std::string_view s, std::size_t debut, std::uint32_t ligne, const Noms& n, Programme& p,
           Dialecte g)
-      : lx_(s, debut, ligne), noms_(n), p_(p), g_(g) {}
+      : lx_(s, debut, ligne, g.cpfg),
+        noms_(n),
+        p_(p),
+        g_(g),
+        locales_(n.locales ? *n.locales : propres_) {}
 
   // Expressions (compilateur.cpp).
   Desc ternaire();
@@ -84,6 +96,21 @@ class Lecteur {
   [[gnu::noinline]] Desc appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,
                                  std::uint32_t debut);
   [[gnu::noinline]] Desc printf_(const Lexeme& l);
+  // cpfg (cpfg.cpp).
+  [[gnu::noinline]] Desc nom_cpfg(const Lexeme& l);
+  [[gnu::noinline]] bool appel_cpfg(const Lexeme& l, Appele& f);
+  [[gnu::noinline]] void ajuste_arguments(const Lexeme& l, const Appele& f, unsigned& compte);
+  void indices(const Globales::Nom& g, const Lexeme& l);
+  void affectation_cpfg(const Lexeme& l);
+  void tableau_cpfg(const Lexeme& mot);
+  void initialise(const Globales::Nom& g);
+  void cree(const Lexeme& l, bool lu);
+  void avertit(const Lexeme& l, const std::string& message);
+  void accolade();  // cpfg : le bloc d'un if, while, do
+  static bool est_fichier(const Lexeme& l);
+  [[gnu::noinline]] Desc fichier_cpfg(const Lexeme& l);
+  std::uint32_t chaine_lue(bool format);
+  unsigned valeurs_du_format(const Lexeme& l);
   void empile_virtuel(Position ou);
   void charge(Desc& d);  // une valeur connue écrite sur la pile, ses sauts gardés
   void tronque(std::uint32_t debut);
@@ -109,7 +136,8 @@ class Lecteur {
   unsigned imbrication_ = 0;
   int virtuel_ = 0;  // la pile comme si rien n'était plié : sa borne PILE_MAX
   int derniere_cible_ = -1;
-  std::vector<std::string> locales_;
+  std::vector<std::string> propres_;
+  std::vector<std::string>& locales_;
 };
 
 }  // namespace langage_interne

@@ -29,13 +29,14 @@ void Lecteur::enonce() {
     case Lex::mot_if: return si(t);
     case Lex::mot_while: return tant_que(t);
     case Lex::mot_do: return faire(t);
-    case Lex::mot_array: return tableau(t);
+    case Lex::mot_array: return g_.cpfg ? tableau_cpfg(t) : tableau(t);
     case Lex::point_virgule: lx_.prend(Mode::expression); return;
     case Lex::nom: {
       Lexique apres = lx_;
       apres.prend(Mode::expression);
       const Lex s = apres.voit(Mode::expression).sorte;
-      if (s == Lex::egal || s == Lex::cro_ouvrant) return affectation(t);
+      if (s == Lex::egal || s == Lex::cro_ouvrant)
+        return g_.cpfg ? affectation_cpfg(t) : affectation(t);
       break;
     }
     default: break;
@@ -74,12 +75,14 @@ void Lecteur::si(const Lexeme& mot) {
   entre(mot);
   Desc c = condition_entre_parentheses();
   si_vrai(c, position(mot));
+  accolade();
   enonce();
   const Lexeme e = lx_.voit(Mode::expression);
   if (e.sorte == Lex::mot_else) {
     lx_.prend(Mode::expression);
     const std::uint32_t fin = emet(Op::SAUT, position(e), AUCUN);
     ici(c.faux);
+    accolade();
     enonce();
     ici(fin);
   } else {
@@ -97,6 +100,7 @@ void Lecteur::tant_que(const Lexeme& mot) {
   derniere_cible_ = std::max(derniere_cible_, static_cast<int>(tete));
   Desc c = condition_entre_parentheses();
   si_vrai(c, position(mot));
+  accolade();
   enonce();
   emet(Op::SAUT, position(mot), tete);
   ici(c.faux);
@@ -109,6 +113,7 @@ void Lecteur::faire(const Lexeme& mot) {
   entre(mot);
   const std::uint32_t tete = pc();
   derniere_cible_ = std::max(derniere_cible_, static_cast<int>(tete));
+  accolade();
   enonce();
   const Lexeme w = attend(Lex::mot_while);
   Desc c = condition_entre_parentheses();

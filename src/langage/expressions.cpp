@@ -28,6 +28,10 @@ constexpr Binaire BINAIRES[] = {
 const Binaire* binaire_de(Lex l, const Dialecte& g) {
   static constexpr Binaire PUISSANCE_G = {Lex::puissance, Op::POW, 8, 8};
   static constexpr Binaire INF_SUP = {Lex::inf_sup, Op::NE, 3, 3};
+  static constexpr Binaire DIV_C = {Lex::divise, Op::DIV_C, 6, 6};
+  static constexpr Binaire MOD_C = {Lex::reste, Op::MOD_C, 6, 6};
+  if (g.cpfg && l == Lex::divise) return &DIV_C;
+  if (g.cpfg && l == Lex::reste) return &MOD_C;
   if (g.puissance_a_gauche && l == Lex::puissance) return &PUISSANCE_G;
   if (g.inf_sup && l == Lex::inf_sup) return &INF_SUP;
   for (const Binaire& b : BINAIRES)
@@ -127,7 +131,7 @@ void Lecteur::binaire(Desc& e, Op op, int droite) {
   if (op == Op::POW && !g_.puissance_a_gauche) sort();
   --virtuel_;
   if (connu && r.genre == Desc::K && r.vrai == AUCUN && r.faux == AUCUN && pc() == debut + 1 &&
-      derniere_cible_ < static_cast<int>(debut)) {
+      derniere_cible_ < static_cast<int>(debut) && !avertirait(op, r.k)) {
     tronque(debut);
     e.genre = Desc::K;
     e.k = calcule_binaire(op, a, r.k);
@@ -142,11 +146,13 @@ void Lecteur::binaire(Desc& e, Op op, int droite) {
 
 Desc Lecteur::unaire() {
   switch (lx_.sorte_suivante(Mode::expression)) {
-    case Lex::non:
-    case Lex::moins:
     case Lex::plus:
     case Lex::fleche_courte:
-    case Lex::fleche: return unaire_operateur();
+    case Lex::fleche:
+      if (g_.cpfg) return primaire();  // ni + unaire, ni moins devant la flèche
+      return unaire_operateur();
+    case Lex::non:
+    case Lex::moins: return unaire_operateur();
     default: return primaire();
   }
 }
@@ -199,6 +205,16 @@ Desc Lecteur::primaire() {
   if (s == Lex::nombre) return nombre();
   if (est_nom(s)) return nom_ou_appel();
   if (s == Lex::par_ouvrante) return parenthese();
+  if (g_.cpfg && s == Lex::chaine) {
+    // Une chaîne (une étiquette, un nom de fichier) : gardée, elle vaut 0.
+    const Lexeme t = lx_.prend(Mode::expression);
+    p_.chaines.push_back(chaine(t.texte));
+    empile_virtuel(position(t));
+    Desc d;
+    d.genre = Desc::K;
+    d.ou = position(t);
+    return d;
+  }
   faute(lx_.voit(Mode::expression), "expression attendue");
 }
 
@@ -237,6 +253,7 @@ Desc Lecteur::parenthese() {
 // Un nom lu : paramètre formel, variable locale, globale (ou élément d'un
 // tableau), constante (connue) ; faute sinon.
 Desc Lecteur::nom(const Lexeme& l) {
+  if (g_.cpfg) return nom_cpfg(l);
   const std::string_view n = l.texte;
   Desc d;
   d.ou = position(l);

@@ -25,7 +25,8 @@ enum class Operande : std::uint8_t {
   tableau,
   cible,
   fonction,
-  chaine
+  chaine,
+  nombre  // un entier (un rang, un axe)
 };
 
 // Les drapeaux.
@@ -73,7 +74,27 @@ inline constexpr int VARIABLE = 100;
   X(NRAN, aucun, -1, TIRE, "a + b * tirage normal (deux tirages)")               \
   X(PRINTF, chaine, VARIABLE, IMPRIME,                                           \
     "\xE9"                                                                       \
-    "crit la cha\xEEne n et a valeurs ; empile 0")
+    "crit la cha\xEEne n et a valeurs ; empile 0")                               \
+  BROLIX_INSTRUCTIONS_CPFG(X)
+
+// Celles du dialecte cpfg seul.
+#define BROLIX_INSTRUCTIONS_CPFG(X)                                                             \
+  X(RANGE_F, formel, -1, 0, "d\xE9pile dans le param\xE8tre formel n")                          \
+  X(ELEMENT_B, tableau, 0, 0, "l'\xE9l\xE9ment du tableau, l'indice born\xE9 (averti)")         \
+  X(RANGE_EB, tableau, -2, ECRIT_G, "d\xE9pile valeur et indice born\xE9 dans le tableau")      \
+  X(DIV_C, aucun, -1, PLIABLE, "a / b ; b nul : averti, a / 1")                                 \
+  X(MOD_C, aucun, -1, PLIABLE, "(int) a % (int) b ; b nul : averti, 0")                         \
+  X(ECARTE, nombre, -1, 0, "oublie la valeur sous les n du sommet")                             \
+  X(SRAND, aucun, 0, TIRE, "s\xE8me le g\xE9n\xE9rateur de ran de (int) a ; 0")                 \
+  X(BRAN, aucun, -1, TIRE, "tirage beta(a, b)")                                                 \
+  X(BIRAN, aucun, -1, TIRE, "tirage binomial : succ\xE8s en a essais de probabilit\xE9 b")      \
+  X(FUNC, aucun, -1, 0, "la fonction a de l'h\xF4te en b")                                      \
+  X(COURBE, nombre, VARIABLE, 0, "l'axe n (3 : longueur) de la courbe a de l'h\xF4te")          \
+  X(STOP, aucun, 0, 0, "stop(a) : not\xE9 dans l'\xE9tat ; 0")                                  \
+  X(FOPEN, chaine, 1, IMPRIME, "ouvre le fichier n (mode n + 1) par l'h\xF4te ; son num\xE9ro") \
+  X(FPRINTF, chaine, VARIABLE, IMPRIME, "la cha\xEEne n et a - 1 valeurs au fichier du 1er")    \
+  X(FFLUSH, aucun, 0, IMPRIME, "vide le fichier a par l'h\xF4te ; 0")                           \
+  X(FCLOSE, aucun, 0, IMPRIME, "ferme le fichier a par l'h\xF4te ; 0")
 
 enum class Op : std::uint8_t {
 #define BROLIX_X(nom, operande, effet, drapeaux, resume) nom,
@@ -126,13 +147,17 @@ struct Programme {
   std::uint8_t drapeaux = 0;  // l'union des drapeaux de ses instructions
   bool tire = false;          // tire au hasard (dit par la lecture)
   bool lit = false;           // lit un paramètre formel (dit par la lecture)
+  std::string fichier;        // cpfg : d'où vient le texte (les avertissements le nomment)
 };
 
-// Les fonctions de la table des fonctions : nom, nombre d'arguments.
+// Les fonctions de la table des fonctions : nom, nombre d'arguments, les
+// dialectes qui la connaissent (trunc et atan2 diffèrent en cpfg).
+inline constexpr std::uint8_t LIVRES = 1, CPFG = 2;
 struct Fonction {
   const char* nom;
   unsigned arite;
   double (*calcule)(const double* arguments);
+  std::uint8_t dialectes = LIVRES | CPFG;
 };
 extern const Fonction FONCTIONS[];
 extern const std::size_t NOMBRE_FONCTIONS;

@@ -72,10 +72,12 @@ constexpr MotCle MOTS[] = {{"if", Lex::mot_if},
 // Un nombre : chiffres et points, puis un exposant s'il a ses chiffres
 // (1e5, 2E-3 ; "1e" est 1 puis le nom e). Sa forme est jugée par le
 // lecteur, qui le convertit.
-std::size_t longueur_nombre(std::string_view s, std::size_t i) {
+// En cpfg, l'exposant ne suit qu'un nombre à point.
+std::size_t longueur_nombre(std::string_view s, std::size_t i, bool cpfg) {
   std::size_t j = i;
-  while (j < s.size() && (classe(s[j]) == chiffre || s[j] == '.')) ++j;
-  if (j < s.size() && (s[j] == 'e' || s[j] == 'E')) {
+  bool point = false;
+  while (j < s.size() && (classe(s[j]) == chiffre || s[j] == '.')) point |= s[j++] == '.';
+  if (j < s.size() && (s[j] == 'e' || s[j] == 'E') && (point || !cpfg)) {
     std::size_t k = j + 1;
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) ++k;
     if (k < s.size() && classe(s[k]) == chiffre) {
@@ -86,15 +88,16 @@ std::size_t longueur_nombre(std::string_view s, std::size_t i) {
   return j - i;
 }
 
-Brut expression(std::string_view s, std::size_t i) {
+Brut expression(std::string_view s, std::size_t i, bool cpfg) {
   const char c = s[i];
   switch (classe(c)) {
-    case chiffre: return {Lex::nombre, longueur_nombre(s, i)};
+    case chiffre: return {Lex::nombre, longueur_nombre(s, i, cpfg)};
     case point:
       if (i + 1 < s.size() && classe(s[i + 1]) == chiffre)
-        return {Lex::nombre, longueur_nombre(s, i)};
+        return {Lex::nombre, longueur_nombre(s, i, cpfg)};
       return {Lex::erreur, 1};
     case lettre: {
+      if (cpfg && c == '_') return {Lex::erreur, 1};
       std::size_t j = i + 1;
       while (j < s.size() && (classe(s[j]) == lettre || classe(s[j]) == chiffre)) ++j;
       const std::string_view mot = s.substr(i, j - i);
@@ -143,16 +146,35 @@ Brut modules(std::string_view s, std::size_t i) {
   }
 }
 
+// Les modules de cpfg : chaque octet est un symbole, sauf ( ) : < > * et la
+// flèche -->.
+Brut modules_cpfg(std::string_view s, std::size_t i) {
+  if (s[i] == '-' && commence(s, i, "-->")) return {Lex::fleche, 3};
+  switch (s[i]) {
+    case '(': return {Lex::par_ouvrante, 1};
+    case ')': return {Lex::par_fermante, 1};
+    case ':': return {Lex::deux_points, 1};
+    case '<': return {Lex::inf, 1};
+    case '>': return {Lex::sup, 1};
+    case '*': return {Lex::vide, 1};
+    default: return {Lex::module, 1};
+  }
+}
+
 }  // namespace
 
 const char* nom_lexeme(Lex l) { return NOMS[static_cast<std::size_t>(l)]; }
 
-Brut lexeme_a(std::string_view s, std::size_t i, Mode mode) {
-  return mode == Mode::expression ? expression(s, i) : modules(s, i);
+Brut lexeme_a(std::string_view s, std::size_t i, Mode mode, bool cpfg) {
+  if (mode == Mode::expression) return expression(s, i, cpfg);
+  return cpfg ? modules_cpfg(s, i) : modules(s, i);
 }
 
-Lexique::Lexique(std::string_view source, std::size_t debut, std::uint32_t ligne)
-    : s_(source), i_(debut), ligne_(ligne) {}
+Lexique::Lexique(std::string_view source, std::size_t debut, std::uint32_t ligne, bool cpfg)
+    : s_(source), i_(debut), ligne_(ligne), cpfg_(cpfg) {
+  const std::size_t nl = debut == 0 ? std::string_view::npos : source.rfind('\n', debut - 1);
+  if (nl != std::string_view::npos) debut_ligne_ = nl + 1;
+}
 
 void Lexique::ligne_suivante(std::size_t apres) {
   ++ligne_;
@@ -175,7 +197,8 @@ void Lexique::saute() {
         if (s_[j] == '\n') ligne_suivante(j + 1);
       i_ = bout;
       if (f == std::string_view::npos) ouvert_ = true;
-    } else if (commence(s_, i_, "//") && (i_ == debut_ligne_ || classe(s_[i_ - 1]) == blanc)) {
+    } else if (!cpfg_ && commence(s_, i_, "//") &&
+               (i_ == debut_ligne_ || classe(s_[i_ - 1]) == blanc)) {
       while (i_ < s_.size() && s_[i_] != '\n') ++i_;
     } else {
       return;
@@ -185,6 +208,11 @@ void Lexique::saute() {
 
 Lexeme Lexique::voit(Mode mode) {
   saute();
+  // Le \ égaré d'une expression cpfg (une ligne jointe par le préprocesseur).
+  while (cpfg_ && mode == Mode::expression && i_ < s_.size() && s_[i_] == '\\') {
+    ++i_;
+    saute();
+  }
   Lexeme l;
   l.ligne = ligne_;
   l.colonne = static_cast<std::uint32_t>(i_ - debut_ligne_);
@@ -193,7 +221,7 @@ Lexeme Lexique::voit(Mode mode) {
     l.texte = s_.substr(s_.size());
     return l;
   }
-  const Brut b = lexeme_a(s_, i_, mode);
+  const Brut b = lexeme_a(s_, i_, mode, cpfg_);
   l.sorte = b.sorte;
   l.texte = s_.substr(i_, b.longueur);
   return l;
@@ -207,9 +235,9 @@ Lexeme Lexique::prend(Mode mode) {
   return l;
 }
 
-std::vector<Lexeme> lexemes(std::string_view source, Mode mode) {
+std::vector<Lexeme> lexemes(std::string_view source, Mode mode, bool cpfg) {
   std::vector<Lexeme> r;
-  Lexique lx(source);
+  Lexique lx(source, 0, 1, cpfg);
   do r.push_back(lx.prend(mode));
   while (r.back().sorte != Lex::fin);
   return r;

@@ -11,6 +11,11 @@
 // seulement : "/////" reste cinq modules) sont sautés ici. Un octet qui ne
 // commence aucun lexème donne un lexème « erreur » : le lecteur dit la
 // faute avec ses mots.
+//
+// Le dialecte cpfg (cpfg_ vrai) : un module est un octet seul (@ compris),
+// seule --> est une flèche, // n'est pas un commentaire ; un nom commence
+// par une lettre, un nombre n'a d'exposant qu'après un point (1e3 : 1 puis
+// le nom e3) ; un \ égaré dans une expression est sauté.
 #pragma once
 
 #include <cstddef>
@@ -88,14 +93,17 @@ struct Brut {
   Lex sorte;
   std::size_t longueur;
 };
-Brut lexeme_a(std::string_view s, std::size_t i, Mode mode);
+Brut lexeme_a(std::string_view s, std::size_t i, Mode mode, bool cpfg = false);
 
 // Le conducteur : avance dans la source, saute blancs et commentaires,
 // compte les lignes (en un seul endroit) et rend les lexèmes un à un, dans
 // le mode que le lecteur demande. voit() regarde sans avancer.
 class Lexique {
  public:
-  explicit Lexique(std::string_view source, std::size_t debut = 0, std::uint32_t ligne = 1);
+  // La colonne d'un lexème se compte depuis le dernier saut de ligne avant
+  // lui (ou le début de la source).
+  explicit Lexique(std::string_view source, std::size_t debut = 0, std::uint32_t ligne = 1,
+                   bool cpfg = false);
   Lexeme voit(Mode mode);
   Lexeme prend(Mode mode);
   // La sorte du prochain lexème seule (sans lexème dans le cadre de
@@ -113,9 +121,10 @@ class Lexique {
   std::uint32_t ligne_ = 1;
   std::size_t debut_ligne_ = 0;
   bool ouvert_ = false;
+  bool cpfg_ = false;
   Lexeme ouverture_;
 };
 
 // Tout le texte en une passe, dans un seul mode (pour les essais et les
 // listings) ; le dernier lexème est fin.
-std::vector<Lexeme> lexemes(std::string_view source, Mode mode);
+std::vector<Lexeme> lexemes(std::string_view source, Mode mode, bool cpfg = false);

@@ -9,7 +9,8 @@ std::string operande(const Programme& p, const Instruction& k) {
     case Operande::constante: std::snprintf(t, sizeof t, "%.17g", k.valeur); return t;
     case Operande::formel:
     case Operande::locale:
-    case Operande::globale: return std::to_string(k.n);
+    case Operande::globale:
+    case Operande::nombre: return std::to_string(k.n);
     case Operande::tableau: std::snprintf(t, sizeof t, "%u[%.0f]", k.n, k.valeur); return t;
     case Operande::cible: return "-> " + std::to_string(k.n);
     case Operande::fonction: return std::string(FONCTIONS[k.n].nom) + "/" + std::to_string(k.a);

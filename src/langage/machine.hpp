@@ -28,6 +28,11 @@ struct Hote {
   // axe : 0 X, 1 Y, 2 Z, 3 la longueur de la courbe (t ignoré).
   double (*courbe)(const void* donnees, int axe, double id, double t) = nullptr;
   Flux* avertissements = nullptr;
+  // fopen, fprintf, fflush et fclose (nulles : sans effet, fopen vaut 0).
+  void* fichiers = nullptr;
+  double (*ouvre)(void* fichiers, const std::string& nom, const std::string& mode) = nullptr;
+  void (*ecrit)(void* fichiers, double numero, const std::string& texte) = nullptr;
+  void (*ferme)(void* fichiers, double numero, bool vide_seulement) = nullptr;
 };
 
 inline constexpr std::size_t PILE_MAX = 64;
@@ -49,11 +54,25 @@ struct Etat {
   // (nul : du lieu et du rang), et l'hôte de leurs fonctions.
   Hasard48* hasard48 = nullptr;
   const Hote* hote = nullptr;
+  // stop(n) d'un modèle cpfg : appelé, et sa dernière valeur.
+  bool stop = false;
+  double valeur_stop = 0;
 };
 
 // La valeur au sommet de la pile à la fin (0 si la pile est vide). Lève
 // Echec (indice hors du tableau, boucle sans fin).
 double execute(const Programme& p, Etat& e);
+
+// Les programmes cpfg qui affectent un paramètre formel (RANGE_F) écrivent
+// à l'adresse parametres : la dérivation cpfg la donne modifiable. Leurs
+// avertissements (division par 0, indice borné) vont à hote->avertissements
+// (aucun : tus), « fichier, ligne N, colonne C : message » à la place de
+// l'instruction (« Ligne N... » si le programme ne nomme pas son fichier).
+
+// La conversion (int) de C sur x86 : tronquée ; hors des int, INT_MIN.
+inline int entier_c(double v) {
+  return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : INT32_MIN;
+}
 
 // Les opérations que la lecture plie : la même opération sur les mêmes
 // doubles que l'exécution.
@@ -82,6 +101,16 @@ inline double calcule_binaire(Op op, double a, double b) {
     case Op::GE: return a >= b;
     case Op::EQ: return a == b;
     case Op::NE: return a != b;
+    case Op::DIV_C: return a / (b == 0 ? 1 : b);
+    case Op::MOD_C: {
+      const int x = entier_c(a), y = entier_c(b);
+      return y == 0 || y == -1 ? 0 : x % y;
+    }
     default: return a;
   }
+}
+
+// Vrai si l'opération avertit (division par 0) : la lecture ne la plie pas.
+inline bool avertirait(Op op, double b) {
+  return (op == Op::DIV_C && b == 0) || (op == Op::MOD_C && entier_c(b) == 0);
 }
