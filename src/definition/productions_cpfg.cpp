@@ -80,6 +80,7 @@ void situe_tout(const SourceCpfg& s, ProductionCpfg& p) {
     m.position = origine(s, m.position);
     for (Programme& q : m.parametres) situe(s, q);
   }
+  p.ligne = ligne_de(s, p.position);
   p.position = origine(s, p.position);
 }
 

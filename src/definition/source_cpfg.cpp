@@ -132,6 +132,10 @@ void avertit_cpfg(const SourceCpfg& s, std::vector<Echec>& avertissements) {
   avertissements.clear();
 }
 
+std::string ligne_de(const SourceCpfg& s, Position p) {
+  return ligne_brute(s, std::clamp<std::uint32_t>(p.ligne, 1, s.debuts.size()));
+}
+
 Position origine(const SourceCpfg& s, Position p) {
   const std::uint32_t l = std::clamp<std::uint32_t>(p.ligne, 1, s.debuts.size());
   return {s.numero[l - 1], p.colonne};

@@ -59,4 +59,6 @@ void avertit_cpfg(const SourceCpfg& s, std::vector<Echec>& avertissements);
 // change), pour les programmes que la dérivation exécute ; situe nomme
 // aussi le fichier du programme.
 Position origine(const SourceCpfg& s, Position p);
+// La ligne physique de p, telle qu'écrite (pour la citer plus tard).
+std::string ligne_de(const SourceCpfg& s, Position p);
 void situe(const SourceCpfg& s, Programme& p);
