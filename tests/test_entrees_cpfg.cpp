@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "base/erreur.hpp"
+#include "base/flux.hpp"
+#include "definition/couleurs_cpfg.hpp"
 #include "definition/ligne_cpfg.hpp"
 
 namespace {
@@ -195,6 +197,125 @@ TEST_F(Dossier, SansSpecifications) {
                 "Lsystem: \xBB\n");
   ecris("f/a.l", "Lsystem: 1\n");
   EXPECT_NE(faute_de({racine + "/f"}).find("sa vue (.v)"), std::string::npos);
+}
+
+// Les octets sRGB vers la lumière linéaire : les bouts, la partie droite
+// sous 0,04045, la courbe au-dessus.
+TEST(CouleursCpfg, OctetsSrgbEnLumiereLineaire) {
+  EXPECT_EQ(lineaire_srgb(0), 0.0f);
+  EXPECT_EQ(lineaire_srgb(255), 1.0f);
+  EXPECT_FLOAT_EQ(lineaire_srgb(10), 10 / 255.0f / 12.92f);
+  EXPECT_NEAR(lineaire_srgb(128), 0.2158605, 1e-6);
+}
+
+TEST_F(Dossier, CarteDeCouleurs) {
+  std::string carte(768, '\0');
+  carte[3 * 5] = '\xFF';
+  carte[3 * 5 + 1] = '\x80';
+  carte[3 * 255 + 2] = '\x0A';
+  ecris("p.map", carte);
+  CouleursCpfg c;
+  lis_carte_cpfg(racine, "p.map", 1, c, nullptr);
+  ASSERT_EQ(c.cartes[1].size(), 256u);
+  EXPECT_EQ(c.cartes[1][5], (std::array<std::uint8_t, 3>{255, 128, 0}));
+  const Couleur attendue{1, lineaire_srgb(128), 0};
+  EXPECT_EQ(matiere_cpfg(c, 5).couleur, attendue);
+  EXPECT_EQ(matiere_cpfg(c, 5 + 256).couleur, attendue);  // l'indice revient dans la carte
+  EXPECT_EQ(matiere_cpfg(c, 255).couleur, (Couleur{0, 0, lineaire_srgb(10)}));
+  EXPECT_TRUE(matiere_cpfg(c, 5, 2).vide());  // la carte 2 n'est pas lue
+
+  // Absente : un avertissement, l'entrée 0 blanche, les autres noires.
+  Flux puits;
+  lis_carte_cpfg(racine, "absente.map", 2, c, &puits);
+  EXPECT_EQ(puits.contenu(),
+            "avertissement : absente.map est absent ou illisible ; l'entr\xE9"
+            "e 0 de sa carte est blanche, les autres noires\n");
+  EXPECT_EQ(matiere_cpfg(c, 0, 2).couleur, (Couleur{1, 1, 1}));
+  EXPECT_EQ(matiere_cpfg(c, 1, 2).couleur, (Couleur{0, 0, 0}));
+}
+
+TEST_F(Dossier, CartesRefusees) {
+  const struct {
+    std::size_t taille;
+    std::string message;
+  } cas[] = {
+      {767,
+       "p.map : carte de couleurs tronqu\xE9"
+       "e \xE0 l'octet 767 (768 octets attendus, 256 fois R V B)\n"},
+      {0,
+       "p.map : carte de couleurs tronqu\xE9"
+       "e \xE0 l'octet 0 (768 octets attendus, 256 fois R V B)\n"},
+      {769,
+       "p.map : carte de couleurs de 769 octets, des octets en trop d\xE8s l'octet 768 (768 "
+       "attendus, 256 fois R V B)\n"},
+  };
+  for (const auto& k : cas) {
+    ecris("p.map", std::string(k.taille, '\x01'));
+    CouleursCpfg c;
+    try {
+      lis_carte_cpfg(racine, "p.map", 1, c, nullptr);
+      ADD_FAILURE() << k.taille;
+    } catch (const Echec& e) {
+      EXPECT_EQ(e.lignes, k.message);
+    }
+  }
+}
+
+// Deux enregistrements, dans le désordre ; les autres indices gardent la
+// matière par défaut.
+TEST_F(Dossier, Matieres) {
+  const std::string a(
+      "\x07\x33"
+      "\x0A\x0A\x0A"
+      "\xFF\x80\x00"
+      "\x00\x00\xFF"
+      "\x80\x80\x80"
+      "\x20",
+      15);
+  const std::string b(
+      "\x03\x00"
+      "\x00\x00\x00"
+      "\x00\xFF\x00"
+      "\x00\x00\x00"
+      "\x00\x00\x00"
+      "\x00",
+      15);
+  ecris("p.mat", a + b);
+  ecris("p.map", std::string(768, '\0'));
+  LigneCpfg l;
+  l.dossier = racine;
+  l.matieres[1] = "p.mat";
+  l.cartes[1] = "p.map";
+  l.materiaux = true;
+  CouleursCpfg c = lis_couleurs_cpfg(l, nullptr);
+  ASSERT_EQ(c.matieres[1].size(), 256u);
+  EXPECT_EQ(c.matieres[1][7].brillance, 32.0f);
+  const Matiere m = matiere_cpfg(c, 7);
+  const float l10 = lineaire_srgb(10), l128 = lineaire_srgb(128);
+  EXPECT_EQ(m.couleur, (Couleur{1, l128, 0}));
+  EXPECT_EQ(m.ambiant, (Couleur{l10, l10, l10}));
+  EXPECT_EQ(m.emission, (Couleur{0, 0, 1}));
+  EXPECT_EQ(m.speculaire, (Couleur{l128, l128, l128}));
+  EXPECT_FLOAT_EQ(m.transparence, 0.2f);
+  EXPECT_EQ(matiere_cpfg(c, 3).couleur, (Couleur{0, 1, 0}));
+  // Un indice qu'aucun enregistrement ne donne : la matière par défaut.
+  const Matiere d = matiere_cpfg(c, 100);
+  EXPECT_EQ(d.couleur, (Couleur{1, 1, 1}));
+  EXPECT_EQ(d.ambiant, (Couleur{0, 0, 0}));
+  EXPECT_EQ(d.transparence, 0.0f);
+  // Mode carte : la carte, même si les matières sont lues.
+  c.materiaux = false;
+  EXPECT_EQ(matiere_cpfg(c, 7).couleur, (Couleur{0, 0, 0}));
+
+  ecris("q.mat", a + b.substr(0, 14));
+  try {
+    lis_matieres_cpfg(racine, "q.mat", 1, c, nullptr);
+    ADD_FAILURE();
+  } catch (const Echec& e) {
+    EXPECT_EQ(e.lignes,
+              "q.mat : fichier de mati\xE8res de 29 octets, pas un multiple de 15 : "
+              "l'enregistrement de l'octet 15 est tronqu\xE9\n");
+  }
 }
 
 }  // namespace
