@@ -9,6 +9,8 @@
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "definition/couleurs_cpfg.hpp"
+#include "definition/fonctions_cpfg.hpp"
+#include "definition/lecture_fonctions_cpfg.hpp"
 #include "definition/ligne_cpfg.hpp"
 
 namespace {
@@ -316,6 +318,182 @@ TEST_F(Dossier, Matieres) {
               "q.mat : fichier de mati\xE8res de 29 octets, pas un multiple de 15 : "
               "l'enregistrement de l'octet 15 est tronqu\xE9\n");
   }
+}
+
+// Une droite de pente 3 aux x également espacés : X(t) = t, Y(t) = 3t, et
+// la dichotomie de cpfg se suit à la main. x = 0 : t = 1/2, 1/4... jusqu'à
+// 1/1024, le premier X à moins de 0,001 ; x = 0,3 : t = 0,30078125 au
+// huitième essai ; x = 1 : 1 - 1/1024.
+TEST(FonctionsCpfg, LaDichotomieDeCpfg) {
+  FonctionCpfg f{"droite", {{0, 0, 0}, {1.0 / 3, 1, 0}, {2.0 / 3, 2, 0}, {1, 3, 0}}, 0};
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 0), 3.0 / 1024);
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, -5), 3.0 / 1024);  // x serré dans [0, 1]
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 0.3), 3 * 0.30078125);
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 1), 3 - 3.0 / 1024);
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 7), 3 - 3.0 / 1024);
+  // Trois échantillons : 0, 1/2 (t = 1/2 du premier coup) et 1, puis
+  // l'interpolation linéaire entre eux.
+  f.echantillons = 3;
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 0.25), (3.0 / 1024 + 1.5) / 2);
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 0.5), 1.5);
+  f.table = table_fonction(f);
+  ASSERT_EQ(f.table.size(), 3u);
+  EXPECT_DOUBLE_EQ(valeur_fonction(f, 0.75), (1.5 + 3 - 3.0 / 1024) / 2);
+}
+
+// Ce que cpfg rend aux bouts : 0,502049 en x = 0 pour un premier point à
+// 0,5, 0,30205 en x >= 1 pour un dernier à 0,3 (samples: 20), 0,201025 en
+// x <= 0 pour une fonction de l'ancienne forme qui part de 0,2 ; lues de
+// leurs fichiers, une multiplicité et des repères sautés au passage.
+TEST_F(Dossier, LesBoutsCommeCpfg) {
+  ecris("bosse.func",
+        "fver 1 1\nname: bosse\nsamples: 20\nmarkers: 2\n0.1\n0.2\nflip: off\npoints: 4\n"
+        "0.000000 0.500000\n0.333333333333333333 1.2 1\n0.666666666666666667 1.0\n1 0.3\n");
+  ecris("ancienne.func",
+        "range: 0.0 1.0\npoints: 4\n0 0.2\n0.333333333333333333 0.55\n0.666666666666666667 "
+        "0.8\n1 0.1\n");
+  const FonctionCpfg b = lis_fonction_cpfg(racine, "bosse.func");
+  EXPECT_EQ(b.nom, "bosse");
+  EXPECT_EQ(b.echantillons, 20u);
+  EXPECT_EQ(b.table.size(), 20u);
+  EXPECT_NEAR(valeur_fonction(b, 0), 0.502049, 1e-6);
+  EXPECT_NEAR(valeur_fonction(b, 1), 0.30205, 1e-6);
+  EXPECT_NEAR(valeur_fonction(b, 3), 0.30205, 1e-6);
+  const FonctionCpfg a = lis_fonction_cpfg(racine, "ancienne.func");
+  EXPECT_EQ(a.echantillons, 0u);
+  EXPECT_NEAR(valeur_fonction(a, 0), 0.201025, 1e-6);
+  EXPECT_NEAR(valeur_fonction(a, -1), 0.201025, 1e-6);
+}
+
+TEST_F(Dossier, JeuDeFonctionsEtMultiplicites) {
+  ecris("jeu.fset",
+        "funcgalleryver 1 1\nitems: 2\n"
+        "fver 1 1\nname: Ang_1\nsamples: 5\nflip: off\npoints: 3\n0 0 2\n0.5 1\n1 0 1\n"
+        "fver 1 1\nname: LONG\nsamples: 0\nflip: off\npoints: 4\n0 1\n0.3 1\n0.6 1\n1 1\n");
+  const std::vector<FonctionCpfg> j = lis_jeu_de_fonctions_cpfg(racine, "jeu.fset");
+  ASSERT_EQ(j.size(), 2u);
+  EXPECT_EQ(j[0].nom, "Ang_1");
+  ASSERT_EQ(j[0].points.size(), 4u);  // le premier point deux fois
+  EXPECT_EQ(j[0].points[1].x, 0.0);
+  EXPECT_EQ(j[0].table.size(), 5u);
+  EXPECT_DOUBLE_EQ(valeur_fonction(j[1], 0.4), 1.0);
+
+  // La vue qui nomme un jeu : ses fonctions, et leurs noms pour -D.
+  ModeleCpfg m;
+  m.dossier = racine;
+  m.vue.jeu_de_fonctions = "jeu.fset";
+  m.vue.fonctions = {{"absente.func", 100}};  // le jeu décide
+  EXPECT_EQ(lis_fonctions_de_la_vue(m), (std::vector<std::string>{"Ang_1=1", "LONG=2"}));
+  EXPECT_EQ(m.fonctions.size(), 2u);
+}
+
+TEST_F(Dossier, FonctionsRefusees) {
+  const struct {
+    const char* texte;
+    std::string message;
+  } cas[] = {
+      {"fver 1 1\nname: f\nsamples: 2\npoints: 4\n0 0\n0.5 x\n",
+       "f.func, ligne 6, colonne 5 : nombre attendu, lu \xAB x \xBB\n0.5 x\n    ^\n"},
+      {"fver 1 1\nname: f\npoints: 5\n0 0\n0.2 0\n0.4 0\n1 1\n",
+       "f.func, ligne 7, colonne 4 : fin du fichier, un point attendu\n1 1\n   ^\n"},
+      {"fver 1 1\npoints: 3\n0 0\n0.5 1\n1 0\n",
+       "f.func, ligne 2, colonne 1 : au moins 4 points attendus (multiplicit\xE9s comprises), 3 "
+       "lus\npoints: 3\n^\n"},
+      {"fver 1 1\npoints: 4\n0 0 1 7\n",
+       "f.func, ligne 3, colonne 7 : point 1 sur 4 : 2 ou 3 "
+       "nombres attendus\n0 0 1 7\n      ^\n"},
+      {"fver 1 1\npoints: 4\n0 0 0\n",
+       "f.func, ligne 3, colonne 5 : entier de 1 \xE0 1000 attendu, lu \xAB 0 \xBB\n"},
+      {"fver 1 1\nname: f\n0 0\n", "f.func, ligne 3, colonne 1 : mot-cl\xE9 attendu"},
+      {"points: 4\n",
+       "f.func, ligne 1, colonne 1 : \xAB fver 1 1 \xBB ou \xAB range: \xBB "
+       "attendu, lu \xAB points: \xBB\n"},
+      {"",
+       "f.func, ligne 1, colonne 1 : fin du fichier, \xAB fver 1 1 \xBB ou \xAB range: \xBB "
+       "attendu\n"},
+  };
+  for (const auto& c : cas) {
+    ecris("f.func", c.texte);
+    try {
+      lis_fonction_cpfg(racine, "f.func");
+      ADD_FAILURE() << c.texte;
+    } catch (const Echec& e) {
+      EXPECT_EQ(e.lignes.substr(0, c.message.size()), c.message) << c.texte;
+    }
+  }
+  try {
+    lis_fonction_cpfg(racine, "absente.func");
+    ADD_FAILURE();
+  } catch (const Echec& e) {
+    EXPECT_EQ(e.lignes, "absente.func : fichier absent ou illisible\n");
+  }
+}
+
+// Une courbe aux bouts triplés passe par eux ; t est le paramètre de la
+// spline, serré dans [0, 1] ; sa longueur, la somme des cordes.
+TEST_F(Dossier, Courbes) {
+  ecris("c.con",
+        "version: 1.4\ncontact: 0 0 0\nend: 0 0 0\nheading: 0 1 0\nup: 0 0 -1\nsize: 1\n"
+        "points: 3\nrange: 0.0 1.0\ndimension: 4\ntype: bspline\n// un commentaire\n"
+        "0 0 0 3\n1 2 0 1\n3 0 1 3\n");
+  const CourbeCpfg c = lis_courbe_cpfg(racine, "c.con", 40);
+  ASSERT_EQ(c.points.size(), 7u);
+  EXPECT_EQ(c.echantillons, 40u);
+  EXPECT_NEAR(coordonnee_courbe(c, 0, 0), 0, 1e-12);
+  EXPECT_NEAR(coordonnee_courbe(c, 0, -2), 0, 1e-12);
+  EXPECT_NEAR(coordonnee_courbe(c, 0, 1), 3, 1e-12);
+  EXPECT_NEAR(coordonnee_courbe(c, 2, 5), 1, 1e-12);
+  // t = 1/2 : le début du troisième des quatre segments, où les points 2, 3
+  // et 4 (x = 0, 1, 3 ; y = 0, 2, 0) pèsent 1/6, 4/6 et 1/6.
+  EXPECT_NEAR(coordonnee_courbe(c, 0, 0.5), (0 + 4 * 1 + 3) / 6.0, 1e-12);
+  EXPECT_NEAR(coordonnee_courbe(c, 1, 0.5), 8 / 6.0, 1e-12);
+
+  ecris("droite.con", "version: 1.4\npoints: 2\ndimension: 4\ntype: bspline\n0 0 0 3\n3 0 0 3\n");
+  CourbeCpfg d = lis_courbe_cpfg(racine, "droite.con");
+  EXPECT_EQ(d.echantillons, 100u);
+  EXPECT_NEAR(longueur_courbe(d), 3, 1e-12);
+
+  // Serrée aux bouts, de quatre points : la Bézier, (P0 + 3 P1 + 3 P2 + P3) / 8 en 1/2.
+  ecris("b.con",
+        "version: 1.4\npoints: 4\ndimension: 2\ntype: bspline-endpoint\n0 0\n1 1\n2 "
+        "1\n3 0\n");
+  const CourbeCpfg b = lis_courbe_cpfg(racine, "b.con");
+  EXPECT_TRUE(b.serree);
+  EXPECT_NEAR(coordonnee_courbe(b, 1, 0.5), 6 / 8.0, 1e-12);
+  EXPECT_NEAR(coordonnee_courbe(b, 0, 1), 3, 1e-12);
+
+  ecris("s.con", "version: 1.4\npoints: 4\ntype: bezier-surface\n0 0\n1 1\n2 1\n3 0\n");
+  try {
+    lis_courbe_cpfg(racine, "s.con");
+    ADD_FAILURE();
+  } catch (const Echec& e) {
+    EXPECT_EQ(e.lignes.rfind("s.con, ligne 3, colonne 7 : type de courbe non pris en charge : "
+                             "bezier-surface (",
+                             0),
+              0u);
+  }
+}
+
+// L'hôte de la machine : func et curve* par leur id à partir de 1 ; un id
+// inconnu vaut 0, avec un seul avertissement.
+TEST(FonctionsCpfg, Hote) {
+  ModeleCpfg m;
+  m.fonctions.push_back({"droite", {{0, 0, 0}, {1.0 / 3, 1, 0}, {2.0 / 3, 2, 0}, {1, 3, 0}}, 0});
+  m.courbes.push_back({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 4, 0}, {0, 4, 0}, {0, 4, 0}}, 10});
+  Flux puits;
+  HoteCpfg h;
+  prepare_hote_cpfg(h, m, &puits);
+  const Hote& o = h.hote;
+  EXPECT_DOUBLE_EQ(o.fonction(o.donnees, 1, 0.3), 3 * 0.30078125);
+  EXPECT_DOUBLE_EQ(o.fonction(o.donnees, 1.9, 0.3), 3 * 0.30078125);  // la partie entière
+  EXPECT_NEAR(o.courbe(o.donnees, 1, 1, 1), 4, 1e-12);
+  EXPECT_NEAR(o.courbe(o.donnees, 3, 1, 0.2), 4, 1e-12);  // curveGAL
+  EXPECT_EQ(o.fonction(o.donnees, 2, 0.3), 0.0);
+  EXPECT_EQ(o.fonction(o.donnees, 0, 0.3), 0.0);
+  EXPECT_EQ(o.courbe(o.donnees, 0, 5, 0.3), 0.0);
+  EXPECT_EQ(puits.contenu(),
+            "avertissement : fonction 2 inconnue (le mod\xE8le en a 1) : elle vaut 0\n");
+  EXPECT_EQ(o.avertissements, &puits);
 }
 
 }  // namespace
