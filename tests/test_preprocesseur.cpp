@@ -151,10 +151,11 @@ TEST_F(Preprocesseur, Refus) {
        "ligne 2, colonne 11 : pr\xE9processeur : fichier \xE0 inclure introuvable : "
        "\"absent.l\"\n"},
       {"#include \"cascade.l\"\n",
-       "cascade.l, ligne 32, colonne 1 : pr\xE9processeur : macro d\xE9velopp\xE9"
-       "e sans fin "
-       "(ou beaucoup trop longue)\nF --> A30\n^\n"},
+       "cascade.l, ligne 32, colonne 1 : pr\xE9processeur : texte trop long (une macro qui "
+       "se d\xE9veloppe sans fin, ou un mot d\xE9mesur\xE9)\n"
+       "F --> A30\n^\n"},
       {"#if 1\nA\n", "pr\xE9processeur : la fin du fichier arrive avant le #endif d'un #if\n"},
+      {"A --> B'(2)\n", "ligne 1, colonne 1 : pr\xE9processeur : apostrophe sans sa fermante"},
       {"#truc\n",
        "ligne 1, colonne 2 : pr\xE9processeur : directive inconnue : \"truc\"\n#truc\n ^\n"},
   };

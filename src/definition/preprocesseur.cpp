@@ -78,6 +78,9 @@ std::vector<Diagnostic> lis_diagnostics(const std::string& messages) {
   return d;
 }
 
+constexpr const char* TROP_LONG =
+    "texte trop long (une macro qui se d\xE9veloppe sans fin, ou un mot d\xE9mesur\xE9)";
+
 // Le texte d'un message de mcpp, en français pour ceux qu'un modèle peut
 // provoquer (cite : le nom entre guillemets qu'il cite suit) ; sinon le sien.
 std::string traduit(const std::string& t) {
@@ -87,14 +90,8 @@ std::string traduit(const std::string& t) {
     bool cite;
   } table[] = {
       {"Can't open include file", "fichier \xE0 inclure introuvable", true},
-      {"Buffer overflow",
-       "macro d\xE9velopp\xE9"
-       "e sans fin (ou beaucoup trop longue)",
-       false},
-      {"Too long",
-       "macro d\xE9velopp\xE9"
-       "e sans fin (ou beaucoup trop longue)",
-       false},
+      {"Buffer overflow", TROP_LONG, false},
+      {"Too long", TROP_LONG, false},
       {"Recursive macro",
        "macro d\xE9velopp\xE9"
        "e sans fin",
@@ -102,6 +99,13 @@ std::string traduit(const std::string& t) {
       {"Unknown #directive", "directive inconnue", true},
       {"Not in a #if (#ifdef) section", "#else ou #endif sans #if", false},
       {"End of input within #if", "la fin du fichier arrive avant le #endif d'un #if", false},
+      {"End of input within macro call", "la fin du fichier arrive dans l'appel d'une macro",
+       false},
+      {"Unterminated character constant",
+       "apostrophe sans sa fermante (le pr\xE9processeur y "
+       "voit un caract\xE8re du C)",
+       false},
+      {"Unterminated string literal", "guillemet sans son fermant", false},
       {"\"/*\" within comment", "\xAB /* \xBB dans un commentaire", false},
   };
   for (const auto& e : table) {
