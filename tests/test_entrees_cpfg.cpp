@@ -367,11 +367,12 @@ TEST_F(Dossier, LesBoutsCommeCpfg) {
 
 TEST_F(Dossier, JeuDeFonctionsEtMultiplicites) {
   ecris("jeu.fset",
-        "funcgalleryver 1 1\nitems: 2\n"
+        "funcgalleryver 1 1\nitems: 3\n"
         "fver 1 1\nname: Ang_1\nsamples: 5\nflip: off\npoints: 3\n0 0 2\n0.5 1\n1 0 1\n"
-        "fver 1 1\nname: LONG\nsamples: 0\nflip: off\npoints: 4\n0 1\n0.3 1\n0.6 1\n1 1\n");
+        "fver 1 1\nname: LONG\nsamples: 0\nflip: off\npoints: 4\n0 1\n0.3 1\n0.6 1\n1 1\n"
+        "fver 1 1\nname: leaf-len\nsamples: 0\nflip: off\npoints: 4\n0 1\n0.3 1\n0.6 1\n1 1\n");
   const std::vector<FonctionCpfg> j = lis_jeu_de_fonctions_cpfg(racine, "jeu.fset");
-  ASSERT_EQ(j.size(), 2u);
+  ASSERT_EQ(j.size(), 3u);
   EXPECT_EQ(j[0].nom, "Ang_1");
   ASSERT_EQ(j[0].points.size(), 4u);  // le premier point deux fois
   EXPECT_EQ(j[0].points[1].x, 0.0);
@@ -383,8 +384,9 @@ TEST_F(Dossier, JeuDeFonctionsEtMultiplicites) {
   m.dossier = racine;
   m.vue.jeu_de_fonctions = "jeu.fset";
   m.vue.fonctions = {{"absente.func", 100}};  // le jeu décide
+  // leaf-len n'est pas un nom de macro : la fonction 3 n'a que son numéro.
   EXPECT_EQ(lis_fonctions_de_la_vue(m), (std::vector<std::string>{"Ang_1=1", "LONG=2"}));
-  EXPECT_EQ(m.fonctions.size(), 2u);
+  EXPECT_EQ(m.fonctions.size(), 3u);
 }
 
 TEST_F(Dossier, FonctionsRefusees) {

@@ -93,6 +93,19 @@ TEST_F(Preprocesseur, DefinitionsDeLaLigneDeCommande) {
   ecris("plante.l", "func(Ang_1, t) func(Len, t)\n#ifdef Len\nvu\n#endif\n");
   EXPECT_EQ(rend("plante.l", {"Ang_1=1", "Len=2"}),
             "# 1 \"plante.l\"\nfunc( 1 , t) func( 2 , t)\n\nvu\n");
+  // Un nom qui n'en est pas un (le name: d'un jeu de fonctions) : refusé
+  // par nous, pas par l'aide de mcpp.
+  for (const char* d : {"1x=2", "a b=2", "x(=2", ""}) {
+    try {
+      rend("plante.l", {d});
+      ADD_FAILURE() << d;
+    } catch (const Echec& e) {
+      EXPECT_EQ(e.lignes, std::string("D\xE9"
+                                      "finition refus\xE9"
+                                      "e pour le pr\xE9processeur : \xAB ") +
+                              d + " \xBB (un nom du C, lettres, chiffres et _, puis =valeur)\n");
+    }
+  }
 }
 
 // Deux appels dans un processus : même texte (l'état de libmcpp ne reste

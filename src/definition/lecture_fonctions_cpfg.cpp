@@ -1,6 +1,7 @@
 #include "definition/lecture_fonctions_cpfg.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -289,14 +290,27 @@ CourbeCpfg lis_courbe_cpfg(const std::string& dossier, const std::string& nom,
   return c;
 }
 
+namespace {
+
+bool nom_du_c(const std::string& n) {
+  if (n.empty() || std::isdigit(static_cast<unsigned char>(n[0]))) return false;
+  for (const char c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
 std::vector<std::string> lis_fonctions_de_la_vue(ModeleCpfg& m) {
   std::vector<std::string> definitions;
   m.fonctions.clear();
   m.courbes.clear();
   if (m.vue.jeu_de_fonctions) {
     m.fonctions = lis_jeu_de_fonctions_cpfg(m.dossier, *m.vue.jeu_de_fonctions);
+    // Un nom qui n'est pas un nom du C (leaf-length) ne peut être une
+    // macro : la fonction ne se nomme alors que par son numéro.
     for (std::size_t k = 0; k < m.fonctions.size(); ++k)
-      if (!m.fonctions[k].nom.empty())
+      if (nom_du_c(m.fonctions[k].nom))
         definitions.push_back(m.fonctions[k].nom + "=" + std::to_string(k + 1));
   } else {
     for (const auto& f : m.vue.fonctions)

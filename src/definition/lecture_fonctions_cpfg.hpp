@@ -32,5 +32,6 @@ CourbeCpfg lis_courbe_cpfg(const std::string& dossier, const std::string& nom,
 // Les fonctions et les courbes que nomme la vue du modèle, dans m.fonctions
 // et m.courbes (les fichiers relatifs à m.dossier). Un jeu de fonctions
 // (function set:) donne les fonctions ; rend alors les définitions
-// « NOM=k » que le préprocesseur du L-système reçoit (k à partir de 1).
+// « NOM=k » que le préprocesseur du L-système reçoit (k à partir de 1 ; un
+// nom qui n'est pas un nom du C n'en donne pas).
 std::vector<std::string> lis_fonctions_de_la_vue(ModeleCpfg& m);

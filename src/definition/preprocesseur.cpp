@@ -143,8 +143,10 @@ void rend_diagnostics(const Sources& s, const Sorties& r, Flux* avertissements) 
     if (x.erreur) echec(message(s, x, "pr\xE9processeur : "));
   }
   if (r.statut != 0) {
-    echec(Texte() + Saisie{s.nom(s.principal)} + " : le pr\xE9processeur refuse ce fichier\n" +
-          Saisie{r.messages});
+    const std::vector<std::string> l = coupe_lignes(r.messages);
+    Texte t = Texte() + Saisie{s.nom(s.principal)} + " : le pr\xE9processeur refuse ce fichier";
+    if (!l.empty()) t = t + " (" + Saisie{l[0]} + ")";
+    echec(t + "\n");
   }
   if (!avertissements) return;
   for (const Diagnostic& x : d) {
@@ -226,6 +228,19 @@ std::string texte_rendu(const Sources& s, const std::string& sortie) {
   return t;
 }
 
+// Une définition -D : un identificateur du C, puis rien ou « =valeur ».
+void verifie_definition(const std::string& d) {
+  std::size_t k = 0;
+  while (k < d.size() && (std::isalpha(static_cast<unsigned char>(d[k])) || d[k] == '_' ||
+                          (k > 0 && std::isdigit(static_cast<unsigned char>(d[k])))))
+    ++k;
+  if (k > 0 && (k == d.size() || d[k] == '=')) return;
+  echec(Texte("D\xE9"
+              "finition refus\xE9"
+              "e pour le pr\xE9processeur : \xAB ") +
+        Saisie{d} + " \xBB (un nom du C, lettres, chiffres et _, puis =valeur)\n");
+}
+
 }  // namespace
 
 std::string preprocesse(const std::string& dossier, const std::string& chemin,
@@ -236,6 +251,7 @@ std::string preprocesse(const std::string& dossier, const std::string& chemin,
   // sans la ligne ; -I- : aucun dossier du système.
   std::vector<std::string> a = {"mcpp", "-k", "-N", "-j", "-e", "C", "-I-", "-I", s.racine};
   for (const std::string& d : definitions) {
+    verifie_definition(d);
     a.emplace_back("-D");
     a.push_back(d);
   }
