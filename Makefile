@@ -12,7 +12,8 @@ all: build
 $(BUILD)/CMakeCache.txt:
 	@if [ ! -f /usr/include/mcpp_lib.h ]; then \
 	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
-	    DEBIAN_FRONTEND=noninteractive apt-get install -y libmcpp-dev; \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    apt-get install -y libmcpp-dev || { apt-get update -qq && apt-get install -y libmcpp-dev; } || exit 1; \
 	  else echo "libmcpp absente : installez le paquet Debian libmcpp-dev (apt-get install -y libmcpp-dev)"; exit 1; fi; \
 	fi
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
