@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +79,20 @@ TEST_F(Preprocesseur, RendChaqueLigneASaPlace) {
             "X --> a b c\n"
             "\n\n"
             "Z\n");
+}
+
+// Au-delà de 32767 lignes (la borne du C90), les numéros tiennent, sans
+// avertissement.
+TEST_F(Preprocesseur, LongFichier) {
+  std::string texte = "#define N 3\n";
+  for (int k = 2; k <= 40000; ++k) texte += "A" + std::to_string(k) + "\n";
+  ecris("long.l", texte + "/* fin */ N\n");
+  Flux puits;
+  const std::string t = preprocesse(dossier, "long.l", {}, &puits);
+  EXPECT_EQ(puits.contenu(), "");
+  // La marque, puis une ligne par ligne ; le commentaire devient des blancs.
+  EXPECT_EQ(std::count(t.begin(), t.end(), '\n'), 40002);
+  EXPECT_EQ(t.substr(t.size() - 27), "\nA39999\nA40000\n          3\n");
 }
 
 TEST_F(Preprocesseur, MarquesAutourDUnInclus) {

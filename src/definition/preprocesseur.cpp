@@ -249,7 +249,9 @@ std::string preprocesse(const std::string& dossier, const std::string& chemin,
   // -k : les blancs des lignes gardés (les tabulations en tête) ; -N : aucune
   // macro prédéfinie hors de la norme (linux, unix...) ; -j : les messages
   // sans la ligne ; -I- : aucun dossier du système.
-  std::vector<std::string> a = {"mcpp", "-k", "-N", "-j", "-e", "C", "-I-", "-I", s.racine};
+  // -V199901L : le C99, des numéros de ligne au-delà de 32767.
+  std::vector<std::string> a = {"mcpp", "-k",        "-N",  "-j", "-e",
+                                "C",    "-V199901L", "-I-", "-I", s.racine};
   for (const std::string& d : definitions) {
     verifie_definition(d);
     a.emplace_back("-D");
