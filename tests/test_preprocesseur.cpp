@@ -134,8 +134,11 @@ TEST_F(Preprocesseur, DeuxAppelsMemeTexte) {
     EXPECT_EQ(rend("a.l"), a);
     EXPECT_EQ(rend("b.l"), b);
   }
-  EXPECT_NE(faute("absent.l"), "(aucune faute)");
-  EXPECT_EQ(rend("a.l"), a);  // après une faute aussi
+  // Après une faute de mcpp, sa macro ne reste pas : M vaut encore 1.
+  ecris("c.l", "#define M 7\n#if 1\nA\n");
+  EXPECT_NE(faute("c.l"), "(aucune faute)");
+  EXPECT_EQ(rend("a.l"), a);
+  EXPECT_EQ(rend("b.l"), b);
 }
 
 TEST_F(Preprocesseur, AvertissementsAuPuits) {
