@@ -8,6 +8,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
@@ -83,7 +84,7 @@ constexpr const char* TROP_LONG =
 
 // Le texte d'un message de mcpp, en français pour ceux qu'un modèle peut
 // provoquer (cite : le nom entre guillemets qu'il cite suit) ; sinon le sien.
-std::string traduit(const std::string& t) {
+Texte traduit(const std::string& t) {
   static const struct {
     const char* anglais;
     const char* francais;
@@ -111,9 +112,10 @@ std::string traduit(const std::string& t) {
   for (const auto& e : table) {
     if (t.compare(0, std::string(e.anglais).size(), e.anglais) != 0) continue;
     const std::size_t g = t.find('"');
-    return std::string(e.francais) + (e.cite && g != std::string::npos ? " : " + t.substr(g) : "");
+    if (!e.cite || g == std::string::npos) return Texte(e.francais);
+    return Texte(e.francais) + " : " + Saisie{std::string_view(t).substr(g)};
   }
-  return t;
+  return Texte() + Saisie{t};  // le sien, qui peut citer les octets du modèle
 }
 
 // La colonne d'un message dans sa ligne : celle du premier mot entre
@@ -133,7 +135,7 @@ Texte message(const Sources& s, const Diagnostic& d, const char* sorte) {
   const std::string& nom = s.nom(d.fichier);
   const std::string& brute = ligne_de(s.source(nom), d.ligne);
   return message_fichier(nom, d.ligne, brute, colonne(d.texte, brute),
-                         Texte(sorte) + traduit(d.texte));
+                         Texte(sorte).ajoute(traduit(d.texte)));
 }
 
 // La première faute de mcpp levée, ses avertissements écrits.
