@@ -90,7 +90,8 @@ double coordonnee_courbe(const CourbeCpfg& c, int axe, double t) {
 
 double longueur_courbe(const CourbeCpfg& c) {
   if (c.points.size() < 4) return 0;
-  const std::uint32_t n = std::max<std::uint32_t>(c.echantillons, 1);
+  // Au plus 100 000 cordes : un nombre démesuré de la vue ne fait pas tourner sans fin.
+  const std::uint32_t n = std::clamp<std::uint32_t>(c.echantillons, 1, 100000);
   double l = 0;
   Pos a = point_spline(c.points, c.serree, 0);
   for (std::uint32_t i = 1; i <= n; ++i) {

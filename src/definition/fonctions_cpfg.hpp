@@ -39,7 +39,7 @@ double valeur_fonction(const FonctionCpfg& f, double x);
 double coordonnee_courbe(const CourbeCpfg& c, int axe, double t);
 
 // curveGAL : la longueur de la courbe, somme des cordes entre echantillons
-// (au moins 1) + 1 points également espacés en t.
+// (de 1 à 100 000) + 1 points également espacés en t.
 double longueur_courbe(const CourbeCpfg& c);
 
 // L'hôte d'une course sur un modèle : ses fonctions et ses courbes (id à

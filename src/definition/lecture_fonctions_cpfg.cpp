@@ -13,7 +13,11 @@
 
 namespace {
 
+// Des bornes qu'aucun modèle n'approche, contre un fichier qui ferait
+// allouer sans fin.
 constexpr std::uint32_t MULTIPLICITE_MAX = 1000;
+constexpr std::size_t POINTS_MAX = 100000;
+constexpr std::uint32_t ECHANTILLONS_MAX = 100000;
 
 // Un fichier lu ligne à ligne ; i : la ligne courante (à partir de 0).
 struct Fichier {
@@ -131,6 +135,8 @@ std::vector<Pos> points(Fichier& f, std::uint32_t n, const Forme& forme) {
     }
     const Pos q{nombre(f, m[0]), nombre(f, m[1]), forme.avec_z ? nombre(f, m[2]) : 0};
     const std::uint32_t fois = m.size() > forme.m ? entier(f, m[forme.m], 1, MULTIPLICITE_MAX) : 1;
+    if (p.size() + fois > POINTS_MAX)
+      faute(f, m[0].colonne, "plus de " + std::to_string(POINTS_MAX) + " points");
     p.insert(p.end(), fois, q);
   }
   return p;
@@ -160,7 +166,7 @@ FonctionCpfg lis_fver(Fichier& f) {
                 Saisie{m[0].texte} + " \xBB");
     if (c == "points:") break;
     if (c == "name:") r.nom = m.size() > 1 ? m[1].texte : std::string();
-    if (c == "samples:" && m.size() > 1) r.echantillons = entier(f, m[1], 0, 1000000);
+    if (c == "samples:" && m.size() > 1) r.echantillons = entier(f, m[1], 0, ECHANTILLONS_MAX);
     if (c == "markers:" && m.size() > 1) f.i += entier(f, m[1], 0, 1000000);
   }
   const std::size_t debut = f.i;
