@@ -247,8 +247,8 @@ TEST_F(Dossier, CartesRefusees) {
       {0,
        "p.map : carte de couleurs tronqu\xE9"
        "e \xE0 l'octet 0 (768 octets attendus, 256 fois R V B)\n"},
-      {769,
-       "p.map : carte de couleurs de 769 octets, des octets en trop d\xE8s l'octet 768 (768 "
+      {5000,
+       "p.map : carte de couleurs trop longue, des octets en trop d\xE8s l'octet 768 (768 "
        "attendus, 256 fois R V B)\n"},
   };
   for (const auto& k : cas) {
@@ -308,6 +308,25 @@ TEST_F(Dossier, Matieres) {
   // Mode carte : la carte, même si les matières sont lues.
   c.materiaux = false;
   EXPECT_EQ(matiere_cpfg(c, 7).couleur, (Couleur{0, 0, 0}));
+
+  ecris("long.mat", std::string(15 * 4097, '\0'));
+  try {
+    lis_matieres_cpfg(racine, "long.mat", 1, c, nullptr);
+    ADD_FAILURE();
+  } catch (const Echec& e) {
+    EXPECT_EQ(e.lignes,
+              "long.mat : fichier de mati\xE8res trop long, plus de 4096 enregistrements "
+              "(des octets en trop d\xE8s l'octet 61440)\n");
+  }
+  // Un dossier n'est pas un fichier de matières : absent, comme cpfg.
+  fs::create_directory(racine + "/dossier.mat");
+  Flux puits;
+  lis_matieres_cpfg(racine, "dossier.mat", 2, c, &puits);
+  EXPECT_EQ(puits.contenu(),
+            "avertissement : dossier.mat est absent ou illisible ; ses 256 "
+            "mati\xE8res sont celles par d\xE9"
+            "faut\n");
+  EXPECT_EQ(c.matieres[2].size(), 256u);
 
   ecris("q.mat", a + b.substr(0, 14));
   try {

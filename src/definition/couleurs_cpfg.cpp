@@ -3,7 +3,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
@@ -15,11 +14,22 @@ float lineaire_srgb(std::uint8_t octet) {
 
 namespace {
 
-// Les octets du fichier ; faux s'il ne s'ouvre pas.
-bool lit_octets(const std::string& dossier, const std::string& nom, std::string& octets) {
-  std::ifstream f(std::filesystem::path(dossier) / nom, std::ios::binary);
+// Au plus 4 096 enregistrements : plus n'a pas de sens (256 indices), et un
+// fichier démesuré n'est pas lu en entier.
+constexpr std::size_t MATIERES_MAX = std::size_t{15} * 4096;
+
+// Les octets du fichier, au plus maximum + 1 (assez pour dire qu'il y en a
+// trop) ; faux s'il n'est pas un fichier ordinaire qui s'ouvre.
+bool lit_octets(const std::string& dossier, const std::string& nom, std::string& octets,
+                std::size_t maximum) {
+  const std::filesystem::path chemin = std::filesystem::path(dossier) / nom;
+  std::error_code e;
+  if (!std::filesystem::is_regular_file(chemin, e)) return false;
+  std::ifstream f(chemin, std::ios::binary);
   if (!f) return false;
-  octets.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  octets.resize(maximum + 1);
+  f.read(octets.data(), static_cast<std::streamsize>(octets.size()));
+  octets.resize(static_cast<std::size_t>(f.gcount()));
   return !f.bad();
 }
 
@@ -42,7 +52,7 @@ void lis_carte_cpfg(const std::string& dossier, const std::string& nom, std::uin
   auto& carte = c.cartes.at(numero);
   carte.assign(256, {0, 0, 0});
   std::string o;
-  if (!lit_octets(dossier, nom, o)) {
+  if (!lit_octets(dossier, nom, o, 768)) {
     avertit_absent(nom,
                    "l'entr\xE9"
                    "e 0 de sa carte est blanche, les autres noires",
@@ -56,8 +66,9 @@ void lis_carte_cpfg(const std::string& dossier, const std::string& nom, std::uin
           "e \xE0 l'octet " +
           std::to_string(o.size()) + " (768 octets attendus, 256 fois R V B)\n");
   if (o.size() > 768)
-    echec(Texte() + Saisie{nom} + " : carte de couleurs de " + std::to_string(o.size()) +
-          " octets, des octets en trop d\xE8s l'octet 768 (768 attendus, 256 fois R V B)\n");
+    echec(Texte() + Saisie{nom} +
+          " : carte de couleurs trop longue, des octets en trop d\xE8s l'octet 768 (768 "
+          "attendus, 256 fois R V B)\n");
   for (std::size_t i = 0; i < 256; ++i)
     for (std::size_t k = 0; k < 3; ++k) carte[i][k] = static_cast<std::uint8_t>(o[3 * i + k]);
 }
@@ -67,13 +78,18 @@ void lis_matieres_cpfg(const std::string& dossier, const std::string& nom, std::
   auto& m = c.matieres.at(numero);
   m.assign(256, MateriauCpfg{});
   std::string o;
-  if (!lit_octets(dossier, nom, o)) {
+  if (!lit_octets(dossier, nom, o, MATIERES_MAX)) {
     avertit_absent(nom,
                    "ses 256 mati\xE8res sont celles par d\xE9"
                    "faut",
                    avertissements);
     return;
   }
+  if (o.size() > MATIERES_MAX)
+    echec(Texte() + Saisie{nom} + " : fichier de mati\xE8res trop long, plus de " +
+          std::to_string(MATIERES_MAX / 15) +
+          " enregistrements (des octets en trop d\xE8s l'octet " + std::to_string(MATIERES_MAX) +
+          ")\n");
   if (o.size() % 15 != 0)
     echec(Texte() + Saisie{nom} + " : fichier de mati\xE8res de " + std::to_string(o.size()) +
           " octets, pas un multiple de 15 : l'enregistrement de l'octet " +
