@@ -7,7 +7,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 all: build
 
+# Le préprocesseur des modèles cpfg vient de libmcpp-dev : installé ici s'il
+# manque et qu'on est root, sinon le paquet à installer est dit.
 $(BUILD)/CMakeCache.txt:
+	@if [ ! -f /usr/include/mcpp_lib.h ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    apt-get install -y libmcpp-dev || { apt-get update -qq && apt-get install -y libmcpp-dev; } || exit 1; \
+	  else echo "libmcpp absente : installez le paquet Debian libmcpp-dev (apt-get install -y libmcpp-dev)"; exit 1; fi; \
+	fi
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 build: $(BUILD)/CMakeCache.txt

@@ -30,6 +30,7 @@ struct Matiere {
   std::optional<Couleur> couleur;
   Couleur ambiant{};
   Couleur speculaire{};
+  Couleur emission{};      // la lumière émise (les matières des modèles cpfg)
   float transparence = 0;  // 0 : opaque, 1 : invisible
   bool vide() const { return texture.empty() && !couleur; }
   bool operator==(const Matiere&) const = default;

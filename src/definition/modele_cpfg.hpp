@@ -118,6 +118,9 @@ struct FonctionCpfg {
   std::string nom;             // name: (fver), la macro d'un jeu de fonctions
   std::vector<Pos> points;     // x, y (z à 0), multiplicités déroulées
   std::uint32_t echantillons;  // samples: ; 0 ou 1 ou 2 : évaluée exactement
+  // Les echantillons valeurs tabulées (x = i / (echantillons - 1)), remplies
+  // à la lecture ; vide : calculées à la demande.
+  std::vector<double> table{};
 };
 
 // Une courbe (curve: de la vue) : une B-spline de points 3D, pour curveX,
@@ -125,6 +128,10 @@ struct FonctionCpfg {
 struct CourbeCpfg {
   std::vector<Pos> points;
   std::uint32_t echantillons = 100;
+  // bspline-endpoint : nœuds serrés aux bouts ; sinon uniformes (les bouts
+  // répétés par leur multiplicité, les points fantômes et le tour d'une
+  // courbe fermée déjà dans points).
+  bool serree = false;
 };
 
 // La vue (.v) : les commandes de la tortue, le point de vue, les lumières,
