@@ -29,8 +29,12 @@ struct Fichier {
 Fichier ouvre(const std::string& dossier, const std::string& nom) {
   Fichier f;
   f.nom = nom;
-  std::ifstream in(std::filesystem::path(dossier) / nom, std::ios::binary);
-  if (!in) echec(Texte() + Saisie{nom} + " : fichier absent ou illisible\n");
+  const std::filesystem::path chemin = std::filesystem::path(dossier) / nom;
+  std::error_code e;
+  std::ifstream in;
+  // Un fichier ordinaire seulement : un tube ferait attendre sans fin.
+  if (std::filesystem::is_regular_file(chemin, e)) in.open(chemin, std::ios::binary);
+  if (!in.is_open() || !in) echec(Texte() + Saisie{nom} + " : fichier absent ou illisible\n");
   std::string l;
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();

@@ -128,6 +128,8 @@ std::vector<std::string> mots_de(const std::string& ligne) {
 // faux s'il n'y a pas de fichier specifications.
 bool lis_specifications(const std::string& dossier, LigneCpfg& l) {
   const std::string nom = dossier + "/specifications";
+  std::error_code e;
+  if (!std::filesystem::is_regular_file(nom, e)) return false;  // un tube ferait attendre
   std::ifstream f(nom);
   if (!f) return false;
   std::string ligne;
