@@ -18,13 +18,16 @@
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
+#include "course/cpfg.hpp"
 #include "course/equipe.hpp"
 #include "course/generation.hpp"
 #include "definition/chargement.hpp"
+#include "definition/chargement_cpfg.hpp"
 #include "definition/coherence.hpp"
 #include "definition/config.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecture_lsysteme.hpp"
+#include "definition/ligne_cpfg.hpp"
 #include "definition/regles.hpp"
 #include "tortue/tortue.hpp"
 
@@ -211,6 +214,52 @@ void garde_descripteurs() {
     }
 }
 
+// Un nom de fichier de la ligne de commande de cpfg, relatif au dossier du
+// modèle.
+std::string chemin_cpfg(const LigneCpfg& ligne, const std::string& nom) {
+  if (nom.empty() || nom[0] == '/' || ligne.dossier == ".") return nom;
+  return ligne.dossier + "/" + nom;
+}
+
+// La sortie : -O:, sinon NOM.inc à côté du fichier L-système.
+std::string sortie_cpfg(const LigneCpfg& ligne) {
+  if (ligne.sortie) return *ligne.sortie;
+  std::string l = chemin_cpfg(ligne, ligne.lsysteme);
+  const std::size_t point = l.rfind('.');
+  const std::size_t barre = l.rfind('/');
+  if (point != std::string::npos && (barre == std::string::npos || point > barre)) l.resize(point);
+  return l + ".inc";
+}
+
+void dit_fichier(Flux& out, const char* quoi, const std::string& nom) {
+  out.texte(quoi);
+  out.saisie(nom.c_str());
+  out.texte("'\n");
+}
+
+// La course d'un modèle cpfg : sa ligne de commande, ses fichiers, la
+// course, puis la scène prête à rendre à côté de l'include.
+int course_cpfg(int argc, char** argv, Flux& console, Flux& erreurs, Lancement& options) {
+  const LigneCpfg ligne = lis_ligne_cpfg(argc, argv);
+  ModeleCpfg m;
+  charge_cpfg(ligne, m, &erreurs);
+  const std::string sortie = sortie_cpfg(ligne);
+  const std::string l = chemin_cpfg(ligne, ligne.lsysteme);
+  struct stat lu;
+  if (::stat(l.c_str(), &lu) == 0) options.entree = &lu;
+  dit_fichier(console, "Fichier L-syst\xE8me : '", l);
+  dit_fichier(console, "Fichier de vue : '", chemin_cpfg(ligne, ligne.vue));
+  dit_fichier(console, "Fichier de sortie : '", sortie);
+  resume_cpfg(console, m);
+  const Boite b = appelle_moulinette(m, sortie.c_str(), console, options, &erreurs);
+  if (!sortie_glb(sortie.c_str())) {
+    const std::string pov = ecris_scene_cpfg(m, sortie, b, options.entree, console, &erreurs);
+    if (!pov.empty()) dit_fichier(console, "Sc\xE8ne pr\xEAte \xE0 rendre : '", pov);
+  }
+  console.vide();
+  return 0;
+}
+
 // La séquence de la course ; rend le statut.
 int course(int argc, char** argv, Flux& console, Flux& erreurs) {
   Fichiers fic;
@@ -218,6 +267,13 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
   ListeRegles list;
   Pile pile;
   try {
+    if (forme_cpfg(argc, argv)) {
+      Lancement options;
+      options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs_disponibles()));
+      options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
+      if (::isatty(2) && !::isatty(1)) options.terminal = &erreurs;
+      return course_cpfg(argc, argv, console, erreurs, options);
+    }
     if (!analyse_ligne_commande(argc, argv, fic, console)) {
       console.vide();
       return 0;

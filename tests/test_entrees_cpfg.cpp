@@ -450,8 +450,9 @@ TEST_F(Dossier, FonctionsRefusees) {
   }
 }
 
-// Une courbe aux bouts triplés passe par eux ; t est le paramètre de la
-// spline, serré dans [0, 1] ; sa longueur, la somme des cordes.
+// Une courbe aux bouts triplés passe par eux ; t est la fraction de sa
+// longueur (pas le paramètre de la spline : les chaînes de cpfg le
+// montrent), serrée dans [0, 1] ; sa longueur, la somme des cordes.
 TEST_F(Dossier, Courbes) {
   ecris("c.con",
         "version: 1.4\ncontact: 0 0 0\nend: 0 0 0\nheading: 0 1 0\nup: 0 0 -1\nsize: 1\n"
@@ -464,15 +465,15 @@ TEST_F(Dossier, Courbes) {
   EXPECT_NEAR(coordonnee_courbe(c, 0, -2), 0, 1e-12);
   EXPECT_NEAR(coordonnee_courbe(c, 0, 1), 3, 1e-12);
   EXPECT_NEAR(coordonnee_courbe(c, 2, 5), 1, 1e-12);
-  // t = 1/2 : le début du troisième des quatre segments, où les points 2, 3
-  // et 4 (x = 0, 1, 3 ; y = 0, 2, 0) pèsent 1/6, 4/6 et 1/6.
-  EXPECT_NEAR(coordonnee_courbe(c, 0, 0.5), (0 + 4 * 1 + 3) / 6.0, 1e-12);
-  EXPECT_NEAR(coordonnee_courbe(c, 1, 0.5), 8 / 6.0, 1e-12);
 
   ecris("droite.con", "version: 1.4\npoints: 2\ndimension: 4\ntype: bspline\n0 0 0 3\n3 0 0 3\n");
   CourbeCpfg d = lis_courbe_cpfg(racine, "droite.con");
   EXPECT_EQ(d.echantillons, 100u);
   EXPECT_NEAR(longueur_courbe(d), 3, 1e-12);
+  // Sur une droite, la fraction de la longueur est celle du chemin : le
+  // paramètre de la spline, lui, y avance vite au milieu, lentement aux bouts.
+  EXPECT_NEAR(coordonnee_courbe(d, 0, 0.5), 1.5, 1e-3);
+  EXPECT_NEAR(coordonnee_courbe(d, 0, 0.1), 0.3, 1e-3);
 
   // Serrée aux bouts, de quatre points : la Bézier, (P0 + 3 P1 + 3 P2 + P3) / 8 en 1/2.
   ecris("b.con",
@@ -501,6 +502,7 @@ TEST(FonctionsCpfg, Hote) {
   ModeleCpfg m;
   m.fonctions.push_back({"droite", {{0, 0, 0}, {1.0 / 3, 1, 0}, {2.0 / 3, 2, 0}, {1, 3, 0}}, 0});
   m.courbes.push_back({{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 4, 0}, {0, 4, 0}, {0, 4, 0}}, 10});
+  mesure_courbe(m.courbes.back());
   Flux puits;
   HoteCpfg h;
   prepare_hote_cpfg(h, m, &puits);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "course/cpfg.hpp"
 #include "course/equipe.hpp"
 #include "course/graine.hpp"
 #include "course/lsysteme.hpp"
@@ -124,4 +125,11 @@ void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
                         const Lancement& lancement) {
   NotationLivre n(l);
   court(n, sortie, console, lancement);
+}
+
+Boite appelle_moulinette(const ModeleCpfg& m, const char* sortie, Flux& console,
+                         const Lancement& lancement, Flux* avertissements) {
+  NotationCpfg n(m, console, avertissements);
+  court(n, sortie, console, lancement);
+  return n.boite();
 }

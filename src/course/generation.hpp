@@ -9,8 +9,10 @@
 #include "base/flux.hpp"
 #include "definition/config.hpp"
 #include "definition/lsysteme.hpp"
+#include "definition/modele_cpfg.hpp"
 #include "definition/regles.hpp"
 #include "derivation/compte.hpp"
+#include "tortue/boite.hpp"
 #include "tortue/tortue.hpp"
 
 // Symboles d'un groupe au-dessous desquels le partage ne paie pas (mesuré
@@ -53,3 +55,8 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
 // puis exécuté par la tortue (son image par l'homomorphisme).
 void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
                         const Lancement& lancement = {});
+// Un modèle cpfg : l'écho est sa chaîne dérivée, comme cpfg l'écrit (ou
+// son image par l'homomorphisme) ; rend la boîte du tracé, pour la scène qui
+// le cadre. Les avertissements de cpfg vont à avertissements.
+Boite appelle_moulinette(const ModeleCpfg& m, const char* sortie, Flux& console,
+                         const Lancement& lancement, Flux* avertissements);

@@ -82,26 +82,40 @@ double valeur_fonction(const FonctionCpfg& f, double x) {
   return f.table[i] * (1 - reste) + f.table[i + 1] * reste;
 }
 
+void mesure_courbe(CourbeCpfg& c) {
+  c.longueurs.clear();
+  if (c.points.size() < 4) return;
+  // Au plus 100 000 points : un nombre démesuré de la vue ne fait pas tourner sans fin.
+  const std::uint32_t n = std::clamp<std::uint32_t>(c.echantillons, 2, 100000);
+  c.longueurs.reserve(n);
+  Pos a = point_spline(c.points, c.serree, 0);
+  double l = 0;
+  c.longueurs.push_back(0);
+  for (std::uint32_t i = 1; i < n; ++i) {
+    const Pos b = point_spline(c.points, c.serree, static_cast<double>(i) / (n - 1));
+    l += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
+                   (b.z - a.z) * (b.z - a.z));
+    c.longueurs.push_back(l);
+    a = b;
+  }
+}
+
 double coordonnee_courbe(const CourbeCpfg& c, int axe, double t) {
-  if (c.points.size() < 4 || axe < 0 || axe > 2) return 0;
-  const Pos p = point_spline(c.points, c.serree, serre01(t));
+  if (c.points.size() < 4 || c.longueurs.size() < 2 || axe < 0 || axe > 2) return 0;
+  const std::vector<double>& L = c.longueurs;
+  const double cible = serre01(t) * L.back();
+  // La première corde qui finit au-delà de la cible.
+  const std::size_t k = std::clamp<std::size_t>(
+      static_cast<std::size_t>(std::lower_bound(L.begin() + 1, L.end(), cible) - L.begin()), 1,
+      L.size() - 1);
+  const double corde = L[k] - L[k - 1];
+  const double f = corde > 0 ? (cible - L[k - 1]) / corde : 0;
+  const double u = (static_cast<double>(k - 1) + f) / static_cast<double>(L.size() - 1);
+  const Pos p = point_spline(c.points, c.serree, u);
   return axe == 0 ? p.x : axe == 1 ? p.y : p.z;
 }
 
-double longueur_courbe(const CourbeCpfg& c) {
-  if (c.points.size() < 4) return 0;
-  // Au plus 100 000 cordes : un nombre démesuré de la vue ne fait pas tourner sans fin.
-  const std::uint32_t n = std::clamp<std::uint32_t>(c.echantillons, 1, 100000);
-  double l = 0;
-  Pos a = point_spline(c.points, c.serree, 0);
-  for (std::uint32_t i = 1; i <= n; ++i) {
-    const Pos b = point_spline(c.points, c.serree, static_cast<double>(i) / n);
-    l += std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) +
-                   (b.z - a.z) * (b.z - a.z));
-    a = b;
-  }
-  return l;
-}
+double longueur_courbe(const CourbeCpfg& c) { return c.longueurs.empty() ? 0 : c.longueurs.back(); }
 
 namespace {
 

@@ -35,11 +35,17 @@ std::vector<double> table_fonction(const FonctionCpfg& f);
 // (calculée ici si elle manque) si echantillons > 2.
 double valeur_fonction(const FonctionCpfg& f, double x);
 
-// curveX, curveY, curveZ (axe 0, 1, 2) au paramètre t serré dans [0, 1].
+// La table des longueurs de c (CourbeCpfg::longueurs) : echantillons points
+// (de 2 à 100 000) à pas égaux du paramètre, les cordes cumulées.
+void mesure_courbe(CourbeCpfg& c);
+
+// curveX, curveY, curveZ (axe 0, 1, 2) à la fraction t (serrée dans [0, 1])
+// de la longueur de la courbe, comme cpfg : la corde de la table où tombe
+// cette longueur, le paramètre interpolé sur elle, le point de la B-spline
+// à ce paramètre.
 double coordonnee_courbe(const CourbeCpfg& c, int axe, double t);
 
-// curveGAL : la longueur de la courbe, somme des cordes entre echantillons
-// (de 1 à 100 000) + 1 points également espacés en t.
+// curveGAL : la longueur de la courbe, la somme des cordes de la table.
 double longueur_courbe(const CourbeCpfg& c);
 
 // L'hôte d'une course sur un modèle : ses fonctions et ses courbes (id à

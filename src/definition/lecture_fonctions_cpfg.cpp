@@ -297,6 +297,7 @@ CourbeCpfg lis_courbe_cpfg(const std::string& dossier, const std::string& nom,
   f.i = ligne_type;
   applique_type(f, type, c);
   au_moins_quatre(f, ligne_points, c.points);
+  mesure_courbe(c);
   return c;
 }
 

@@ -132,6 +132,10 @@ struct CourbeCpfg {
   // répétés par leur multiplicité, les points fantômes et le tour d'une
   // courbe fermée déjà dans points).
   bool serree = false;
+  // La longueur parcourue au k-ième des echantillons points pris à pas
+  // égaux du paramètre (0 au premier) : curveX et les autres suivent la
+  // longueur, pas le paramètre.
+  std::vector<double> longueurs{};
 };
 
 // La vue (.v) : les commandes de la tortue, le point de vue, les lumières,

@@ -1,0 +1,147 @@
+#include "course/cpfg.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "base/erreur.hpp"
+#include "course/memoire.hpp"
+#include "definition/couleurs_cpfg.hpp"
+#include "definition/fonctions_cpfg.hpp"
+#include "derivation/chaine_cpfg.hpp"
+#include "derivation/homomorphisme_cpfg.hpp"
+#include "scene/scene_pov.hpp"
+#include "sortie/fichier_scene.hpp"
+
+void NotationCpfg::avant_fichier() {
+  const std::size_t permis = memoire_permise();
+  budget_ = Budget{espace_pris(), permis, &espace_pris};
+  prepare_hote_cpfg(hote_, m_, avertissements_);
+  etat_.hote = hote_.hote;
+  etat_.sortie = &console_;
+  etat_.budget = &budget_;
+  chaine_ = derive_cpfg(m_.lsysteme, etat_);
+  std::array<Matiere, 256> matieres;
+  for (std::uint32_t c = 0; c < 256; ++c) matieres[c] = matiere_cpfg(m_.couleurs, c);
+  const double unite = m_.vue.style == StyleLigne::pixel ? unite_pixel() : 1;
+  preparation_.emplace(prepare_dessin_cpfg(m_.vue, matieres, vue_.qualite, unite));
+}
+
+double NotationCpfg::unite_pixel() {
+  EtatCpfg sec = etat_;
+  sec.sortie = nullptr;
+  sec.hote.avertissements = nullptr;
+  const ReglagesCpfg r = prepare_reglages_cpfg(m_.vue);
+  TortueCpfg t = tortue_cpfg(r);
+  Boite b{t.etat.position, t.etat.position};
+  interprete_cpfg(m_.lsysteme, sec, chaine_, [&](unsigned char s, const float* p, std::uint32_t n) {
+    dessine_cpfg(r, t, s, p, static_cast<std::uint8_t>(n));
+    elargit(b, t.etat.position);
+  });
+  const double etendue = std::max(b.coin_max.x - b.coin_min.x, b.coin_max.y - b.coin_min.y);
+  const double f = m_.vue.facteur_echelle > 0 ? m_.vue.facteur_echelle : 1;
+  return etendue > 0 ? etendue / (PIXELS_FENETRE * f) : 1;
+}
+
+void NotationCpfg::trace_seul(const Sorties& s, Avancement& a) const {
+  if (m_.homomorphisme_en_sortie) {
+    // L'image, d'un tracé à blanc comme celui de la largeur des pixels.
+    EtatCpfg sec = etat_;
+    sec.sortie = nullptr;
+    sec.hote.avertissements = nullptr;
+    ChaineCpfg image;
+    interprete_cpfg(
+        m_.lsysteme, sec, chaine_,
+        [&](unsigned char c, const float* p, std::uint32_t n) { ajoute_module(image, c, p, n); });
+    ecris_chaine_cpfg(s.echo, image);
+  } else {
+    ecris_chaine_cpfg(s.echo, chaine_);
+  }
+  DessinCpfg<Boite> d{*preparation_, s.echo, s.scene, s.boite, s.maillage, s.glb, avertissements_};
+  d.t.budget = &budget_;
+  interprete_cpfg(m_.lsysteme, etat_, chaine_,
+                  [&](unsigned char c, const float* p, std::uint32_t n) {
+                    d.module(c, p, static_cast<std::uint8_t>(n));
+                    a.passe(d.traces);
+                  });
+  d.finit();
+  boite_ = s.boite;
+}
+
+void moulinette_partagee(const PreparationCpfg&, unsigned, std::uint64_t, Flux&, Flux&, Progres*,
+                         Boite&) {
+  echec("Erreur interne : la course d'un mod\xE8le cpfg ne se partage pas\n");
+}
+
+namespace {
+
+// La première ligne des scènes que Brolix écrit.
+constexpr const char* SIGNATURE = "// Scene POV-Ray ecrite par Brolix";
+
+// Vrai si le fichier manque, ou si Brolix l'a écrit.
+bool remplacable(const std::string& nom) {
+  std::ifstream f(nom, std::ios::binary);
+  if (!f) return true;
+  std::string premiere;
+  std::getline(f, premiere);
+  return premiere.rfind(SIGNATURE, 0) == 0;
+}
+
+// Le fond de cpfg : l'entrée 0 de la carte, ou l'émission de la matière 0.
+Couleur fond(const ModeleCpfg& m) {
+  const Matiere z = matiere_cpfg(m.couleurs, 0);
+  if (m.couleurs.materiaux) return z.emission;
+  return z.couleur.value_or(Couleur{0, 0, 0});
+}
+
+}  // namespace
+
+std::string ecris_scene_cpfg(const ModeleCpfg& m, const std::string& include, const Boite& b,
+                             const struct stat* entree, Flux& console, Flux* avertissements) {
+  const std::size_t point = include.rfind('.');
+  const std::size_t barre = include.rfind('/');
+  const std::string nom =
+      (point == std::string::npos || (barre != std::string::npos && point < barre)
+           ? include
+           : include.substr(0, point)) +
+      ".pov";
+  if (!remplacable(nom)) {
+    if (avertissements)
+      ecris_avertissement(console, *avertissements,
+                          Texte("La sc\xE8ne ") + Saisie{nom} +
+                              " n'a pas \xE9t\xE9 \xE9"
+                              "crite par Brolix : elle est gard\xE9"
+                              "e\n");
+    return {};
+  }
+  // L'échelle de l'include (resize) : la plus grande étendue, en float.
+  const float ex = static_cast<float>(b.coin_max.x - b.coin_min.x);
+  const float ey = static_cast<float>(b.coin_max.y - b.coin_min.y);
+  const float ez = static_cast<float>(b.coin_max.z - b.coin_min.z);
+  const float e = std::max(std::max(ex, ey), ez);
+  FichierScene f(nom.c_str(), entree);
+  ecris_scene_pov(f.flux(), m.vue, include.substr(barre == std::string::npos ? 0 : barre + 1),
+                  b.coin_min, b.coin_max, fond(m), e > 0 && std::isfinite(e) ? e : 1);
+  f.ferme();
+  return nom;
+}
+
+void resume_cpfg(Flux& out, const ModeleCpfg& m) {
+  const LSystemeCpfg& l = m.lsysteme;
+  char e[32];
+  std::snprintf(e, sizeof e, "%g", l.etiquette);
+  out.texte(std::string("L-syst\xE8me ") + e + "\n");
+  out.texte("Longueur de d\xE9rivation : " + std::to_string(l.longueur) + "\n");
+  out.texte("Modules de l'axiome : " + std::to_string(l.axiome.size()) + "\n");
+  out.texte("Productions : " + std::to_string(l.productions.productions.size()) + "\n");
+  out.texte(
+      "D\xE9"
+      "composition : " +
+      std::to_string(l.decomposition.productions.size()) + " (profondeur " +
+      std::to_string(l.decomposition.profondeur) + ")\n");
+  out.texte("Homomorphisme : " + std::to_string(l.homomorphisme.productions.size()) +
+            " (profondeur " + std::to_string(l.homomorphisme.profondeur) + ")\n");
+  out.texte(m.couleurs.materiaux ? "Couleurs : mati\xE8res\n" : "Couleurs : carte\n");
+}

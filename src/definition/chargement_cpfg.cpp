@@ -1,0 +1,139 @@
+#include "definition/chargement_cpfg.hpp"
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "base/erreur.hpp"
+#include "definition/couleurs_cpfg.hpp"
+#include "definition/faute_ligne.hpp"
+#include "definition/lecture_cpfg.hpp"
+#include "definition/lecture_fonctions_cpfg.hpp"
+#include "definition/preprocesseur.hpp"
+#include "definition/vue_cpfg.hpp"
+
+namespace {
+
+// Le dossier d'un chemin ("." s'il n'en a pas) et son nom.
+std::string dossier_de(const std::string& chemin) {
+  const std::size_t k = chemin.rfind('/');
+  return k == std::string::npos ? "." : k == 0 ? "/" : chemin.substr(0, k);
+}
+
+std::string nom_de(const std::string& chemin) {
+  const std::size_t k = chemin.rfind('/');
+  return k == std::string::npos ? chemin : chemin.substr(k + 1);
+}
+
+std::string joint(const std::string& dossier, const std::string& nom) {
+  if (nom.empty() || nom[0] == '/' || dossier == ".") return nom;
+  return dossier + "/" + nom;
+}
+
+// Le texte d'un fichier du modèle, passé par le préprocesseur s'il a des
+// directives (les lignes gardent leur numéro, le fichier son nom).
+std::string texte_du_modele(const std::string& dossier, const std::string& chemin,
+                            const std::vector<std::string>& definitions, Flux* avertissements) {
+  const std::string complet = joint(dossier, chemin);
+  std::ifstream f(complet, std::ios::binary);
+  if (!f)
+    echec(Texte("Impossible d'ouvrir le fichier ") + Saisie{complet} + "\nArret du programme\n");
+  std::string texte{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  if (!a_des_directives(texte) && definitions.empty()) return texte;
+  return preprocesse(dossier, chemin, definitions, avertissements);
+}
+
+// Le nom d'un programme d'environnement : la ligne executable: du .e.
+std::string executable(const std::string& chemin) {
+  std::ifstream f(chemin);
+  std::string ligne;
+  while (std::getline(f, ligne)) {
+    const std::size_t k = ligne.find("executable:");
+    if (k != std::string::npos) {
+      std::string e = ligne.substr(k + 11);
+      const std::size_t d = e.find_first_not_of(" \t");
+      return d == std::string::npos ? std::string() : e.substr(d);
+    }
+  }
+  return {};
+}
+
+// Ce que demande une suite de modules d'un successeur (ou de l'axiome) que
+// Brolix ne trace pas encore : le nom à dire, vide si rien.
+std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
+  const unsigned char s = ms[k].symbole;
+  const unsigned char suivant = k + 1 < ms.size() ? ms[k + 1].symbole : 0;
+  if (s == '~' && suivant) return std::string("~") + static_cast<char>(suivant);
+  if (s == '@' && suivant == 'G') {
+    const unsigned char t = k + 2 < ms.size() ? ms[k + 2].symbole : 0;
+    return t ? std::string("@G") + static_cast<char>(t) : "@G";
+  }
+  if (s == '@' && (suivant == 'P') && k + 2 < ms.size()) {
+    const unsigned char t = ms[k + 2].symbole;
+    if (t == 'S' || t == 'C' || t == 'D') return std::string("@P") + static_cast<char>(t);
+  }
+  if (s == '?') {
+    if (!ms[k].parametres.empty()) return "?(";
+    if (suivant == 'P' || suivant == 'H' || suivant == 'L' || suivant == 'U' || suivant == 'E')
+      return std::string("?") + static_cast<char>(suivant);
+  }
+  return {};
+}
+
+[[noreturn]] void refuse(const std::string& fichier, const std::string& nom, Position p) {
+  const char* quoi = nom[0] == '~'                    ? "une surface"
+                     : nom[0] == '@' && nom[1] == 'G' ? "un cylindre g\xE9n\xE9ralis\xE9"
+                     : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
+                     : nom == "?("                    ? "un sous-L-syst\xE8me"
+                     : nom == "?E"                    ? "le programme d'environnement"
+                                                      : "une requ\xEAte \xE0 la tortue";
+  echec(Texte() + Saisie{fichier} + ", ligne " + std::to_string(p.ligne) + ", colonne " +
+        std::to_string(p.colonne + 1) + " : le module " + Saisie{nom} + " demande " + quoi +
+        ", que Brolix ne trace pas encore\nArret du programme\n");
+}
+
+void cherche(const std::string& fichier, const std::vector<ModuleEcritCpfg>& ms) {
+  for (std::size_t k = 0; k < ms.size(); ++k) {
+    const std::string n = demande(ms, k);
+    if (!n.empty()) refuse(fichier, n, ms[k].position);
+  }
+}
+
+}  // namespace
+
+void refuse_inconnus(const LSystemeCpfg& l) {
+  cherche(l.fichier, l.axiome);
+  for (const SectionCpfg* s : {&l.productions, &l.decomposition, &l.homomorphisme})
+    for (const ProductionCpfg& p : s->productions) cherche(l.fichier, p.successeur);
+}
+
+void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
+  if (ligne.environnement) {
+    const std::string e = executable(joint(ligne.dossier, *ligne.environnement));
+    Texte t("Ce mod\xE8le a besoin d'un programme d'environnement (-e ");
+    t += Saisie{*ligne.environnement};
+    if (!e.empty()) {
+      t += " : ";
+      t += Saisie{e};
+    }
+    t += "), qui \xE9"
+         "change avec cpfg les modules ?E pendant la d\xE9rivation ;\n"
+         "Brolix ne lance pas ce processus\nArret du programme\n";
+    echec(t);
+  }
+  const std::string lsysteme = joint(ligne.dossier, ligne.lsysteme);
+  m.dossier = dossier_de(lsysteme);
+  m.homomorphisme_en_sortie = ligne.homo;
+  // La vue, relative au dossier du modèle comme tout nom de fichier.
+  const std::string vue = joint(ligne.dossier, ligne.vue);
+  m.vue.fichier = nom_de(vue);
+  lis_vue_cpfg(texte_du_modele(dossier_de(vue), m.vue.fichier, {}, avertissements), m.vue.fichier,
+               m.vue, avertissements);
+  const std::vector<std::string> definitions = lis_fonctions_de_la_vue(m);
+  m.lsysteme.fichier = nom_de(ligne.lsysteme);
+  lis_lsysteme_cpfg(texte_du_modele(m.dossier, nom_de(ligne.lsysteme), definitions, avertissements),
+                    m.lsysteme, avertissements);
+  refuse_inconnus(m.lsysteme);
+  m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
+}
