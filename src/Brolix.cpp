@@ -243,6 +243,7 @@ int course_cpfg(int argc, char** argv, Flux& console, Flux& erreurs, Lancement& 
   const LigneCpfg ligne = lis_ligne_cpfg(argc, argv);
   ModeleCpfg m;
   charge_cpfg(ligne, m, &erreurs);
+  erreurs.vide();
   const std::string sortie = sortie_cpfg(ligne);
   const std::string l = chemin_cpfg(ligne, ligne.lsysteme);
   struct stat lu;
@@ -257,6 +258,7 @@ int course_cpfg(int argc, char** argv, Flux& console, Flux& erreurs, Lancement& 
     if (!pov.empty()) dit_fichier(console, "Sc\xE8ne pr\xEAte \xE0 rendre : '", pov);
   }
   console.vide();
+  erreurs.vide();
   return 0;
 }
 

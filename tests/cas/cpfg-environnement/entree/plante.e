@@ -1,0 +1,2 @@
+executable: field plante.spec -v
+communication type: pipes
