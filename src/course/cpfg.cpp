@@ -102,7 +102,7 @@ std::string ecris_scene_cpfg(const ModeleCpfg& m, const std::string& include, co
                              const struct stat* entree, Flux& console, Flux* avertissements) {
   const std::size_t point = include.rfind('.');
   const std::size_t barre = include.rfind('/');
-  const std::string nom =
+  std::string nom =
       (point == std::string::npos || (barre != std::string::npos && point < barre)
            ? include
            : include.substr(0, point)) +
