@@ -102,11 +102,10 @@ std::string ecris_scene_cpfg(const ModeleCpfg& m, const std::string& include, co
                              const struct stat* entree, Flux& console, Flux* avertissements) {
   const std::size_t point = include.rfind('.');
   const std::size_t barre = include.rfind('/');
-  std::string nom =
-      (point == std::string::npos || (barre != std::string::npos && point < barre)
-           ? include
-           : include.substr(0, point)) +
-      ".pov";
+  std::string nom = (point == std::string::npos || (barre != std::string::npos && point < barre)
+                         ? include
+                         : include.substr(0, point)) +
+                    ".pov";
   if (!remplacable(nom)) {
     if (avertissements)
       ecris_avertissement(console, *avertissements,
