@@ -38,6 +38,12 @@ for exemple in "$racine"/examples/*.l; do
   fi
   n=$((n + 1))
 done
+# Les glTF attendus des cas de bout en bout (un modèle cpfg et ses matières).
+for attendu in "$racine"/tests/cas/*/attendu/fichiers/*.glb; do
+  cas=$(basename "$(dirname "$(dirname "$(dirname "$attendu")")")")
+  cp "$attendu" "$tmp/cas-$cas.glb"
+  n=$((n + 1))
+done
 if NODE_PATH="$npm_dir/node_modules" node "$racine/tests/gltf/valide.js" "$tmp"/*.glb; then
   echo "$n passed, 0 failed"
 else
