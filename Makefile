@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all build run check test-rapide test bench avant-apres cpfg render bosquet foret galerie npm apercu clean
+.PHONY: all build run check test-rapide test bench avant-apres cpfg galerie-cpfg render bosquet foret galerie npm apercu clean
 
 all: build
 
@@ -57,6 +57,13 @@ bench: build
 CPFG ?= ../shared/cpfg
 cpfg: build
 	python3 tests/cpfg/conformite.py $(BUILD)/Brolix $(CPFG)
+
+# Les images cpfg de la galerie (docs/cpfg_*.png), six modèles de la
+# bibliothèque par leur propre ligne de commande ; à côté, dans
+# $(BUILD)/galerie-cpfg/, chacune près du dessin de cpfg :
+#   make galerie-cpfg [CPFG=dossier des modèles]
+galerie-cpfg: build
+	BUILD=$(BUILD) ./scripts/galerie_cpfg.sh $(CPFG)
 
 # Un autre programme face à celui-ci, courses alternées, mêmes octets vérifiés :
 # make avant-apres AVANT=/chemin/vers/Brolix [CHARGES="honda-20:1 hogeweg-55:tous"]

@@ -51,8 +51,8 @@ TEST(ScenePov, VueParDefaut) {
             "\tright <1, 0, 0> * Vue_hauteur * Vue_rapport\n"
             "\tup <0, 1, 0> * Vue_hauteur\n"
             "}\n\n"
-            "light_source { <-0.5, 1, 5.898979486> color rgb <1, 1, 1> parallel point_at "
-            "<-0.5, 1, 0> }\n\n"
+            "light_source { <-0.5, 1, 5.898979486> color rgb <1, 1, 1> parallel shadowless "
+            "point_at <-0.5, 1, 0> }\n\n"
             "object { Arbre }\n");
 }
 
@@ -109,9 +109,30 @@ TEST(ScenePov, Lumieres) {
   const std::size_t debut = s.find("light_source"), fin = s.find("\nobject");
   ASSERT_NE(debut, std::string::npos);
   EXPECT_EQ(s.substr(debut, fin - debut),
-            "light_source { <0.5, 4.964101615, 0.5> color rgb <0.5, 0.5, 0.5> parallel point_at "
-            "<0.5, 0.5, 0.5> }\n"
-            "light_source { <1, 2, 3> color rgb <1, 1, 1> spotlight point_at <1, 2, 2> radius 30 "
-            "falloff 30 tightness 2 }\n"
-            "light_source { <0, 0, 9> color rgb <1, 1, 1> }\n");
+            "light_source { <0.5, 4.964101615, 0.5> color rgb <0.5, 0.5, 0.5> parallel shadowless "
+            "point_at <0.5, 0.5, 0.5> }\n"
+            "light_source { <1, 2, 3> color rgb <1, 1, 1> shadowless spotlight point_at <1, 2, 2> "
+            "radius 30 falloff 30 tightness 2 }\n"
+            "light_source { <0, 0, 9> color rgb <1, 1, 1> shadowless }\n");
+}
+
+TEST(ScenePov, OmbresSelonLeStyleDesLignes) {
+  // Les lignes en pixels (le style par défaut) ne portent pas d'ombre ; les
+  // tubes et les bandes du monde en portent, sous la lumière de la vue ou
+  // sous celle qui vient de l'œil.
+  const struct {
+    const char* vue;
+    bool ombres;
+  } cas[] = {
+      {"", false},
+      {"initial line width: 2 pixels\nlight: V: 0 0 1\n", false},
+      {"line style: cylinder\n", true},
+      {"line style: cylinder\nlight: O: 0 0 9\n", true},
+      {"initial line width: 0.1\nlight: V: 0 0 1\n", true},
+  };
+  for (const auto& c : cas) {
+    const std::string s = scene(c.vue, {0, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(s.find("shadowless") == std::string::npos, c.ombres) << c.vue;
+    EXPECT_NE(s.find("light_source"), std::string::npos) << c.vue;
+  }
 }

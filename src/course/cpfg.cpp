@@ -40,9 +40,11 @@ double NotationCpfg::unite_pixel() {
     dessine_cpfg(r, t, s, p, static_cast<std::uint8_t>(n));
     elargit(b, t.etat.position);
   });
-  const double etendue = std::max(b.coin_max.x - b.coin_min.x, b.coin_max.y - b.coin_min.y);
+  // Le modèle tient dans la fenêtre : la dimension qui le borne donne le pixel.
+  const double pixel = std::max((b.coin_max.x - b.coin_min.x) / PIXELS_FENETRE,
+                                (b.coin_max.y - b.coin_min.y) / PIXELS_FENETRE_HAUTEUR);
   const double f = m_.vue.facteur_echelle > 0 ? m_.vue.facteur_echelle : 1;
-  return etendue > 0 ? etendue / (PIXELS_FENETRE * f) : 1;
+  return pixel > 0 ? pixel / f : 1;
 }
 
 void NotationCpfg::trace_seul(const Sorties& s, Avancement& a) const {

@@ -31,9 +31,12 @@ struct VueCourseCpfg {
   Pos origine{0, 0, 0};
 };
 
-// Les pixels d'une largeur du style pixel : la fenêtre de cpfg, où le modèle
-// tient entier (au facteur d'échelle près).
-inline constexpr double PIXELS_FENETRE = 500;
+// Les pixels d'une largeur du style pixel : la fenêtre de cpfg, largeur et
+// hauteur, où le modèle tient entier (au facteur d'échelle près). Ses
+// dessins montrent la fenêtre en 390 x 267, une ligne de w pixels y couvrant
+// 1,5 w : 260 x 178 pixels de ligne.
+inline constexpr double PIXELS_FENETRE = 260;
+inline constexpr double PIXELS_FENETRE_HAUTEUR = 178;
 
 class NotationCpfg {
  public:

@@ -134,28 +134,35 @@ void ecris_camera(Flux& out, const VueCpfg& vue, const Cadre& c) {
 
 // Une lumière parallèle venant de la direction v, posée loin hors de la
 // boîte, qui vise son centre.
-void parallele(Flux& out, const Cadre& c, Dir v, Couleur d) {
+void parallele(Flux& out, const Cadre& c, Dir v, Couleur d, const char* ombre) {
   out.texte("light_source { ");
   vect(out, addPosDir(c.centre, fois(unitaire(v), 2 * c.diagonale + 1)));
   out.car(' ');
   couleur(out, d);
-  out.texte(" parallel point_at ");
+  out.texte(" parallel");
+  out.texte(ombre);
+  out.texte(" point_at ");
   vect(out, c.centre);
   out.texte(" }\n");
 }
 
 void ecris_lumieres(Flux& out, const VueCpfg& vue, const Cadre& c) {
-  if (vue.lumieres.empty()) return parallele(out, c, fois(c.visee, -1), {1, 1, 1});
+  // Les lignes en pixels sont des traits de l'écran, que cpfg n'ombre pas ;
+  // leurs tubes se recouvrent bout à bout, et leurs ombres l'un sur l'autre
+  // noirciraient le tracé (une fougère aux pas courts presque toute noire).
+  const char* ombre = vue.style == StyleLigne::pixel ? " shadowless" : "";
+  if (vue.lumieres.empty()) return parallele(out, c, fois(c.visee, -1), {1, 1, 1}, ombre);
   for (const LumiereCpfg& l : vue.lumieres) {
     const Dir p{l.position.x, l.position.y, l.position.z};
     if (l.directionnelle) {
-      parallele(out, c, prodScal(p, p) == 0 ? fois(c.visee, -1) : p, l.diffus);
+      parallele(out, c, prodScal(p, p) == 0 ? fois(c.visee, -1) : p, l.diffus, ombre);
       continue;
     }
     out.texte("light_source { ");
     vect(out, l.position);
     out.car(' ');
     couleur(out, l.diffus);
+    out.texte(ombre);
     if (l.coupure < 90 && prodScal(l.spot, l.spot) > 0) {
       out.texte(" spotlight point_at ");
       vect(out, addPosDir(l.position, l.spot));

@@ -1,0 +1,2 @@
+initial line width: 2 pixels
+scale factor: 0.5

@@ -1,0 +1,2 @@
+initial line width: 3 pixels
+light: V: 0 0 1
