@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "derivation/chaine_cpfg.hpp"
+#include "derivation/rapide_cpfg.hpp"
 #include "derivation/reecriture_cpfg.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ struct Pas {
   const ChaineCpfg& avant;
   ChaineCpfg& apres;
   SectionPrete productions, decomposition;
+  RapidesCpfg rapides;
   VoisinageCpfg voisins;
   Ancres ancres;
   Recursion r;
@@ -64,9 +66,9 @@ std::size_t recopie(Pas& x, std::size_t i, std::size_t& v) {
   std::size_t j = i, w = v;
   while (j < a.symboles.size() && x.recopie[a.symboles[j]]) w += a.nombres[j++];
   garde_place(x.e, x.apres, j - i, w - v);
-  x.apres.symboles.insert(x.apres.symboles.end(), a.symboles.data() + i, a.symboles.data() + j);
-  x.apres.nombres.insert(x.apres.nombres.end(), a.nombres.data() + i, a.nombres.data() + j);
-  x.apres.valeurs.insert(x.apres.valeurs.end(), a.valeurs.data() + v, a.valeurs.data() + w);
+  ajoute_bloc(x.apres.symboles, a.symboles.data() + i, j - i);
+  ajoute_bloc(x.apres.nombres, a.nombres.data() + i, j - i);
+  ajoute_bloc(x.apres.valeurs, a.valeurs.data() + v, w - v);
   v = w;
   return j;
 }
@@ -86,6 +88,14 @@ std::size_t coupe(const ChaineCpfg& a, std::size_t i, std::size_t& v) {
 std::size_t reecrit(Pas& x, std::size_t i, std::size_t& v) {
   const VueModules m = vue(x.avant);
   const unsigned char s = m.symboles[i];
+  if (const std::int32_t r = x.rapides.indice[s]; r >= 0) {
+    const ProductionRapide& p = x.rapides.productions[static_cast<std::size_t>(r)];
+    if (p.arite == m.nombres[i]) {
+      applique_rapide(x.e, p, m.valeurs + v, x.apres);
+      v += p.arite;
+      return i + 1;
+    }
+  }
   Hasard48* tirage = x.l.graine ? &x.e.choix : nullptr;
   const std::int32_t c =
       x.productions.a(s) ? choisit(x.productions, x.e, m, i, v, x.ancres, tirage, x.choix) : -1;
@@ -157,10 +167,18 @@ void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, Chain
         {},
         {},
         {},
+        {},
         {}};
   x.decomposition.nom =
       "la d\xE9"
       "composition";
+  x.rapides = prepare_rapides(x.productions, l.graine.has_value());
+  // Un successeur qu'il faudrait décomposer suit le chemin de toujours.
+  for (std::int32_t& r : x.rapides.indice) {
+    if (r < 0) continue;
+    for (const unsigned char c : x.rapides.productions[static_cast<std::size_t>(r)].prete->symboles)
+      if (x.decomposition.a(c)) r = -1;
+  }
   if (x.productions.contextes || x.decomposition.contextes) {
     x.voisins = voisinage_cpfg(avant, l);
     x.ancres.voisins = &x.voisins;

@@ -137,16 +137,16 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
   double* formels = c.formels.data();
   if (p.post) lance(*p.post, e, formels, locale);
   garde_place(e, sortie, q.symboles.size(), q.valeurs, s.image);
-  sortie.symboles.insert(sortie.symboles.end(), q.symboles.begin(), q.symboles.end());
-  sortie.nombres.insert(sortie.nombres.end(), q.nombres.begin(), q.nombres.end());
+  ajoute_bloc(sortie.symboles, q.symboles.data(), q.symboles.size());
+  ajoute_bloc(sortie.nombres, q.nombres.data(), q.nombres.size());
   if (q.valeurs == 0) return;
   for (const ModuleEcritCpfg& m : p.successeur)
     for (const Programme& x : m.parametres)
       sortie.valeurs.push_back(static_cast<float>(lance(x, e, formels, locale)));
 }
 
-void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs,
-                 bool image) {
+void demande_place_cpfg(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules,
+                        std::size_t valeurs, bool image) {
   if (!e.budget) return;
   const auto refus = [&](std::size_t octets) {
     const std::string ou = image ? "tracer ce mod\xE8le : dans l'homomorphisme"

@@ -109,9 +109,17 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
               ChaineCpfg& sortie);
 
 // Avant d'ajouter modules et valeurs à c : arrêt si la mémoire permise ne
-// le permet pas (le message dit le pas, ou l'homomorphisme : image).
-void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs,
-                 bool image = false);
+// le permet pas (le message dit le pas, ou l'homomorphisme : image). Tant
+// que la place est là, rien n'est demandé : le test est en ligne.
+void demande_place_cpfg(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules,
+                        std::size_t valeurs, bool image);
+inline void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules,
+                        std::size_t valeurs, bool image = false) {
+  if (c.symboles.size() + modules <= c.symboles.capacity() &&
+      c.valeurs.size() + valeurs <= c.valeurs.capacity())
+    return;
+  demande_place_cpfg(e, c, modules, valeurs, image);
+}
 
 // Une exécution d'un programme de la production (ses locales), sur formels.
 double lance(const Programme& p, EtatCpfg& e, double* formels, std::uint32_t locale);
