@@ -37,9 +37,12 @@ inline constexpr double PIXELS_FENETRE = 500;
 
 class NotationCpfg {
  public:
-  // console : la sortie de printf ; avertissements : ceux de cpfg.
-  NotationCpfg(const ModeleCpfg& m, Flux& console, Flux* avertissements)
-      : m_(m), console_(console), avertissements_(avertissements) {}
+  // console : la sortie de printf ; avertissements : ceux de cpfg ; fils,
+  // grain : les fils de la dérivation et les modules au moins d'un morceau
+  // (derivation/partage_cpfg).
+  NotationCpfg(const ModeleCpfg& m, Flux& console, Flux* avertissements, unsigned fils = 1,
+               std::uint64_t grain = 20000)
+      : m_(m), console_(console), avertissements_(avertissements), fils_(fils), grain_(grain) {}
   NotationCpfg(const NotationCpfg&) = delete;
   NotationCpfg& operator=(const NotationCpfg&) = delete;
 
@@ -69,6 +72,8 @@ class NotationCpfg {
   const ModeleCpfg& m_;
   Flux& console_;
   Flux* avertissements_;
+  unsigned fils_;
+  std::uint64_t grain_;
   VueCourseCpfg vue_{};
   Budget budget_{};
   std::optional<PreparationCpfg> preparation_;

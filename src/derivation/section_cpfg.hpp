@@ -36,6 +36,10 @@ struct EtatCpfg {
   Flux* sortie = nullptr;
   const Budget* budget = nullptr;
   std::uint32_t pas = 0;
+  // Les fils d'une dérivation entière (derive_cpfg) et les modules au
+  // moins d'un morceau donné à un fil (derivation/partage_cpfg).
+  unsigned fils = 1;
+  std::size_t grain = 20000;
 };
 
 // Ce que la recherche sait d'avance d'une production : où ses formels du
