@@ -2,10 +2,6 @@
 
 namespace {
 
-bool binaire_rapide(Op op) {
-  return op == Op::ADD || op == Op::SUB || op == Op::MUL || op == Op::DIV || op == Op::DIV_C;
-}
-
 // Sans bloc, sans contexte, sans condition, un module : rapide si chaque
 // paramètre a une forme.
 bool rapide(const ProductionCpfg& p, const ProductionPrete& q, ProductionRapide& r) {
@@ -17,35 +13,14 @@ bool rapide(const ProductionCpfg& p, const ProductionPrete& q, ProductionRapide&
   for (const ModuleEcritCpfg& m : p.successeur)
     for (const Programme& x : m.parametres) {
       FormeCpfg f{};
-      if (!forme_cpfg(x, f) || (f.genre != FormeCpfg::constante && f.k >= r.arite)) return false;
+      if (!forme_cpfg(x, f) || f.affecte || (f.genre != FormeCpfg::constante && f.k >= r.arite))
+        return false;
       r.formes.push_back(f);
     }
   return true;
 }
 
 }  // namespace
-
-bool forme_cpfg(const Programme& p, FormeCpfg& f) {
-  const std::vector<Instruction>& c = p.code;
-  if (p.locales != 0) return false;
-  if (c.size() == 1 && (c[0].op == Op::CONST || c[0].op == Op::FORMEL)) {
-    f.genre = c[0].op == Op::CONST ? FormeCpfg::constante : FormeCpfg::formel;
-    f.c = c[0].valeur;
-    f.k = c[0].n;
-    return true;
-  }
-  if (c.size() != 3 || !binaire_rapide(c[2].op)) return false;
-  if (c[0].op == Op::FORMEL && c[1].op == Op::CONST) {
-    f = {FormeCpfg::formel_constante, c[2].op, c[0].n, c[1].valeur};
-    return !avertirait(f.op, f.c);
-  }
-  // c / v[k] peut diviser par 0 : DIV_C avertirait.
-  if (c[0].op == Op::CONST && c[1].op == Op::FORMEL && c[2].op != Op::DIV_C) {
-    f = {FormeCpfg::constante_formel, c[2].op, c[1].n, c[0].valeur};
-    return true;
-  }
-  return false;
-}
 
 RapidesCpfg prepare_rapides(const SectionPrete& s, bool tirage) {
   RapidesCpfg r;

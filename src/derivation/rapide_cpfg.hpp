@@ -1,38 +1,15 @@
 // rapide_cpfg : les productions qu'un pas de dérivation cpfg applique sans
-// la machine : un prédécesseur d'un module, sans contexte, sans bloc ni
-// condition, dont chaque paramètre du successeur est d'une forme courante
-// (une constante, un paramètre, un paramètre et une constante par + - * /).
-// La forme calcule les mêmes doubles que la machine, dans le même ordre :
-// les octets de la chaîne ne changent pas.
+// la recherche ni la machine : un prédécesseur d'un module, sans contexte,
+// sans bloc ni condition, dont chaque paramètre du successeur a une forme
+// (forme_cpfg) qui n'affecte rien.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "derivation/forme_cpfg.hpp"
 #include "derivation/section_cpfg.hpp"
-#include "langage/machine.hpp"
-
-// Une forme : constante (c), formel (v[k]), v[k] op c, ou c op v[k].
-struct FormeCpfg {
-  enum Genre : std::uint8_t { constante, formel, formel_constante, constante_formel } genre;
-  Op op = Op::ADD;
-  std::uint32_t k = 0;
-  double c = 0;
-};
-
-// Vrai si le programme a l'une de ces formes (alors dans f) ; une division
-// par une constante nulle (qui avertit) n'en est pas une.
-bool forme_cpfg(const Programme& p, FormeCpfg& f);
-
-inline double calcule_forme(const FormeCpfg& f, const float* v) {
-  switch (f.genre) {
-    case FormeCpfg::constante: return f.c;
-    case FormeCpfg::formel: return v[f.k];
-    case FormeCpfg::formel_constante: return calcule_binaire(f.op, v[f.k], f.c);
-    default: return calcule_binaire(f.op, f.c, v[f.k]);
-  }
-}
 
 // La production rapide d'un symbole : l'arité du module qu'elle prend (un
 // module d'une autre arité suit le chemin de toujours), son successeur prêt

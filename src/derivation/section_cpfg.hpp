@@ -21,6 +21,7 @@
 #include "base/hasard48.hpp"
 #include "definition/modele_cpfg.hpp"
 #include "derivation/contexte_cpfg.hpp"
+#include "derivation/forme_cpfg.hpp"
 #include "langage/machine.hpp"
 
 // L'état d'une dérivation : les variables globales, les locales de chaque
@@ -42,11 +43,20 @@ struct EtatCpfg {
   std::size_t grain = 20000;
 };
 
+// Un programme d'une production et sa forme, s'il en a une (vite).
+struct ProgrammePret {
+  bool vite = false;
+  FormeCpfg forme{};
+};
+
 // Ce que la recherche sait d'avance d'une production : où ses formels du
 // prédécesseur et du contexte droit commencent, la longueur du
 // prédécesseur, et, pour écrire son successeur d'un bloc, ses symboles et
-// leurs nombres de paramètres.
+// leurs nombres de paramètres ; la forme de ses blocs, de sa condition et
+// de chaque paramètre du successeur.
 struct ProductionPrete {
+  ProgrammePret pre, condition, post;
+  std::vector<ProgrammePret> parametres;
   std::uint32_t place_predecesseur = 0, place_droite = 0;
   std::uint32_t longueur = 1;
   std::vector<unsigned char> symboles;
@@ -127,3 +137,13 @@ inline void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modu
 
 // Une exécution d'un programme de la production (ses locales), sur formels.
 double lance(const Programme& p, EtatCpfg& e, double* formels, std::uint32_t locale);
+
+// De même, par sa forme s'il en a une.
+inline double lance_pret(const ProgrammePret& v, const Programme& p, EtatCpfg& e, double* formels,
+                         std::uint32_t locale) {
+  if (!v.vite) return lance(p, e, formels, locale);
+  const double r = calcule_forme(v.forme, formels);
+  if (!v.forme.affecte) return r;
+  formels[v.forme.cible] = r;
+  return 0;
+}
