@@ -207,32 +207,68 @@ TEST(PartageCpfg, MemoirePermise) {
   EXPECT_EQ(quatre.rfind(debut, 0), 0u) << quatre;
 }
 
-// Les formes rapides contre la machine, sur des paramètres qui arrondissent.
+// Les formes contre la machine, sur des paramètres qui arrondissent : la
+// valeur rendue et les formels affectés, bit pour bit.
 TEST(PartageCpfg, FormesRapides) {
   Globales g;
   const std::vector<std::string> formels{"x", "y"};
-  const float valeurs[] = {0.1f, -3.7e-5f, 1e30f};
-  for (const char* texte : {"0.05", "x", "y", "x+0.05", "x-1.5", "y*0.3", "x/3", "2-y", "0.4*x",
-                            "7/x", "1e10*y", "x/0"}) {
+  const float valeurs[] = {0.1f, -3.7e-5f, 1e30f, 0};
+  struct Texte {
+    const char* texte;
+    bool rapide;
+  };
+  for (const Texte& t : {Texte{"0.05", true},
+                         {"x", true},
+                         {"y", true},
+                         {"x+0.05", true},
+                         {"x-1.5", true},
+                         {"y*0.3", true},
+                         {"x/3", true},
+                         {"2-y", true},
+                         {"0.4*x", true},
+                         {"1e10*y", true},
+                         {"x>0", true},
+                         {"y<=0.5", true},
+                         {"0==x", true},
+                         {"x!=1", true},
+                         {"x=x-1;", true},
+                         {"y=x*2;", true},
+                         {"x=0.5;", true},
+                         // Une division qui avertirait, ou que la machine seule sait faire.
+                         {"x/0", false},
+                         {"7/x", false},
+                         {"x*x", false},
+                         {"x=x-1; y=x;", false},
+                         {"x>0 && y<3", false}}) {
     Programme p;
-    compile_expression(texte, 0, Noms{&formels, nullptr, &g}, p, DIALECTE_CPFG);
+    const std::string texte = t.texte;
+    if (texte.back() == ';')
+      compile_enonces(texte, Noms{&formels, nullptr, &g}, p, DIALECTE_CPFG);
+    else
+      compile_expression(texte, 0, Noms{&formels, nullptr, &g}, p, DIALECTE_CPFG);
     FormeCpfg f{};
     const bool rapide = forme_cpfg(p, f);
-    // "x/0" avertirait : la machine le garde ; "7/x" aussi (x peut être nul).
-    EXPECT_EQ(rapide, std::string(texte) != "x/0" && std::string(texte) != "7/x") << texte;
+    EXPECT_EQ(rapide, t.rapide) << texte;
     if (!rapide) continue;
     for (std::size_t k = 0; k + 1 < std::size(valeurs); ++k) {
-      double formel[2] = {valeurs[k], valeurs[k + 1]};
+      double machine[2] = {valeurs[k], valeurs[k + 1]}, vite[2] = {valeurs[k], valeurs[k + 1]};
       Etat m;
-      m.parametres = formel;
-      const float machine = static_cast<float>(execute(p, m));
-      const float vite = static_cast<float>(calcule_forme(f, valeurs + k));
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(vite), std::bit_cast<std::uint32_t>(machine))
-          << texte << " " << k;
+      m.parametres = machine;
+      const double attendu = execute(p, m);
+      ProgrammePret v{true, f};
+      EtatCpfg e;
+      const double r = lance_pret(v, p, e, vite, 0);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(r), std::bit_cast<std::uint64_t>(attendu)) << texte;
+      for (int a = 0; a < 2; ++a)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(vite[a]), std::bit_cast<std::uint64_t>(machine[a]))
+            << texte << " " << k;
+      if (!f.affecte) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(calcule_forme(f, valeurs + k)),
+                  std::bit_cast<std::uint64_t>(attendu))
+            << texte;
+      }
     }
   }
-  FormeCpfg f{};
-  EXPECT_FALSE(forme_cpfg(expression("x*x", formels, g), f));
 }
 
 }  // namespace
