@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -205,6 +206,29 @@ TEST(PartageCpfg, MemoirePermise) {
   const std::string debut = "M\xE9moire insuffisante pour d\xE9river ce mod\xE8le : au pas 11, ";
   EXPECT_EQ(un.rfind(debut, 0), 0u) << un;
   EXPECT_EQ(quatre.rfind(debut, 0), 0u) << quatre;
+}
+
+// Les fils du processus (la ligne Threads: de /proc/self/status).
+std::size_t fils_vivants() {
+  std::ifstream f("/proc/self/status");
+  std::string ligne;
+  while (std::getline(f, ligne))
+    if (ligne.rfind("Threads:", 0) == 0) return std::stoul(ligne.substr(8));
+  return 1;
+}
+
+// Les piles des fils comptent dans la mémoire tenue : un pas refusé sur
+// plusieurs fils se refait sur un seul, les fils rendus d'abord (sinon ce
+// seul fil serait refusé à son tour).
+TEST(PartageCpfg, FilsRendusAvantDeRefaire) {
+  const Budget b{0, std::size_t{64} << 20,
+                 [] { return fils_vivants() > 1 ? std::size_t{1} << 40 : std::size_t{0}; }};
+  const LSystemeCpfg l = lsysteme({"F", {{.predecesseur = "F", .successeur = "FFFFFFFF"}}, 7});
+  EtatCpfg e;
+  e.budget = &b;
+  e.fils = 4;
+  e.grain = 1;
+  EXPECT_EQ(derive_cpfg(l, e).symboles.size(), std::size_t{1} << 21);
 }
 
 // Les formes contre la machine, sur des paramètres qui arrondissent : la

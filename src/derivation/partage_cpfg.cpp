@@ -136,9 +136,12 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
   const std::size_t n = a.symboles.size();
   const std::size_t m = std::min<std::size_t>(t.fils, n / std::max<std::size_t>(t.grain, 1));
   if (m < 2) return false;
+  // Un seul fil désormais : les morceaux et les fils (leurs piles comptent
+  // dans la mémoire tenue) rendus avant que le pas se refasse.
   const auto refait = [&t] {
     t.seul = true;
     t.morceaux = {};
+    t.equipe.reset();
     return false;
   };
   if (!t.equipe) try {
