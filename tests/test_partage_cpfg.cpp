@@ -221,8 +221,11 @@ std::size_t fils_vivants() {
 // plusieurs fils se refait sur un seul, les fils rendus d'abord (sinon ce
 // seul fil serait refusé à son tour).
 TEST(PartageCpfg, FilsRendusAvantDeRefaire) {
+  // Ceux d'avant la dérivation (un outil d'analyse peut en avoir un à lui).
+  static std::size_t depart;
+  depart = fils_vivants();
   const Budget b{0, std::size_t{64} << 20,
-                 [] { return fils_vivants() > 1 ? std::size_t{1} << 40 : std::size_t{0}; }};
+                 [] { return fils_vivants() > depart ? std::size_t{1} << 40 : std::size_t{0}; }};
   const LSystemeCpfg l = lsysteme({"F", {{.predecesseur = "F", .successeur = "FFFFFFFF"}}, 7});
   EtatCpfg e;
   e.budget = &b;

@@ -119,6 +119,33 @@ bool place(const EtatCpfg& e, ChaineCpfg& c, std::size_t modules, std::size_t va
   return true;
 }
 
+// Le morceau [debut, fin) de p.avant réécrit dans sortie ; faux s'il a
+// averti ou échoué. Rien n'en sort : une exception, dans un fil, arrêterait
+// tout.
+bool reecrit_un(const PasPrepare& p, const EtatCpfg& e, std::size_t debut, std::size_t fin,
+                std::size_t v, ChaineCpfg& sortie) noexcept {
+  // Le morceau à ce fil pendant l'écriture : les têtes des tableaux de deux
+  // fils voisins ne partagent pas une ligne du cache.
+  ChaineCpfg c;
+  std::swap(c, sortie);
+  bool reussi = false;
+  try {
+    c.symboles.clear();
+    c.nombres.clear();
+    c.valeurs.clear();
+    Flux avertis(-1, 256);
+    EtatCpfg x = e;
+    // Sans avertissements à dire, rien à retenir.
+    if (x.hote.avertissements) x.hote.avertissements = &avertis;
+    x.sortie = nullptr;
+    reecrit_morceau(p, x, debut, fin, v, c);
+    reussi = avertis.octets() == 0;
+  } catch (...) {
+  }
+  std::swap(c, sortie);
+  return reussi;
+}
+
 }  // namespace
 
 bool partageable_cpfg(const LSystemeCpfg& l) {
@@ -161,25 +188,7 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
     if (!actif) return;
     std::size_t v = 0;
     for (std::size_t j = 0; j <= k; ++j) v += sommes[j];
-    // Le morceau à ce fil pendant l'écriture : les têtes des tableaux de
-    // deux fils voisins ne partagent pas une ligne du cache.
-    ChaineCpfg c;
-    std::swap(c, t.morceaux[k]);
-    c.symboles.clear();
-    c.nombres.clear();
-    c.valeurs.clear();
-    Flux avertis(-1, 256);
-    try {
-      EtatCpfg x = e;
-      // Sans avertissements à dire, rien à retenir.
-      if (x.hote.avertissements) x.hote.avertissements = &avertis;
-      x.sortie = nullptr;
-      reecrit_morceau(p, x, b[k], b[k + 1], v, c);
-      rate[k] = avertis.octets() > 0;
-    } catch (...) {
-      rate[k] = 1;
-    }
-    std::swap(c, t.morceaux[k]);
+    rate[k] = !reecrit_un(p, e, b[k], b[k + 1], v, t.morceaux[k]);
   });
   if (std::find(rate.begin(), rate.end(), 1) != rate.end()) return refait();
   std::vector<std::size_t> modules(m + 1, 0), valeurs(m + 1, 0);
