@@ -1,6 +1,7 @@
 #include "derivation/partage_cpfg.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <barrier>
 #include <cstring>
 #include <functional>
@@ -161,7 +162,9 @@ bool partageable_cpfg(const LSystemeCpfg& l) {
 bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, PartageCpfg& t) {
   const ChaineCpfg& a = *p.avant;
   const std::size_t n = a.symboles.size();
-  const std::size_t m = std::min<std::size_t>(t.fils, n / std::max<std::size_t>(t.grain, 1));
+  // Quatre morceaux par fil au plus, d'un grain au moins chacun.
+  const std::size_t m =
+      std::min<std::size_t>(std::size_t{4} * t.fils, n / std::max<std::size_t>(t.grain, 1));
   if (m < 2) return false;
   // Un seul fil désormais : les morceaux et les fils (leurs piles comptent
   // dans la mémoire tenue) rendus avant que le pas se refasse.
@@ -180,15 +183,18 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
   t.morceaux.resize(m);
   std::vector<std::size_t> sommes(m + 1, 0);
   std::vector<char> rate(m, 0);
-  t.equipe->lance([&](unsigned k) {
-    const bool actif = k < m;
-    if (actif)
+  // Les morceaux pris l'un après l'autre par le premier fil libre : un fil
+  // que le système retarde n'attarde pas tout le pas.
+  std::atomic<std::size_t> suivant{0};
+  t.equipe->lance([&](unsigned f) {
+    for (std::size_t k = f; k < m; k += t.fils)
       for (std::size_t i = b[k]; i < b[k + 1]; ++i) sommes[k + 1] += a.nombres[i];
     t.equipe->milieu.arrive_and_wait();
-    if (!actif) return;
-    std::size_t v = 0;
-    for (std::size_t j = 0; j <= k; ++j) v += sommes[j];
-    rate[k] = !reecrit_un(p, e, b[k], b[k + 1], v, t.morceaux[k]);
+    for (std::size_t k; (k = suivant.fetch_add(1)) < m;) {
+      std::size_t v = 0;
+      for (std::size_t j = 0; j <= k; ++j) v += sommes[j];
+      rate[k] = !reecrit_un(p, e, b[k], b[k + 1], v, t.morceaux[k]);
+    }
   });
   if (std::find(rate.begin(), rate.end(), 1) != rate.end()) return refait();
   std::vector<std::size_t> modules(m + 1, 0), valeurs(m + 1, 0);
@@ -197,12 +203,13 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
     valeurs[k + 1] = valeurs[k] + t.morceaux[k].valeurs.size();
   }
   if (!place(e, apres, modules[m], valeurs[m])) return refait();
-  t.equipe->lance([&](unsigned k) {
-    if (k >= m) return;
-    const ChaineCpfg& c = t.morceaux[k];
-    std::copy(c.symboles.begin(), c.symboles.end(), apres.symboles.begin() + modules[k]);
-    std::copy(c.nombres.begin(), c.nombres.end(), apres.nombres.begin() + modules[k]);
-    std::copy(c.valeurs.begin(), c.valeurs.end(), apres.valeurs.begin() + valeurs[k]);
+  t.equipe->lance([&](unsigned f) {
+    for (std::size_t k = f; k < m; k += t.fils) {
+      const ChaineCpfg& c = t.morceaux[k];
+      std::copy(c.symboles.begin(), c.symboles.end(), apres.symboles.begin() + modules[k]);
+      std::copy(c.nombres.begin(), c.nombres.end(), apres.nombres.begin() + modules[k]);
+      std::copy(c.valeurs.begin(), c.valeurs.end(), apres.valeurs.begin() + valeurs[k]);
+    }
   });
   return true;
 }
