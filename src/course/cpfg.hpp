@@ -2,8 +2,9 @@
 // (course/notation) : sa chaîne dérivée en entier avant le fichier scène,
 // dans l'ordre de cpfg (derivation/cpfg), son écho (la chaîne comme cpfg
 // l'écrit, ou son image par l'homomorphisme avec -homo), puis son image
-// tracée par la tortue de cpfg (course/dessin_cpfg), sur un seul fil : les
-// blocs d'énoncés et les variables globales font de chaque pas une suite.
+// tracée par la tortue de cpfg (course/dessin_cpfg), sur un seul fil. Les
+// pas de la dérivation se partagent entre les fils quand rien n'en dépend
+// (derivation/partage_cpfg) ; le tracé, non.
 #pragma once
 
 #include <cstdint>
