@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/erreur.hpp"
+#include "course/generation.hpp"
 #include "course/memoire.hpp"
 #include "definition/couleurs_cpfg.hpp"
 #include "definition/fonctions_cpfg.hpp"
@@ -22,6 +23,9 @@ void NotationCpfg::avant_fichier() {
   etat_.hote = hote_.hote;
   etat_.sortie = &console_;
   etat_.budget = &budget_;
+  // Les piles des fils doivent tenir sous la limite de mémoire virtuelle.
+  etat_.fils = fils_ > 1 && memoire_suffisante() ? fils_ : 1;
+  etat_.grain = static_cast<std::size_t>(grain_);
   chaine_ = derive_cpfg(m_.lsysteme, etat_);
   std::array<Matiere, 256> matieres;
   for (std::uint32_t c = 0; c < 256; ++c) matieres[c] = matiere_cpfg(m_.couleurs, c);

@@ -2,8 +2,9 @@
 // (course/notation) : sa chaîne dérivée en entier avant le fichier scène,
 // dans l'ordre de cpfg (derivation/cpfg), son écho (la chaîne comme cpfg
 // l'écrit, ou son image par l'homomorphisme avec -homo), puis son image
-// tracée par la tortue de cpfg (course/dessin_cpfg), sur un seul fil : les
-// blocs d'énoncés et les variables globales font de chaque pas une suite.
+// tracée par la tortue de cpfg (course/dessin_cpfg), sur un seul fil. Les
+// pas de la dérivation se partagent entre les fils quand rien n'en dépend
+// (derivation/partage_cpfg) ; le tracé, non.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +41,12 @@ inline constexpr double PIXELS_FENETRE_HAUTEUR = 178;
 
 class NotationCpfg {
  public:
-  // console : la sortie de printf ; avertissements : ceux de cpfg.
-  NotationCpfg(const ModeleCpfg& m, Flux& console, Flux* avertissements)
-      : m_(m), console_(console), avertissements_(avertissements) {}
+  // console : la sortie de printf ; avertissements : ceux de cpfg ; fils,
+  // grain : les fils de la dérivation et les modules au moins d'un morceau
+  // (derivation/partage_cpfg).
+  NotationCpfg(const ModeleCpfg& m, Flux& console, Flux* avertissements, unsigned fils = 1,
+               std::uint64_t grain = 20000)
+      : m_(m), console_(console), avertissements_(avertissements), fils_(fils), grain_(grain) {}
   NotationCpfg(const NotationCpfg&) = delete;
   NotationCpfg& operator=(const NotationCpfg&) = delete;
 
@@ -72,6 +76,8 @@ class NotationCpfg {
   const ModeleCpfg& m_;
   Flux& console_;
   Flux* avertissements_;
+  unsigned fils_;
+  std::uint64_t grain_;
   VueCourseCpfg vue_{};
   Budget budget_{};
   std::optional<PreparationCpfg> preparation_;

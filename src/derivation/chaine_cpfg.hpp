@@ -2,7 +2,9 @@
 // fichiers .str, et l'ajout d'un module au bout d'une chaîne.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "definition/modele_cpfg.hpp"
 
@@ -14,10 +16,21 @@ class Flux;
 // les paramètres (comme cpfg) ; un saut de ligne final.
 void ecris_chaine_cpfg(Flux& out, const ChaineCpfg& c);
 
+// Les n éléments de d au bout de v : un par un s'ils sont peu (l'insertion
+// d'une plage coûte plus que quelques ajouts).
+template <class T>
+inline void ajoute_bloc(std::vector<T>& v, const T* d, std::size_t n) {
+  if (n > 16) {
+    v.insert(v.end(), d, d + n);
+    return;
+  }
+  for (std::size_t k = 0; k < n; ++k) v.push_back(d[k]);
+}
+
 // Le module (symbole, n paramètres) au bout de c.
 inline void ajoute_module(ChaineCpfg& c, unsigned char symbole, const float* valeurs,
                           std::uint32_t n) {
   c.symboles.push_back(symbole);
   c.nombres.push_back(static_cast<std::uint8_t>(n));
-  c.valeurs.insert(c.valeurs.end(), valeurs, valeurs + n);
+  ajoute_bloc(c.valeurs, valeurs, n);
 }

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <utility>
 
-#include "derivation/chaine_cpfg.hpp"
-#include "derivation/reecriture_cpfg.hpp"
+#include "derivation/morceau_cpfg.hpp"
+#include "derivation/partage_cpfg.hpp"
 
 namespace {
 
@@ -27,87 +27,6 @@ void bloc(const std::optional<Programme>& p, EtatCpfg& e) {
 void cachee(const LSystemeCpfg& l, EtatCpfg& e, std::string_view nom, double valeur) {
   for (const Globales::Nom& g : l.globales.noms)
     if (g.nom == nom && g.taille == 0 && g.place < e.globales.size()) e.globales[g.place] = valeur;
-}
-
-// Un pas en cours : les sections prêtes, les voisins de avant si une
-// production en cherche, la place de travail.
-struct Pas {
-  const LSystemeCpfg& l;
-  EtatCpfg& e;
-  const ChaineCpfg& avant;
-  ChaineCpfg& apres;
-  SectionPrete productions, decomposition;
-  VoisinageCpfg voisins;
-  Ancres ancres;
-  Recursion r;
-  Choix choix;
-  std::array<bool, 256> recopie{};  // ni production, ni coupe, ni décomposition
-};
-
-void vers_apres(void* d, unsigned char s, const float* p, std::uint32_t n, std::uint32_t) {
-  Pas& x = *static_cast<Pas*>(d);
-  garde_place(x.e, x.apres, 1, n);
-  ajoute_module(x.apres, s, p, n);
-}
-
-// Décompose le niveau ouvert dans la réserve, le module d'origine étant
-// avant[gauche, droite).
-void decompose(Pas& x, std::size_t gauche, std::size_t droite) {
-  ouvre(x.r, 0, 0, 0);
-  deroule(x.decomposition, x.e, x.r, {x.ancres.voisins, gauche, droite, false}, {vers_apres, &x});
-}
-
-// Recopie les modules de avant depuis i tant qu'aucune production ne les
-// prend ; rend le premier qui reste.
-std::size_t recopie(Pas& x, std::size_t i, std::size_t& v) {
-  const ChaineCpfg& a = x.avant;
-  std::size_t j = i, w = v;
-  while (j < a.symboles.size() && x.recopie[a.symboles[j]]) w += a.nombres[j++];
-  garde_place(x.e, x.apres, j - i, w - v);
-  x.apres.symboles.insert(x.apres.symboles.end(), a.symboles.data() + i, a.symboles.data() + j);
-  x.apres.nombres.insert(x.apres.nombres.end(), a.nombres.data() + i, a.nombres.data() + j);
-  x.apres.valeurs.insert(x.apres.valeurs.end(), a.valeurs.data() + v, a.valeurs.data() + w);
-  v = w;
-  return j;
-}
-
-// La coupe du "%" en i : jusqu'au "]" de sa branche (qui reste) ou au bout.
-std::size_t coupe(const ChaineCpfg& a, std::size_t i, std::size_t& v) {
-  std::size_t profondeur = 0;
-  for (; i < a.symboles.size(); v += a.nombres[i++]) {
-    if (a.symboles[i] == '[') ++profondeur;
-    if (a.symboles[i] == ']' && profondeur-- == 0) break;
-  }
-  return i;
-}
-
-// Le module i de avant (ses paramètres en v) : réécrit, coupé ou recopié,
-// puis décomposé ; rend le module qui suit ce qu'il a pris.
-std::size_t reecrit(Pas& x, std::size_t i, std::size_t& v) {
-  const VueModules m = vue(x.avant);
-  const unsigned char s = m.symboles[i];
-  Hasard48* tirage = x.l.graine ? &x.e.choix : nullptr;
-  const std::int32_t c =
-      x.productions.a(s) ? choisit(x.productions, x.e, m, i, v, x.ancres, tirage, x.choix) : -1;
-  const bool decompose_tout = !x.decomposition.section->productions.empty();
-  if (c >= 0) {
-    const std::uint32_t longueur = x.productions.pretes[static_cast<std::size_t>(c)].longueur;
-    applique(x.productions, x.e, static_cast<std::uint32_t>(c), x.choix,
-             decompose_tout ? x.r.reserve : x.apres);
-    if (decompose_tout) decompose(x, i, i + longueur);
-    for (std::uint32_t d = 0; d < longueur; ++d) v += m.nombres[i + d];
-    return i + longueur;
-  }
-  if (s == '%') return coupe(x.avant, i, v);
-  if (!x.decomposition.a(s)) {
-    garde_place(x.e, x.apres, 1, m.nombres[i]);
-    ajoute_module(x.apres, s, m.valeurs + v, m.nombres[i]);
-  } else {
-    ajoute_module(x.r.reserve, s, m.valeurs + v, m.nombres[i]);
-    decompose(x, i, i + 1);
-  }
-  v += m.nombres[i];
-  return i + 1;
 }
 
 }  // namespace
@@ -142,39 +61,30 @@ void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome) {
   }
 }
 
-void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres) {
-  apres.symboles.clear();
-  apres.nombres.clear();
-  apres.valeurs.clear();
-  Pas x{l,
-        e,
-        avant,
-        apres,
-        prepare_section(l, l.productions, 0),
-        prepare_section(l, l.decomposition,
-                        static_cast<std::uint32_t>(l.productions.productions.size())),
-        {},
-        {},
-        {},
-        {},
-        {}};
-  x.decomposition.nom =
-      "la d\xE9"
-      "composition";
-  if (x.productions.contextes || x.decomposition.contextes) {
-    x.voisins = voisinage_cpfg(avant, l);
-    x.ancres.voisins = &x.voisins;
-  }
-  for (std::size_t s = 0; s < 256; ++s)
-    x.recopie[s] = !x.productions.a(static_cast<unsigned char>(s)) && s != '%' &&
-                   !x.decomposition.a(static_cast<unsigned char>(s));
+namespace {
+
+// Un pas : StartEach:, la chaîne réécrite (par morceaux sur les fils de t
+// si t le permet), EndEach:.
+void pas(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres,
+         PartageCpfg* t) {
+  PasPrepare p;
+  prepare_pas(p, l, avant);
   cachee(l, e, "Q", e.pas + 1);
   bloc(l.debut_chaque, e);
-  std::size_t v = 0;
-  for (std::size_t i = 0; i < avant.symboles.size();)
-    i = x.recopie[avant.symboles[i]] ? recopie(x, i, v) : reecrit(x, i, v);
+  if (!t || t->seul || !reecrit_partage(p, e, apres, *t)) {
+    apres.symboles.clear();
+    apres.nombres.clear();
+    apres.valeurs.clear();
+    reecrit_morceau(p, e, 0, avant.symboles.size(), 0, apres);
+  }
   bloc(l.fin_chaque, e);
   ++e.pas;
+}
+
+}  // namespace
+
+void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres) {
+  pas(l, e, avant, apres, nullptr);
 }
 
 ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
@@ -182,8 +92,12 @@ ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
   ChaineCpfg courante, suivante;
   demarre_cpfg(l, e, courante);
   const std::uint32_t n = pas_voulus.value_or(l.longueur);
+  PartageCpfg partage;
+  partage.fils = e.fils;
+  partage.grain = e.grain;
+  const bool partagee = e.fils > 1 && partageable_cpfg(l);
   for (std::uint32_t k = 0; k < n; ++k) {
-    pas_cpfg(l, e, courante, suivante);
+    pas(l, e, courante, suivante, partagee ? &partage : nullptr);
     std::swap(courante, suivante);
   }
   bloc(l.fin, e);

@@ -10,8 +10,9 @@
 // puis EndEach:. Après le dernier pas, End:. Les paramètres entrent dans la
 // chaîne arrondis en float.
 //
-// Le chemin d'un module sans production est une recopie d'un bloc, et les
-// contextes ne sont tirés (voisinage_cpfg) que si une production en a.
+// La réécriture d'un pas est celle de morceau_cpfg ; la dérivation entière
+// la partage entre e.fils fils quand le L-système le permet (partage_cpfg),
+// pour la même chaîne.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,8 @@
 // générateurs de e mis à leur départ (e.hote, e.sortie, e.budget gardés).
 void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome);
 
-// Un pas, de avant vers apres (distincts ; apres est vidé d'abord).
+// Un pas, de avant vers apres (distincts ; apres est vidé d'abord), sur un
+// seul fil.
 void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres);
 
 // Toute la dérivation : le départ, longueur pas (ou pas_voulus), End:. Rend

@@ -85,7 +85,18 @@ SectionPrete prepare_section(const LSystemeCpfg& l, const SectionCpfg& s,
     q.place_predecesseur = arites(p.gauche);
     q.place_droite = q.place_predecesseur + arites(p.predecesseur);
     q.longueur = static_cast<std::uint32_t>(p.predecesseur.size());
+    const auto pret = [](const std::optional<Programme>& x, ProgrammePret& v) {
+      if (x) v.vite = forme_cpfg(*x, v.forme);
+    };
+    pret(p.pre, q.pre);
+    pret(p.condition, q.condition);
+    pret(p.post, q.post);
     for (const ModuleEcritCpfg& m : p.successeur) {
+      for (const Programme& x : m.parametres) {
+        ProgrammePret v;
+        v.vite = forme_cpfg(x, v.forme);
+        q.parametres.push_back(v);
+      }
       q.symboles.push_back(m.symbole);
       q.nombres.push_back(static_cast<std::uint8_t>(m.parametres.size()));
       q.valeurs += static_cast<std::uint32_t>(m.parametres.size());
@@ -121,8 +132,8 @@ std::int32_t choisit(const SectionPrete& s, EtatCpfg& e, const VueModules& m, st
     if (!epelle(p, m, k, v, formels + q.place_predecesseur)) continue;
     if ((!p.gauche.empty() || !p.droite.empty()) && !contextes_vont(p, q, a, k, formels)) continue;
     const std::uint32_t locale = s.premiere_locale + i;
-    if (p.pre) lance(*p.pre, e, formels, locale);
-    if (p.condition && lance(*p.condition, e, formels, locale) == 0) continue;
+    if (p.pre) lance_pret(q.pre, *p.pre, e, formels, locale);
+    if (p.condition && lance_pret(q.condition, *p.condition, e, formels, locale) == 0) continue;
     if (!tirage) return static_cast<std::int32_t>(i);
     retient(p, e, i, locale, s.formels, c);
   }
@@ -135,18 +146,20 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
   const ProductionPrete& q = s.pretes[indice];
   const std::uint32_t locale = s.premiere_locale + indice;
   double* formels = c.formels.data();
-  if (p.post) lance(*p.post, e, formels, locale);
+  if (p.post) lance_pret(q.post, *p.post, e, formels, locale);
   garde_place(e, sortie, q.symboles.size(), q.valeurs, s.image);
-  sortie.symboles.insert(sortie.symboles.end(), q.symboles.begin(), q.symboles.end());
-  sortie.nombres.insert(sortie.nombres.end(), q.nombres.begin(), q.nombres.end());
+  ajoute_bloc(sortie.symboles, q.symboles.data(), q.symboles.size());
+  ajoute_bloc(sortie.nombres, q.nombres.data(), q.nombres.size());
   if (q.valeurs == 0) return;
+  std::size_t k = 0;
   for (const ModuleEcritCpfg& m : p.successeur)
     for (const Programme& x : m.parametres)
-      sortie.valeurs.push_back(static_cast<float>(lance(x, e, formels, locale)));
+      sortie.valeurs.push_back(
+          static_cast<float>(lance_pret(q.parametres[k++], x, e, formels, locale)));
 }
 
-void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs,
-                 bool image) {
+void demande_place_cpfg(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules,
+                        std::size_t valeurs, bool image) {
   if (!e.budget) return;
   const auto refus = [&](std::size_t octets) {
     const std::string ou = image ? "tracer ce mod\xE8le : dans l'homomorphisme"

@@ -21,6 +21,7 @@
 #include "base/hasard48.hpp"
 #include "definition/modele_cpfg.hpp"
 #include "derivation/contexte_cpfg.hpp"
+#include "derivation/forme_cpfg.hpp"
 #include "langage/machine.hpp"
 
 // L'état d'une dérivation : les variables globales, les locales de chaque
@@ -36,13 +37,26 @@ struct EtatCpfg {
   Flux* sortie = nullptr;
   const Budget* budget = nullptr;
   std::uint32_t pas = 0;
+  // Les fils d'une dérivation entière (derive_cpfg) et les modules au
+  // moins d'un morceau donné à un fil (derivation/partage_cpfg).
+  unsigned fils = 1;
+  std::size_t grain = 20000;
+};
+
+// Un programme d'une production et sa forme, s'il en a une (vite).
+struct ProgrammePret {
+  bool vite = false;
+  FormeCpfg forme{};
 };
 
 // Ce que la recherche sait d'avance d'une production : où ses formels du
 // prédécesseur et du contexte droit commencent, la longueur du
 // prédécesseur, et, pour écrire son successeur d'un bloc, ses symboles et
-// leurs nombres de paramètres.
+// leurs nombres de paramètres ; la forme de ses blocs, de sa condition et
+// de chaque paramètre du successeur.
 struct ProductionPrete {
+  ProgrammePret pre, condition, post;
+  std::vector<ProgrammePret> parametres;
   std::uint32_t place_predecesseur = 0, place_droite = 0;
   std::uint32_t longueur = 1;
   std::vector<unsigned char> symboles;
@@ -109,9 +123,27 @@ void applique(const SectionPrete& s, EtatCpfg& e, std::uint32_t indice, Choix& c
               ChaineCpfg& sortie);
 
 // Avant d'ajouter modules et valeurs à c : arrêt si la mémoire permise ne
-// le permet pas (le message dit le pas, ou l'homomorphisme : image).
-void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules, std::size_t valeurs,
-                 bool image = false);
+// le permet pas (le message dit le pas, ou l'homomorphisme : image). Tant
+// que la place est là, rien n'est demandé : le test est en ligne.
+void demande_place_cpfg(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules,
+                        std::size_t valeurs, bool image);
+inline void garde_place(const EtatCpfg& e, const ChaineCpfg& c, std::size_t modules,
+                        std::size_t valeurs, bool image = false) {
+  if (c.symboles.size() + modules <= c.symboles.capacity() &&
+      c.valeurs.size() + valeurs <= c.valeurs.capacity())
+    return;
+  demande_place_cpfg(e, c, modules, valeurs, image);
+}
 
 // Une exécution d'un programme de la production (ses locales), sur formels.
 double lance(const Programme& p, EtatCpfg& e, double* formels, std::uint32_t locale);
+
+// De même, par sa forme s'il en a une.
+inline double lance_pret(const ProgrammePret& v, const Programme& p, EtatCpfg& e, double* formels,
+                         std::uint32_t locale) {
+  if (!v.vite) return lance(p, e, formels, locale);
+  const double r = calcule_forme(v.forme, formels);
+  if (!v.forme.affecte) return r;
+  formels[v.forme.cible] = r;
+  return 0;
+}
