@@ -53,7 +53,15 @@ struct Texte3 {
   Boite boite;
 };
 
-Texte3 scene(const std::string& chaine, std::uint32_t qualite = 0, VueCpfg vue = {}) {
+// Une vue ombrée (des tubes, render mode shaded) : des textures éclairées.
+VueCpfg ombree() {
+  VueCpfg v;
+  v.style = StyleLigne::cylindre;
+  v.mode_rendu = 5;
+  return v;
+}
+
+Texte3 scene(const std::string& chaine, std::uint32_t qualite = 0, VueCpfg vue = ombree()) {
   const PreparationCpfg p = prepare_dessin_cpfg(vue, matieres(), qualite);
   Flux echo, out, avert;
   Boite b{{0, 0, 0}, {0, 0, 0}};
@@ -108,11 +116,26 @@ TEST(DessinCpfg, Primitives) {
   for (const Cas& c : cas) EXPECT_EQ(scene(c.chaine, c.qualite).scene, c.attendu) << c.chaine;
 }
 
+// Des lignes en pixels, ou une vue sans ombrage : la couleur telle quelle,
+// sans lumière, comme cpfg les dessine.
+TEST(DessinCpfg, CouleursPlates) {
+  const std::string plate =
+      "#declare Cpfg_128 = texture { pigment { rgb <1.000000,0.500000,0.500000> } finish { "
+      "ambient 0 emission 1 diffuse 0 } }\n";
+  VueCpfg tubes_sans_ombre = ombree();
+  tubes_sans_ombre.mode_rendu = 2;  // filled
+  VueCpfg pixels_ombres = ombree();
+  pixels_ombres.style = StyleLigne::pixel;
+  for (const VueCpfg& v : {VueCpfg{}, tubes_sans_ombre, pixels_ombres})
+    EXPECT_EQ(scene("F", 0, v).scene.substr(0, plate.size()), plate);
+  EXPECT_EQ(scene("F").scene.substr(0, declare(128, "0.500000").size()), declare(128, "0.500000"));
+}
+
 // Déclarées toutes d'avance (une course qui ne sait pas lesquelles
 // serviront) : chaque indice qui a une couleur, une fois, et plus rien dans
 // l'union.
 TEST(DessinCpfg, TexturesDeclareesDavance) {
-  const VueCpfg vue;
+  const VueCpfg vue = ombree();
   const PreparationCpfg p = prepare_dessin_cpfg(vue, matieres(), 0);
   Flux avant, echo, out;
   Boite b{{0, 0, 0}, {0, 0, 0}};

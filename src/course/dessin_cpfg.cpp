@@ -4,7 +4,11 @@
 
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel) {
-  PreparationCpfg p{prepare_reglages_cpfg(vue, unite_pixel), {}, {}, qualite};
+  PreparationCpfg p{prepare_reglages_cpfg(vue, unite_pixel),
+                    {},
+                    {},
+                    qualite,
+                    vue.style == StyleLigne::pixel || vue.mode_rendu <= 2};
   for (std::size_t i = 0; i < 256; ++i) {
     Matiere m = matieres[i];
     if (m.vide()) continue;  // la scène donne la sienne
@@ -23,7 +27,7 @@ PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere
 std::bitset<256> ecris_textures_cpfg(Flux& out, const PreparationCpfg& p) {
   for (std::size_t i = 0; i < 256; ++i)
     if (p.a_declarer[i])
-      declare_texture_cpfg(out, p.habillage.matiere[i].texture, p.habillage.matiere[i]);
+      declare_texture_cpfg(out, p.habillage.matiere[i].texture, p.habillage.matiere[i], p.plate);
   return p.a_declarer;
 }
 

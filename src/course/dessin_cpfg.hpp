@@ -35,6 +35,9 @@ struct PreparationCpfg {
   Habillage habillage;
   std::bitset<256> a_declarer;
   std::uint32_t qualite;
+  // Des couleurs plates : des lignes en pixels, ou une vue sans ombrage
+  // (render mode wireframe ou filled), que cpfg dessine sans lumière.
+  bool plate = false;
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -87,7 +90,7 @@ struct DessinCpfg {
   // Au texte POV-Ray, la texture de l'indice c, déclarée à son premier usage.
   const std::string& texture(std::uint8_t c) {
     if (!glb && p.a_declarer[c] && !declarees[c]) {
-      declare_texture_cpfg(scene, p.habillage.matiere[c].texture, p.habillage.matiere[c]);
+      declare_texture_cpfg(scene, p.habillage.matiere[c].texture, p.habillage.matiere[c], p.plate);
       declarees[c] = true;
     }
     return p.habillage.texture[c];

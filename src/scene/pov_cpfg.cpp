@@ -68,7 +68,7 @@ std::string nom_texture_cpfg(const Matiere& m, std::uint8_t i) {
   return m.texture.empty() ? "Cpfg_" + std::to_string(i) : m.texture;
 }
 
-void declare_texture_cpfg(Flux& out, std::string_view nom, const Matiere& m) {
+void declare_texture_cpfg(Flux& out, std::string_view nom, const Matiere& m, bool plate) {
   out.texte("#declare ");
   out.texte(nom);
   out.texte(" = texture { pigment { ");
@@ -81,6 +81,10 @@ void declare_texture_cpfg(Flux& out, std::string_view nom, const Matiere& m) {
   } else {
     out.texte("rgb ");
     couleur(out, c);
+  }
+  if (plate) {
+    out.texte("> } finish { ambient 0 emission 1 diffuse 0 } }\n");
+    return;
   }
   out.texte("> } finish { ambient rgb ");
   couleur(out, m.ambiant);

@@ -19,8 +19,10 @@ std::string nom_texture_cpfg(const Matiere& m, std::uint8_t i);
 // "#declare Nom = texture { pigment { rgb <r,g,b> } finish { ... } }" pour
 // une matière qui a sa couleur (rgbt si elle est transparente ; ambient et
 // specular de la matière, diffuse 0.75 comme les textures de la scène
-// d'exemple). Arrêt si un nombre n'est pas fini.
-void declare_texture_cpfg(Flux& out, std::string_view nom, const Matiere& m);
+// d'exemple). plate : la couleur telle quelle, sans lumière (emission 1,
+// diffuse 0), comme cpfg dessine ses lignes et ses modes sans ombrage.
+// Arrêt si un nombre n'est pas fini.
+void declare_texture_cpfg(Flux& out, std::string_view nom, const Matiere& m, bool plate = false);
 
 // Un cône de a (rayon ra) à b (rayon rb) : sphères aux bouts selon la
 // qualité comme trace_tige (3 : aux deux, 2 : au bout), puis cone { },
