@@ -191,6 +191,14 @@ TEST(Machine, PrintfALaSortieDonnee) {
   EXPECT_EQ(sortie.contenu(), "x=1.5,  6.50%\nfin\n");
   Etat muet{v};  // sans sortie : rien n'est écrit, rien ne casse
   EXPECT_EQ(execute(p, muet), 0);
+  // %d prend la partie entière, bornée : ni NaN ni 1e300 ne la font déborder.
+  const Programme d = compile("printf(\"%d %i %d\\n\", x, y, x * x - x * x);");
+  const double grands[2] = {1e300, -1e300};
+  Flux s2;
+  Etat e2{grands};
+  e2.sortie = &s2;
+  execute(d, e2);
+  EXPECT_EQ(s2.contenu(), "9223372036854775807 -9223372036854775808 0\n");
 }
 
 TEST(Machine, FautesALExecution) {
@@ -253,6 +261,13 @@ TEST(Compilateur, Fautes) {
        "e",
        1, 7},
       {"printf(x);", "printf : une cha\xEEne est attendue", 1, 7},
+      // Une conversion qui ne prend pas un nombre lirait ce qui n'est pas passé.
+      {"printf(\"%s\", x);",
+       "conversion de format non prise en charge (seuls %e %f %g %a %d %i le sont)", 1, 7},
+      {"printf(\"%n\", x);",
+       "conversion de format non prise en charge (seuls %e %f %g %a %d %i le sont)", 1, 7},
+      {"printf(\"%*d\", x);",
+       "conversion de format non prise en charge (seuls %e %f %g %a %d %i le sont)", 1, 7},
       {"array u[0];", "array : une taille enti\xE8re de 1 \xE0 1000000 est attendue", 1, 8},
       {"array t[2];", "array : nom d\xE9j\xE0 pris : t", 1, 6},
   };

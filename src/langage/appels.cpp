@@ -119,7 +119,9 @@ Desc Lecteur::printf_(const Lexeme& l) {
   if (s.sorte == Lex::chaine_ouverte) faute(s, nom_lexeme(Lex::chaine_ouverte));
   if (s.sorte != Lex::chaine) faute(s, "printf : une cha\xEEne est attendue");
   p_.chaines.push_back(chaine(s.texte));
-  if (g_.cpfg) verifie_format(s, p_.chaines.back());
+  // Une conversion qui ne prend pas un nombre (%s, %n, %*d...) lirait ce
+  // qui n'a pas été passé : refusée dans les deux dialectes.
+  verifie_format(s, p_.chaines.back());
   unsigned compte = 0;
   for (;;) {
     const Lexeme x = lx_.prend(Mode::expression);

@@ -1,5 +1,6 @@
 #include "langage/machine.hpp"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -48,11 +49,21 @@ std::string formate(const std::string& format, const double* v) {
     if (j >= format.size()) break;
     conversion += format[j];
     char t[512];
-    if (format[j] == 'd' || format[j] == 'i')
-      std::snprintf(t, sizeof t, (conversion.substr(0, conversion.size() - 1) + "ld").c_str(),
-                    static_cast<long>(*v++));
-    else
+    if (format[j] == 'd' || format[j] == 'i') {
+      // La partie entière, bornée : un double hors des long (ou NaN) ne se
+      // convertit pas sans faute.
+      const double x = *v++;
+      const long e = !(x == x)      ? 0
+                     : x >= 9.2e18  ? LONG_MAX
+                     : x <= -9.2e18 ? LONG_MIN
+                                    : static_cast<long>(x);
+      std::snprintf(t, sizeof t, (conversion.substr(0, conversion.size() - 1) + "ld").c_str(), e);
+    } else if (std::strchr("eEfFgGaA", format[j])) {
       std::snprintf(t, sizeof t, conversion.c_str(), *v++);
+    } else {
+      // La lecture refuse toute autre conversion : jamais passée à snprintf.
+      t[0] = 0;
+    }
     r += t;
     i = j;
   }
