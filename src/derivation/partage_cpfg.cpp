@@ -193,7 +193,7 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
     for (std::size_t k; (k = suivant.fetch_add(1)) < m;) {
       std::size_t v = 0;
       for (std::size_t j = 0; j <= k; ++j) v += sommes[j];
-      rate[k] = !reecrit_un(p, e, b[k], b[k + 1], v, t.morceaux[k]);
+      rate[k] = reecrit_un(p, e, b[k], b[k + 1], v, t.morceaux[k]) ? 0 : 1;
     }
   });
   if (std::find(rate.begin(), rate.end(), 1) != rate.end()) return refait();
@@ -206,9 +206,9 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
   t.equipe->lance([&](unsigned f) {
     for (std::size_t k = f; k < m; k += t.fils) {
       const ChaineCpfg& c = t.morceaux[k];
-      std::copy(c.symboles.begin(), c.symboles.end(), apres.symboles.begin() + modules[k]);
-      std::copy(c.nombres.begin(), c.nombres.end(), apres.nombres.begin() + modules[k]);
-      std::copy(c.valeurs.begin(), c.valeurs.end(), apres.valeurs.begin() + valeurs[k]);
+      std::copy(c.symboles.begin(), c.symboles.end(), apres.symboles.data() + modules[k]);
+      std::copy(c.nombres.begin(), c.nombres.end(), apres.nombres.data() + modules[k]);
+      std::copy(c.valeurs.begin(), c.valeurs.end(), apres.valeurs.data() + valeurs[k]);
     }
   });
   return true;
