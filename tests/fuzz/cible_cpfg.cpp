@@ -139,24 +139,25 @@ double croissance(const SectionCpfg& s) {
 }
 
 // Les profondeurs bornées : chaque entrée reste petite et rapide (un
-// successeur de cent modules sur trois pas ferait des millions de modules).
-// La borne grossière : l'axiome, fois à chaque pas le successeur et sa
-// décomposition, fois l'image par l'homomorphisme, sous 10^6 ; on réduit la
-// longueur, puis les profondeurs.
+// successeur de cent modules sur trois pas ferait des millions de modules,
+// une profondeur de 10^8 autant d'étages de récursion). Le coût grossier :
+// l'axiome, fois à chaque pas le successeur et sa décomposition, fois
+// l'image par l'homomorphisme, chaque récursion comptant ses étages, sous
+// 10^6 ; on réduit la longueur, puis les profondeurs.
 void borne(ModeleCpfg& m) {
   LSystemeCpfg& l = m.lsysteme;
   if (l.longueur > 3) l.longueur = 3;
   std::uint32_t& pd = l.decomposition.profondeur;
   std::uint32_t& ph = l.homomorphisme.profondeur;
-  pd = std::min(pd, 2u);
-  ph = std::min(ph, 2u);
+  pd = std::min(pd, 1000u);
+  ph = std::min(ph, 1000u);
   const double gp = croissance(l.productions), gd = croissance(l.decomposition),
                gh = croissance(l.homomorphisme);
-  const auto taille = [&] {
+  const auto cout = [&] {
     return (static_cast<double>(l.axiome.size()) + 1) *
-           std::pow(gp * std::pow(gd, pd), l.longueur) * std::pow(gh, ph);
+           std::pow(gp * std::pow(gd, pd) * pd, l.longueur) * std::pow(gh, ph) * ph;
   };
-  while (taille() > 1e6 && (l.longueur > 0 || ph > 1 || pd > 1)) {
+  while (cout() > 1e6 && (l.longueur > 0 || ph > 1 || pd > 1)) {
     if (l.longueur > 0)
       --l.longueur;
     else if (ph > 1)
@@ -255,6 +256,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
                                                                  : nullptr;
   if (ecart) {
     std::fprintf(stderr, "deux courses de la meme entree different : %s\n", ecart);
+    if (std::getenv("BROLIX_FUZZ_DIT"))
+      std::fprintf(stderr, "-- seconde course : %s%s%s", deux.erreur.c_str(),
+                   deux.avertissements.c_str(), deux.console.c_str());
     std::abort();
   }
   return 0;
