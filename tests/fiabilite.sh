@@ -94,17 +94,17 @@ etape_sanitizers() {
 }
 
 # --- 2. Fuzzing --------------------------------------------------------------
-# lance_cible NOM CIBLE DICTIONNAIRE CORPUS SECONDES [ASAN_OPTIONS en plus] :
+# lance_cible NOM CIBLE DICTIONNAIRE CORPUS SECONDES DELAI [ASAN_OPTIONS en plus] :
 # une cible construite, lancée pour un temps borné sur un corpus de travail
 # neuf (le corpus livré n'est pas touché), graine fixe : deux lancers partent
 # du même point.
 lance_cible() {
-  local nom=$1 rep=$fz/${1// /-} secondes=$5 asan=$ASAN_OPTIONS${6:+:$6}
+  local nom=$1 rep=$fz/${1// /-} secondes=$5 asan=$ASAN_OPTIONS${7:+:$7}
   rm -rf "$rep/travail" "$rep/trouvailles"
   mkdir -p "$rep/travail" "$rep/trouvailles"
   cp "$fz/construction/$2" "$rep/cible"
   local statut=0
-  (cd "$rep" && ASAN_OPTIONS=$asan ./cible -seed=1 -max_total_time="$secondes" -timeout=10 \
+  (cd "$rep" && ASAN_OPTIONS=$asan ./cible -seed=1 -max_total_time="$secondes" -timeout="$6" \
     -rss_limit_mb=2048 -print_final_stats=1 -dict="$3" \
     -artifact_prefix="$rep/trouvailles/" travail "$4" >"$rep/journal.log" 2>&1) || statut=$?
   local executions trouvailles
@@ -151,11 +151,12 @@ etape_fuzzing() {
     return
   fi
   lance_cible fuzzing cible_fuzz "$racine/tests/fuzz/mots.dict" "$racine/tests/fuzz/corpus" \
-    "$fuzz_secondes"
+    "$fuzz_secondes" 10
   # Les modèles cpfg : leurs fichiers passent par libmcpp, dont les memcmp
-  # trop longs (sans effet) sont tus par asan_mcpp.supp.
+  # trop longs (sans effet) sont tus par asan_mcpp.supp ; une boucle de leur
+  # langage va jusqu'à 10^7 tours, quelques secondes sous les sanitizers.
   lance_cible "fuzzing cpfg" cible_fuzz_cpfg "$racine/tests/fuzz/mots_cpfg.dict" \
-    "$racine/tests/fuzz/corpus_cpfg" "$fuzz_cpfg_secondes" \
+    "$racine/tests/fuzz/corpus_cpfg" "$fuzz_cpfg_secondes" 25 \
     "suppressions=$racine/tests/fuzz/asan_mcpp.supp"
 }
 

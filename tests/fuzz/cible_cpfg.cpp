@@ -239,7 +239,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* donnees, std::size_t t
   verifie_dossier(repertoire, SCENES, 3, true);
   verifie_dossier(modele, NOMS, MORCEAUX, false);
   verifie_scenes(un.reussie);
-  if (taille & 1) return 0;
+  // Une boucle arrêtée à PAS_MAX tours coûte déjà des secondes sous les
+  // sanitizers : elle ne court qu'une fois.
+  if ((taille & 1) || un.erreur.find("boucle arr\xEAt\xE9") != std::string::npos) return 0;
   // La même entrée, une seconde fois : mêmes octets (rien ne reste d'une
   // course à l'autre, ni dans le préprocesseur ni ailleurs).
   Lancement options;
