@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fiabilité de Brolix, après la suite normale :
 #   1. toute la suite ctest sur une construction ASan + UBSan ;
-#   2. fuzzing libFuzzer du chargement, de la vérification et de la génération ;
+#   2. fuzzing libFuzzer du chargement, de la vérification et de la génération,
+#      des deux notations puis des modèles cpfg ;
 #   3. acceptation par POV-Ray de grammaires tirées au hasard, avec un fil et
 #      partagées entre quatre ;
 #   4. la dérivation partagée contre celle d'un seul fil (differentiel.py),
@@ -14,7 +15,7 @@
 # (CI=true), où l'outil doit être là.
 #
 # Usage : tests/fiabilite.sh BUILD_DIR
-# Variables : FUZZ_SECONDES (60), ACCEPTATION_NOMBRE (400),
+# Variables : FUZZ_SECONDES (60), FUZZ_CPFG_SECONDES (45), ACCEPTATION_NOMBRE (400),
 #             DIFFERENTIEL_NOMBRE (300), DIFFERENTIEL_CROCHETS (300),
 #             JOBS (nproc).
 set -euo pipefail
@@ -24,6 +25,7 @@ racine=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 fuzz_secondes=${FUZZ_SECONDES:-60}
+fuzz_cpfg_secondes=${FUZZ_CPFG_SECONDES:-45}
 acceptation_nombre=${ACCEPTATION_NOMBRE:-400}
 differentiel_nombre=${DIFFERENTIEL_NOMBRE:-300}
 differentiel_crochets=${DIFFERENTIEL_CROCHETS:-300}
@@ -92,9 +94,37 @@ etape_sanitizers() {
 }
 
 # --- 2. Fuzzing --------------------------------------------------------------
+# lance_cible NOM CIBLE DICTIONNAIRE CORPUS SECONDES DELAI [ASAN_OPTIONS en plus] :
+# une cible construite, lancée pour un temps borné sur un corpus de travail
+# neuf (le corpus livré n'est pas touché), graine fixe : deux lancers partent
+# du même point.
+lance_cible() {
+  local nom=$1 rep=$fz/${1// /-} secondes=$5 asan=$ASAN_OPTIONS${7:+:$7}
+  rm -rf "$rep/travail" "$rep/trouvailles"
+  mkdir -p "$rep/travail" "$rep/trouvailles"
+  cp "$fz/construction/$2" "$rep/cible"
+  local statut=0
+  (cd "$rep" && ASAN_OPTIONS=$asan ./cible -seed=1 -max_total_time="$secondes" -timeout="$6" \
+    -rss_limit_mb=2048 -print_final_stats=1 -dict="$3" \
+    -artifact_prefix="$rep/trouvailles/" travail "$4" >"$rep/journal.log" 2>&1) || statut=$?
+  local executions trouvailles
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$rep/journal.log" | tail -1)
+  trouvailles=$(find "$rep/trouvailles" -type f | wc -l)
+  echo "$nom : ${executions:-?} exécutions en $secondes s, $trouvailles trouvaille(s)," \
+    "corpus $(find "$rep/travail" -type f | wc -l) entrées nouvelles"
+  if [ "$statut" -ne 0 ] || [ "$trouvailles" -ne 0 ] || [ -z "$executions" ]; then
+    grep -E -B2 -A25 "$motif_rapport|==ERROR|deadly signal|Timeout|out-of-memory|abort" \
+      "$rep/journal.log" | head -80 || true
+    find "$rep/trouvailles" -type f -printf "$nom : trouvaille %p\n"
+    rate "$nom : statut $statut (journal $rep/journal.log ; rejouer : $rep/cible FICHIER)"
+  else
+    reussi "$nom : aucun plantage, fuite ni rapport"
+  fi
+}
+
 etape_fuzzing() {
   local fz=$build-fuzz
-  echo "== fuzzing : cible libFuzzer dans $fz"
+  echo "== fuzzing : cibles libFuzzer dans $fz"
   mkdir -p "$fz"
   if ! command -v clang++ >/dev/null 2>&1; then
     manque "fuzzing" "clang++ introuvable"
@@ -108,41 +138,26 @@ etape_fuzzing() {
     manque "fuzzing" "moteur libFuzzer de clang absent (libclang-rt-dev)"
     return
   fi
-  # La cible se construit par CMake, comme le reste : la liste des sources
-  # n'est écrite qu'une fois, dans CMakeLists.txt.
+  # Les cibles se construisent par CMake, comme le reste : la liste des
+  # sources n'est écrite qu'une fois, dans CMakeLists.txt.
   local drapeaux="-g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
   if ! { CXX=clang++ cmake -S "$racine" -B "$fz/construction" -DCMAKE_BUILD_TYPE=Release \
            -DBROLIX_TESTS=OFF -DBROLIX_FUZZ=ON -DCMAKE_CXX_FLAGS="$drapeaux" \
            -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" &&
-         cmake --build "$fz/construction" --target cible_fuzz -j "$jobs"; } \
+         cmake --build "$fz/construction" --target cible_fuzz cible_fuzz_cpfg -j "$jobs"; } \
       >"$fz/construction.log" 2>&1; then
     tail -30 "$fz/construction.log"
-    rate "fuzzing : la cible ne se construit pas"
+    rate "fuzzing : les cibles ne se construisent pas"
     return
   fi
-  cp "$fz/construction/cible_fuzz" "$fz/cible"
-  # Corpus de travail neuf à chaque fois (le corpus livré n'est pas touché),
-  # graine fixe : deux lancers partent du même point.
-  rm -rf "$fz/travail" "$fz/trouvailles"
-  mkdir -p "$fz/travail" "$fz/trouvailles"
-  local statut=0
-  (cd "$fz" && ./cible -seed=1 -max_total_time="$fuzz_secondes" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -dict="$racine/tests/fuzz/mots.dict" \
-    -artifact_prefix="$fz/trouvailles/" travail "$racine/tests/fuzz/corpus" \
-    >"$fz/journal.log" 2>&1) || statut=$?
-  local executions trouvailles
-  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fz/journal.log" | tail -1)
-  trouvailles=$(find "$fz/trouvailles" -type f | wc -l)
-  echo "fuzzing : ${executions:-?} exécutions en ${fuzz_secondes} s, $trouvailles trouvaille(s)," \
-    "corpus $(find "$fz/travail" -type f | wc -l) entrées nouvelles"
-  if [ "$statut" -ne 0 ] || [ "$trouvailles" -ne 0 ] || [ -z "$executions" ]; then
-    grep -E -B2 -A25 "$motif_rapport|==ERROR|deadly signal|Timeout|out-of-memory|abort" \
-      "$fz/journal.log" | head -80 || true
-    find "$fz/trouvailles" -type f -printf 'fuzzing : trouvaille %p\n'
-    rate "fuzzing : statut $statut (journal $fz/journal.log ; rejouer : $fz/cible FICHIER)"
-  else
-    reussi "fuzzing : aucun plantage, fuite ni rapport"
-  fi
+  lance_cible fuzzing cible_fuzz "$racine/tests/fuzz/mots.dict" "$racine/tests/fuzz/corpus" \
+    "$fuzz_secondes" 10
+  # Les modèles cpfg : leurs fichiers passent par libmcpp, dont les memcmp
+  # trop longs (sans effet) sont tus par asan_mcpp.supp ; une boucle de leur
+  # langage va jusqu'à 10^7 tours, quelques secondes sous les sanitizers.
+  lance_cible "fuzzing cpfg" cible_fuzz_cpfg "$racine/tests/fuzz/mots_cpfg.dict" \
+    "$racine/tests/fuzz/corpus_cpfg" "$fuzz_cpfg_secondes" 25 \
+    "suppressions=$racine/tests/fuzz/asan_mcpp.supp"
 }
 
 # --- 3. Acceptation par POV-Ray ----------------------------------------------

@@ -127,7 +127,9 @@ std::size_t rang(double id, std::size_t n) {
 
 double id_inconnu(const HoteCpfg& h, const char* quoi, double id, std::size_t n) {
   if (h.avertissements && !h.averti.exchange(true)) {
-    const std::string n_id = std::isfinite(id) ? std::to_string(static_cast<long long>(id)) : "?";
+    // Un id hors des long long (ou non fini) ne se dit pas.
+    const std::string n_id =
+        std::fabs(id) < 9.2e18 ? std::to_string(static_cast<long long>(id)) : "?";
     h.avertissements->message(Texte("avertissement : ") + quoi + " " + n_id +
                               " inconnue (le mod\xE8le en a " + std::to_string(n) +
                               ") : elle vaut 0\n");

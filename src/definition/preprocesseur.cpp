@@ -32,7 +32,10 @@ namespace {
 struct Sorties {
   int statut = 0;
   std::string texte, messages;
+  bool crlf_tu = false;  // mcpp a déjà dit, dans ce processus, qu'il convertit les CR+LF
 };
+
+constexpr const char* CRLF = "Converted [CR+LF] to [LF]";
 
 // Une course de mcpp, ses deux sorties en mémoire. Son état est global :
 // le verrou range les appels d'un processus l'un après l'autre.
@@ -45,9 +48,12 @@ Sorties lance_mcpp(std::vector<std::string> arguments) {
   argv.push_back(nullptr);
   mcpp_use_mem_buffers(1);
   Sorties s;
+  static bool crlf_dit = false;  // mcpp ne le dit qu'une fois par processus
+  s.crlf_tu = crlf_dit;
   s.statut = mcpp_lib_main(static_cast<int>(arguments.size()), argv.data());
   if (const char* o = mcpp_get_mem_buffer(OUT)) s.texte = o;
   if (const char* e = mcpp_get_mem_buffer(ERR)) s.messages = e;
+  crlf_dit = crlf_dit || s.messages.find(CRLF) != std::string::npos;
   mcpp_use_mem_buffers(1);  // les tampons rendus vides
   return s;
 }
@@ -136,6 +142,25 @@ Texte message(const Sources& s, const Diagnostic& d, const char* sorte) {
   const std::string& brute = ligne_de(s.source(nom), d.ligne);
   return message_fichier(nom, d.ligne, brute, colonne(d.texte, brute),
                          Texte(sorte).ajoute(traduit(d.texte)));
+}
+
+// Passé le premier fichier qui a des CR+LF, mcpp se tait sur les suivants
+// (un état global qu'il ne remet pas) : son avertissement est rendu à la
+// première ligne finie par CR du fichier, sinon d'un fichier inclus.
+void rend_crlf(const Sources& s, Sorties& r) {
+  if (!r.crlf_tu || r.messages.find(CRLF) != std::string::npos) return;
+  const auto cherche = [&](const Source& f) {
+    for (std::size_t k = 0; k < f.lignes.size(); ++k)
+      if (!f.lignes[k].empty() && f.lignes[k].back() == '\r') {
+        r.messages.insert(0, f.nom + ":" + std::to_string(k + 1) + ": warning: " + CRLF + "\n");
+        return true;
+      }
+    return false;
+  };
+  const auto p = s.par_chemin.find(s.principal);
+  if (p != s.par_chemin.end() && cherche(p->second)) return;
+  for (const auto& [chemin, f] : s.par_chemin)
+    if (chemin != s.principal && cherche(f)) return;
 }
 
 // La première faute de mcpp levée, ses avertissements écrits.
@@ -260,7 +285,8 @@ std::string preprocesse(const std::string& dossier, const std::string& chemin,
     a.push_back(d);
   }
   a.push_back(s.principal);
-  const Sorties r = lance_mcpp(std::move(a));
+  Sorties r = lance_mcpp(std::move(a));
+  rend_crlf(s, r);
   rend_diagnostics(s, r, avertissements);
   return texte_rendu(s, r.texte);
 }

@@ -86,7 +86,10 @@ void situe_tout(const SourceCpfg& s, ProductionCpfg& p) {
 
 }  // namespace
 
-Lexeme CurseurCpfg::voit(Mode m) const { return Lexique(article, i, ligne(), true).voit(m); }
+Lexeme CurseurCpfg::voit(Mode m) const {
+  const std::uint32_t l = ligne();
+  return Lexique(article, i, l, true, source.debuts[l - 1]).voit(m);
+}
 
 Lexeme CurseurCpfg::prend(Mode m) {
   const Lexeme l = voit(m);

@@ -37,8 +37,14 @@ void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome) {
   for (const SectionCpfg* s : {&l.productions, &l.decomposition, &l.homomorphisme})
     for (const ProductionCpfg& p : s->productions) e.locales.emplace_back(p.locales, 0.0);
   e.choix = Hasard48{};
-  if (l.graine)
-    e.choix = hasard48(static_cast<std::uint16_t>(static_cast<std::int64_t>(*l.graine)), 0, 155);
+  if (l.graine) {
+    // La conversion (long) de C sur x86 : hors des long, INT64_MIN.
+    const double g = *l.graine;
+    const std::int64_t s = g >= -9223372036854775808.0 && g < 9223372036854775808.0
+                               ? static_cast<std::int64_t>(g)
+                               : INT64_MIN;
+    e.choix = hasard48(static_cast<std::uint16_t>(s), 0, 155);
+  }
   e.expressions = Hasard48{};
   e.pas = 0;
   cachee(l, e, "Z", l.longueur);

@@ -170,8 +170,13 @@ Brut lexeme_a(std::string_view s, std::size_t i, Mode mode, bool cpfg) {
   return cpfg ? modules_cpfg(s, i) : modules(s, i);
 }
 
-Lexique::Lexique(std::string_view source, std::size_t debut, std::uint32_t ligne, bool cpfg)
+Lexique::Lexique(std::string_view source, std::size_t debut, std::uint32_t ligne, bool cpfg,
+                 std::size_t debut_ligne)
     : s_(source), i_(debut), ligne_(ligne), cpfg_(cpfg) {
+  if (debut_ligne != std::string_view::npos) {
+    debut_ligne_ = debut_ligne;
+    return;
+  }
   const std::size_t nl = debut == 0 ? std::string_view::npos : source.rfind('\n', debut - 1);
   if (nl != std::string_view::npos) debut_ligne_ = nl + 1;
 }

@@ -101,9 +101,11 @@ Brut lexeme_a(std::string_view s, std::size_t i, Mode mode, bool cpfg = false);
 class Lexique {
  public:
   // La colonne d'un lexème se compte depuis le dernier saut de ligne avant
-  // lui (ou le début de la source).
+  // lui (ou le début de la source) ; debut_ligne, s'il est donné, est ce
+  // début-là (un lecteur qui le connaît ne fait pas rechercher la ligne à
+  // chaque lexème : une longue ligne se lirait en un temps quadratique).
   explicit Lexique(std::string_view source, std::size_t debut = 0, std::uint32_t ligne = 1,
-                   bool cpfg = false);
+                   bool cpfg = false, std::size_t debut_ligne = std::string_view::npos);
   Lexeme voit(Mode mode);
   Lexeme prend(Mode mode);
   // La sorte du prochain lexème seule (sans lexème dans le cadre de

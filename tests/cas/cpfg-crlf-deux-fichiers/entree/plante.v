@@ -1,0 +1,2 @@
+#define A 30
+angle increment: A
