@@ -17,6 +17,6 @@ camera {
 	up <0, 1, 0> * Vue_hauteur
 }
 
-light_source { <-0.6830127019, 2, 9.45364428> color rgb <1, 1, 1> parallel point_at <-0.6830127019, 2, 0> }
+light_source { <-0.6830127019, 2, 9.45364428> color rgb <1, 1, 1> parallel shadowless point_at <-0.6830127019, 2, 0> }
 
 object { Arbre scale 4.000000 }
