@@ -16,7 +16,34 @@
 #include "scene/scene_pov.hpp"
 #include "sortie/fichier_scene.hpp"
 
+namespace {
+
+// Une faute d'exécution d'un programme du modèle (boucle sans fin, indice
+// hors du tableau) est à sa ligne et sa colonne du fichier L-système :
+// elle le nomme, comme les fautes de lecture.
+template <class F>
+void dans_le_fichier(const std::string& fichier, F&& f) {
+  try {
+    f();
+  } catch (const Echec& e) {
+    if (e.sorte == Echec::arret) throw;
+    Texte t;
+    t += Saisie{fichier};
+    t += ", ligne " + std::to_string(e.position.ligne) + ", colonne " +
+         std::to_string(e.position.colonne + 1) + " : ";
+    t.ajoute(e.texte());
+    t += '\n';
+    echec(t);
+  }
+}
+
+}  // namespace
+
 void NotationCpfg::avant_fichier() {
+  dans_le_fichier(m_.lsysteme.fichier, [&] { derive(); });
+}
+
+void NotationCpfg::derive() {
   const std::size_t permis = memoire_permise();
   budget_ = Budget{espace_pris(), permis, &espace_pris};
   prepare_hote_cpfg(hote_, m_, avertissements_);
@@ -52,6 +79,10 @@ double NotationCpfg::unite_pixel() {
 }
 
 void NotationCpfg::trace_seul(const Sorties& s, Avancement& a) const {
+  dans_le_fichier(m_.lsysteme.fichier, [&] { trace(s, a); });
+}
+
+void NotationCpfg::trace(const Sorties& s, Avancement& a) const {
   if (m_.homomorphisme_en_sortie) {
     // L'image, d'un tracé à blanc comme celui de la largeur des pixels.
     EtatCpfg sec = etat_;

@@ -72,6 +72,10 @@ class NotationCpfg {
   // Les unités du modèle par pixel, d'un tracé à blanc (les effets de
   // l'homomorphisme sur les variables y sont oubliés).
   double unite_pixel();
+  // La dérivation et le tracé, dont les fautes d'exécution sont mises au
+  // nom du fichier L-système.
+  void derive();
+  void trace(const Sorties& s, Avancement& a) const;
 
   const ModeleCpfg& m_;
   Flux& console_;
