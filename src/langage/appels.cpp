@@ -110,6 +110,19 @@ unsigned conversions(const std::string& f) {
   return n;
 }
 
+unsigned Lecteur::valeurs_suivantes() {
+  unsigned compte = 0;
+  for (;;) {
+    const Lexeme x = lx_.prend(Mode::expression);
+    if (x.sorte == Lex::par_fermante) break;
+    if (x.sorte != Lex::virgule) faute(x, "',' ou ')' attendue");
+    Desc a = ternaire();
+    pousse(a);
+    ++compte;
+  }
+  return compte;
+}
+
 // printf("format", v...) : un appel à l'hôte, qui écrit à la sortie que
 // donne la course ; vaut 0.
 Desc Lecteur::printf_(const Lexeme& l) {
@@ -122,15 +135,7 @@ Desc Lecteur::printf_(const Lexeme& l) {
   // Une conversion qui ne prend pas un nombre (%s, %n, %*d...) lirait ce
   // qui n'a pas été passé : refusée dans les deux dialectes.
   verifie_format(s, p_.chaines.back());
-  unsigned compte = 0;
-  for (;;) {
-    const Lexeme x = lx_.prend(Mode::expression);
-    if (x.sorte == Lex::par_fermante) break;
-    if (x.sorte != Lex::virgule) faute(x, "',' ou ')' attendue");
-    Desc a = ternaire();
-    pousse(a);
-    ++compte;
-  }
+  unsigned compte = valeurs_suivantes();
   sort();
   const unsigned voulues = conversions(p_.chaines.back());
   if (g_.cpfg && voulues != compte) {

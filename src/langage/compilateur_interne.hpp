@@ -111,6 +111,9 @@ class Lecteur {
   [[gnu::noinline]] Desc fichier_cpfg(const Lexeme& l);
   std::uint32_t chaine_lue(bool format);
   unsigned valeurs_du_format(const Lexeme& l);
+  // Les valeurs ", v" qui suivent un format, jusqu'à ')' comprise ; rend
+  // leur nombre.
+  unsigned valeurs_suivantes();
   void empile_virtuel(Position ou);
   void charge(Desc& d);  // une valeur connue écrite sur la pile, ses sauts gardés
   void tronque(std::uint32_t debut);

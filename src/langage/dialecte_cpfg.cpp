@@ -286,15 +286,7 @@ void verifie_format(const Lexeme& l, const std::string& f) {
 // Les valeurs qui suivent un format, jusqu'à ')' ; celles qui manquent
 // valent 0 (averti).
 unsigned Lecteur::valeurs_du_format(const Lexeme& l) {
-  unsigned compte = 0;
-  for (;;) {
-    const Lexeme x = lx_.prend(Mode::expression);
-    if (x.sorte == Lex::par_fermante) break;
-    if (x.sorte != Lex::virgule) faute(x, "',' ou ')' attendue");
-    Desc a = ternaire();
-    pousse(a);
-    ++compte;
-  }
+  unsigned compte = valeurs_suivantes();
   const unsigned voulues = conversions(p_.chaines.back());
   if (voulues != compte)
     avertit(l, std::string(l.texte) + " : " + std::to_string(voulues) + " conversions pour " +
