@@ -1,2 +1,2 @@
-executable: field plante.spec -v
+executable: field plante.param -v
 communication type: pipes
