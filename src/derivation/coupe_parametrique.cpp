@@ -56,6 +56,22 @@ std::vector<bool> equilibres_seuls(const LSysteme& l) {
   return images.back();
 }
 
+// Vrai si la dérivation peut couper (un % dans l'axiome ou un successeur)
+// et qu'un polygone s'ouvre quelque part (dérivation ou homomorphisme).
+bool coupe_et_polygone(const LSysteme& l) {
+  bool coupe = false, polygone = false;
+  auto voit = [&](NomModule n, bool derivation) {
+    coupe = coupe || (derivation && n == '%');
+    polygone = polygone || n == '{';
+  };
+  for (const NomModule n : l.axiome.noms) voit(n, true);
+  for (const Production& p : l.productions)
+    for (const ModuleEcrit& m : p.successeur) voit(m.nom, true);
+  for (const Production& p : l.homomorphisme)
+    for (const ModuleEcrit& m : p.successeur) voit(m.nom, false);
+  return coupe && polygone;
+}
+
 }  // namespace
 
 IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
@@ -65,6 +81,11 @@ IndependanceParam::IndependanceParam(const Regles& g, std::uint32_t niveau) {
   // tortue comme il l'a prise. Rien ne se coupe alors.
   for (const NomModule n : {NomModule('['), NomModule(']'), NomModule('{'), NomModule('}')})
     if (g.derivation.nombre[n] || g.homomorphisme.nombre[n]) permise_ = false;
+  // La coupe % efface le reste de sa branche, une accolade fermante
+  // comprise : un polygone resterait ouvert après le groupe, et ses
+  // sommets iraient à ce qu'un autre fil trace. Avec % et des polygones,
+  // rien ne se coupe.
+  if (coupe_et_polygone(l)) permise_ = false;
   // Les successeurs du nom n, dans l'ordre du fichier.
   auto pour_chaque_successeur = [&](NomModule n, auto&& f) {
     for (std::uint32_t k = 0; k < g.derivation.nombre[n]; ++k)
