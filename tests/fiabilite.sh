@@ -52,7 +52,7 @@ manque() {
 # ordinaire de Brolix : code de sortie à part, et le journal est fouillé.
 export ASAN_OPTIONS=detect_leaks=1:exitcode=86:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:exitcode=86
-export LSAN_OPTIONS=suppressions=$racine/tests/lsan.supp
+export LSAN_OPTIONS=suppressions=$racine/tests/lsan.supp:print_suppressions=0
 motif_rapport='ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|UndefinedBehaviorSanitizer'
 
 # construit REPERTOIRE NOM DRAPEAUX_CXX DRAPEAUX_LIEN : une construction

@@ -11,8 +11,8 @@
 
 // Des fils gardés d'un pas à l'autre : chacun attend le départ, fait sa
 // part du travail (son rang), puis l'arrivée.
-struct Equipe {
-  explicit Equipe(unsigned n) : depart(n), milieu(n), arrivee(n) {
+struct EquipeCpfg {
+  explicit EquipeCpfg(unsigned n) : depart(n), milieu(n), arrivee(n) {
     try {
       for (unsigned k = 1; k < n; ++k)
         fils.emplace_back([this, k] {
@@ -32,13 +32,13 @@ struct Equipe {
       throw;
     }
   }
-  ~Equipe() {
+  ~EquipeCpfg() {
     fin = true;
     depart.arrive_and_wait();
     for (std::thread& f : fils) f.join();
   }
-  Equipe(const Equipe&) = delete;
-  Equipe& operator=(const Equipe&) = delete;
+  EquipeCpfg(const EquipeCpfg&) = delete;
+  EquipeCpfg& operator=(const EquipeCpfg&) = delete;
   void lance(std::function<void(unsigned)> t) {
     travail = std::move(t);
     depart.arrive_and_wait();
@@ -175,7 +175,7 @@ bool reecrit_partage(const PasPrepare& p, const EtatCpfg& e, ChaineCpfg& apres, 
     return false;
   };
   if (!t.equipe) try {
-      t.equipe = std::make_shared<Equipe>(t.fils);
+      t.equipe = std::make_shared<EquipeCpfg>(t.fils);
     } catch (...) {
       return refait();
     }

@@ -30,13 +30,13 @@ bool partageable_cpfg(const LSystemeCpfg& l);
 
 // Les fils d'une dérivation et la place des morceaux, gardés d'un pas à
 // l'autre.
-struct Equipe;
+struct EquipeCpfg;
 struct PartageCpfg {
   unsigned fils = 1;
   std::size_t grain = 20000;  // modules au moins d'un morceau
   bool seul = false;          // un pas a dû se refaire : un seul fil désormais
   std::vector<ChaineCpfg> morceaux;
-  std::shared_ptr<Equipe> equipe;
+  std::shared_ptr<EquipeCpfg> equipe;
 };
 
 // La réécriture du pas préparé dans p, de e (qui ne change pas), dans
