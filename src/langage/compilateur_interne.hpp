@@ -91,6 +91,7 @@ class Lecteur {
   [[gnu::noinline]] Desc nom_ou_appel();
   [[gnu::noinline]] Desc parenthese();
   [[gnu::noinline]] Desc nom(const Lexeme& l);
+  bool constante_nommee(std::string_view n, Position apres, Desc& d);
   [[gnu::noinline]] Desc appel(const Lexeme& l);
   [[gnu::noinline]] Appele fonction_de(const Lexeme& l);
   [[gnu::noinline]] Desc appelle(const Lexeme& l, const Appele& f, unsigned compte, bool connus,

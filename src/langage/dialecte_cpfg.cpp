@@ -116,14 +116,7 @@ Desc Lecteur::nom_cpfg(const Lexeme& l) {
     emet(Op::ELEMENT_B, d.ou, copie.place, copie.taille);
     return d;
   }
-  if (noms_.constantes)
-    for (const auto& [c, v] : *noms_.constantes)
-      if (c == n) {
-        empile_virtuel(apres);
-        d.genre = Desc::K;
-        d.k = v;
-        return d;
-      }
+  if (constante_nommee(n, apres, d)) return d;
   cree(l, true);
   return nom_cpfg(l);
 }

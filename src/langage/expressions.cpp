@@ -252,6 +252,19 @@ Desc Lecteur::parenthese() {
 
 // Un nom lu : paramètre formel, variable locale, globale (ou élément d'un
 // tableau), constante (connue) ; faute sinon.
+// Une constante (#define) de ce nom : d la prend, pliée.
+bool Lecteur::constante_nommee(std::string_view n, Position apres, Desc& d) {
+  if (noms_.constantes)
+    for (const auto& [c, v] : *noms_.constantes)
+      if (c == n) {
+        empile_virtuel(apres);
+        d.genre = Desc::K;
+        d.k = v;
+        return true;
+      }
+  return false;
+}
+
 Desc Lecteur::nom(const Lexeme& l) {
   if (g_.cpfg) return nom_cpfg(l);
   const std::string_view n = l.texte;
@@ -289,14 +302,7 @@ Desc Lecteur::nom(const Lexeme& l) {
         emet(Op::ELEMENT, d.ou, g.place, g.taille);
         return d;
       }
-  if (noms_.constantes)
-    for (const auto& [c, v] : *noms_.constantes)
-      if (c == n) {
-        empile_virtuel(apres);
-        d.genre = Desc::K;
-        d.k = v;
-        return d;
-      }
+  if (constante_nommee(n, apres, d)) return d;
   faute_nom(l, "nom inconnu : ");
 }
 
