@@ -3,6 +3,7 @@
 // petite pyramide pour tout autre), et le repère de la tige qui les pose.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@ struct Forme {
   std::vector<Pos> s;
   std::vector<Dir> n;
   std::vector<std::uint32_t> i;
+  std::vector<std::array<float, 2>> uv{};  // (u, v) par sommet ; vide : aucune
 };
 Forme forme_objet(const std::string& nom);
 

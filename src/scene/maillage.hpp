@@ -13,6 +13,7 @@
 // qu'un seul grand. Toutes les copies d'un mesh2 partagent ses triangles.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ struct MorceauMaillage {
   std::vector<Pos> sommets;
   std::vector<Dir> normales;
   std::vector<FaceMaillage> faces;
+  // Les coordonnées de texture (u, v) de chaque sommet ; vide : aucune.
+  std::vector<std::array<float, 2>> uv{};
 };
 
 // Où vont les morceaux pleins : le texte d'un mesh2 de POV-Ray, ou un autre
