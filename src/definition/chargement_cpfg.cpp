@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/erreur.hpp"
+#include "definition/contour_cpfg.hpp"
 #include "definition/couleurs_cpfg.hpp"
 #include "definition/faute_ligne.hpp"
 #include "definition/lecture_cpfg.hpp"
@@ -136,4 +137,5 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
                     m.lsysteme, avertissements);
   refuse_inconnus(m.lsysteme);
   m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
+  m.contours_lus = lis_contours_cpfg(m.dossier, m.vue.contours, avertissements);
 }
