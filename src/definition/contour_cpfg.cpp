@@ -92,6 +92,10 @@ void points(Lignes& f, ContourCpfg& c, std::size_t n, std::size_t dim, std::size
     const double x = nombre(f, m[0]), y = nombre(f, m[1]);
     if (m.size() > 2) nombre(f, m[2]);
     const double mult = m.size() > 3 && !dim ? nombre(f, m[3], 1, MULTIPLICITE_MAX) : 1;
+    if (static_cast<double>(c.points.size()) + mult > POINTS_MAX)
+      faute(f, f.i, m[0].colonne,
+            "plus de " + std::to_string(static_cast<long>(POINTS_MAX)) +
+                " points, multiplicit\xE9s comprises");
     for (int r = 0; r < static_cast<int>(mult); ++r) c.points.push_back({x, y});
   }
 }

@@ -7,6 +7,8 @@
 namespace {
 
 constexpr double DEGRE = 3.141592653589793 / 180;
+// Une borne qu'aucun modèle n'approche (@! est libre), contre un anneau sans fin.
+constexpr std::uint32_t COTES_MAX = 1024;
 using Point2 = std::array<double, 2>;
 
 Dir fois(Dir a, double k) { return {a.x * k, a.y * k, a.z * k}; }
@@ -225,7 +227,7 @@ MorceauMaillage maille_cylindre_cpfg(const CylindreCpfg& c, const ReglagesCylind
   Construction x;
   if (c.points.size() < 2) return x.m;
   const std::vector<PointCylindreCpfg> p = points_de_l_axe(c);
-  const std::uint32_t cotes = std::max<std::uint32_t>(c.cotes, 3);
+  const std::uint32_t cotes = std::clamp<std::uint32_t>(c.cotes, 3, COTES_MAX);
   std::map<std::int32_t, std::vector<Point2>> contours;
   for (const PointCylindreCpfg& q : p)
     if (!contours.count(q.contour))

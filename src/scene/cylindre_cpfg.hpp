@@ -30,7 +30,7 @@ struct ReglagesCylindreCpfg {
   double rapport_texture = 1;
 };
 
-// Le maillage du cylindre. La texture d'une face est le rang + 1 de la
+// Le maillage du cylindre (3 à 1 024 côtés). La texture d'une face est le rang + 1 de la
 // couleur de son tronçon (celle du point où il commence) dans couleurs, que
 // la fonction remplit dans l'ordre où elles paraissent.
 MorceauMaillage maille_cylindre_cpfg(const CylindreCpfg& c, const ReglagesCylindreCpfg& r,

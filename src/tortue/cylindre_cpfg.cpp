@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+
+#include "base/budget.hpp"
 
 #include "tortue/gestes_cpfg.hpp"
 #include "tortue/tortue_cpfg.hpp"
@@ -38,7 +41,13 @@ void ajoute_point(const ReglagesCpfg& r, TortueCpfg& t, std::uint32_t n) {
   q.rayon_depart[0] = c.rayon[2];
   q.rayon_depart[1] = c.rayon[3];
   q.etire = c.etire;
-  c.cylindre.points.push_back(q);
+  std::vector<PointCylindreCpfg>& v = c.cylindre.points;
+  demande_place(t.budget, v, 1, [&](std::size_t octets) {
+    memoire_insuffisante("tracer ce mod\xE8le : un cylindre g\xE9n\xE9ralis\xE9 de " +
+                             std::to_string(v.size()) + " points",
+                         octets, t.budget->permis);
+  });
+  v.push_back(q);
 }
 
 void ouvre(const ReglagesCpfg& r, TortueCpfg& t, GenreCylindre g, bool ancien) {
