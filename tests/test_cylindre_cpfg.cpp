@@ -224,6 +224,14 @@ TEST(CylindreCpfg, Torsion) {
   const MorceauMaillage avec = maille_cylindre_cpfg(c, r, couleurs);
   pres(avec.sommets[10], {1, 1, 0}, "avec : le U d'arrivée");
   pres(avec.sommets[5], {std::sqrt(0.5), 0.5, -std::sqrt(0.5)}, "à mi-chemin");
+  // Un virage de 120° dans le plan de U, un seul anneau : U tourne comme H
+  // (projeté sur le plan d'arrivée, il s'y retournerait).
+  const double s3 = std::sqrt(3.0) / 2;
+  c.points = {point({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, 1),
+              point({1, 0, 0}, {s3, -0.5, 0}, {0, 0, 1}, 1)};
+  r.torsion = false;
+  const MorceauMaillage virage = maille_cylindre_cpfg(c, r, couleurs);
+  pres(virage.sommets[5], {0.5, -s3, 0}, "U d'arrivée : (1,0,0) tourné de 120°");
 }
 
 // Un contour ouvert (une feuille) : une bande sans couture ni bouts ; les

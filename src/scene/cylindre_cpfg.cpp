@@ -129,10 +129,22 @@ Dir perpendiculaire(Dir u, Dir h, Dir l) {
   return unitaire(v, unitaire(prodVect(l, h), {0, 0, 1}));
 }
 
+// v tourné comme de a vers b (unitaires), autour de a × b : le transport
+// du repère d'un anneau au suivant, sans tour autour de l'axe.
+Dir transporte(Dir v, Dir a, Dir b) {
+  const Dir k = prodVect(a, b);
+  const double sinus = longueur(k), cosinus = prodScal(a, b);
+  if (sinus < 1e-12) return v;  // même direction (ou demi-tour : rien de mieux)
+  const Dir e = fois(k, 1 / sinus);
+  // Rodrigues : v cos + (e × v) sin + e (e·v)(1 - cos).
+  return addDirDir(addDirDir(fois(v, cosinus), fois(prodVect(e, v), sinus)),
+                   fois(e, prodScal(e, v) * (1 - cosinus)));
+}
+
 std::vector<Anneau> anneaux(const CylindreCpfg& c, const std::vector<PointCylindreCpfg>& p,
                             bool torsion) {
   std::vector<Anneau> a;
-  Dir u_avant = p[0].u;
+  Dir u_avant = p[0].u, h_avant = p[0].h;
   for (std::size_t i = 0; i + 1 < p.size(); ++i) {
     const double d = longueur(moins(p[i + 1].position, p[i].position));
     const std::uint32_t m = std::max<std::uint32_t>(p[i + 1].anneaux, 1);
@@ -146,9 +158,11 @@ std::vector<Anneau> anneaux(const CylindreCpfg& c, const std::vector<PointCylind
       const Dir secours = unitaire(addDirDir(fois(p[i].h, 1 - s), fois(p[i + 1].h, s)), p[i].h);
       const Dir h = unitaire(tangente, secours);
       // Sans torsion, l'anneau d'avant donne le repère, transporté.
-      const Dir u0 = torsion ? addDirDir(fois(p[i].u, 1 - s), fois(p[i + 1].u, s)) : u_avant;
+      const Dir u0 = torsion ? addDirDir(fois(p[i].u, 1 - s), fois(p[i + 1].u, s))
+                             : transporte(u_avant, h_avant, h);
       const Dir u = perpendiculaire(u0, h, p[i].l);
       u_avant = u;
+      h_avant = h;
       a.push_back({centre, h, prodVect(h, u), u, r, i, s});
     }
   }
