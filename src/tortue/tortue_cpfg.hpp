@@ -61,7 +61,8 @@ struct EtatTortueCpfg {
   std::int32_t texture = 0;         // @Tx, 0 : aucune
   double elasticite = 0;            // la courbure d'autrefois (_)
   std::vector<double> elasticites;  // une par mouvement de la vue
-  EtatCylindreCpfg cylindre{};      // le cylindre généralisé ouvert à ce niveau
+  // Le cylindre généralisé ouvert à ce niveau.
+  EtatCylindreCpfg cylindre{};
 };
 
 // Ce que la tortue trace : un segment (de debut à fin, rayons de départ et
@@ -84,10 +85,11 @@ struct TraceCpfg {
 struct PasCpfg {
   enum Note : std::uint8_t {
     aucune,
-    inconnu,        // un @x inconnu, sauté (une fois par symbole)
-    crochet_seul,   // un ] sans [, ignoré
-    refuse,         // un module que la tortue ne sait pas encore tracer
-    sans_cylindre,  // un @Gc ou un @Ge sans @Gs, ignoré (dit une fois)
+    inconnu,       // un @x inconnu, sauté (une fois par symbole)
+    crochet_seul,  // un ] sans [, ignoré
+    refuse,        // un module que la tortue ne sait pas encore tracer
+    // Un @Gc ou un @Ge sans @Gs, ignoré (dit une fois).
+    sans_cylindre,
   };
   TraceCpfg traces[2];
   std::uint8_t n = 0;
