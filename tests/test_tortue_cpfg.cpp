@@ -205,7 +205,7 @@ TEST(TortueCpfg, Polygones) {
   ASSERT_EQ(n.polygones.size(), 2u);
   EXPECT_EQ(n.polygones[0].size(), 3u);  // l'intérieur se ferme d'abord
   EXPECT_EQ(n.polygones[1].size(), 2u);
-  EXPECT_EQ(trace("{(1)F}").notes, std::vector<std::string>{"?{"});
+  EXPECT_TRUE(trace("{(1)F}").notes.empty());  // l'ancien cylindre généralisé
 }
 
 // Sphères et disques : diamètre × échelle, sinon la largeur courante ;
@@ -233,8 +233,8 @@ TEST(TortueCpfg, RefusEtAvertissements) {
     const char* chaine;
     std::vector<std::string> notes;
   } cas[] = {
-      {"~l", {"?~l"}},           {"~l(2)", {"?~l"}},   {"@Gs", {"?@Gs"}},
-      {"@Gc(2)", {"?@Gc"}},      {"?P(0,0)", {"??P"}}, {"?U(0,0,0)", {"??U"}},
+      {"~l", {"?~l"}},           {"~l(2)", {"?~l"}},   {"@Gs", {}},
+      {"@Gc(2)", {"!@Gc"}},      {"?P(0,0)", {"??P"}}, {"?U(0,0,0)", {"??U"}},
       {"@PS(1)", {"?@PS"}},      {"@bo(1)", {"?@bo"}}, {"@qF@q@w", {"!@q", "!@w"}},
       {"@Z@Y$@L(1)?(1,2)F", {}}, {"@Tq(1)", {"!@Tq"}},
   };

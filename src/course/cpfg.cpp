@@ -58,6 +58,7 @@ void NotationCpfg::derive() {
   for (std::uint32_t c = 0; c < 256; ++c) matieres[c] = matiere_cpfg(m_.couleurs, c);
   const double unite = m_.vue.style == StyleLigne::pixel ? unite_pixel() : 1;
   preparation_.emplace(prepare_dessin_cpfg(m_.vue, matieres, vue_.qualite, unite));
+  preparation_->cylindres.contours = &m_.contours_lus;
 }
 
 double NotationCpfg::unite_pixel() {

@@ -9,6 +9,7 @@ PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere
                     {},
                     qualite,
                     vue.style == StyleLigne::pixel || vue.mode_rendu <= 2};
+  p.cylindres.torsion = vue.torsion_cylindres;
   for (std::size_t i = 0; i < 256; ++i) {
     Matiere m = matieres[i];
     if (m.vide()) continue;  // la scène donne la sienne
@@ -35,6 +36,8 @@ Texte avertissement_cpfg(const PasCpfg& pas) {
   const Saisie nom{pas.nom};
   if (pas.note == PasCpfg::crochet_seul)
     return Texte("Trac\xE9 : ") + nom + " sans [ qui l'ouvre, ignor\xE9\n";
+  if (pas.note == PasCpfg::sans_cylindre)
+    return Texte("Trac\xE9 : ") + nom + " sans @Gs qui ouvre un cylindre, ignor\xE9\n";
   return Texte("Trac\xE9 : module ") + nom + " inconnu, saut\xE9\n";
 }
 

@@ -19,6 +19,7 @@
 #include "course/pose.hpp"
 #include "definition/matiere.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "scene/cylindre_cpfg.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
@@ -38,6 +39,7 @@ struct PreparationCpfg {
   // Des couleurs plates : des lignes en pixels, ou une vue sans ombrage
   // (render mode wireframe ou filled), que cpfg dessine sans lumière.
   bool plate = false;
+  ReglagesCylindreCpfg cylindres{};  // les contours lus, twist of cylinders:
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -113,6 +115,7 @@ struct DessinCpfg {
         else
           trace_disque(scene, x.debut, x.normale, x.rayon_debut, texture(c));
         break;
+      case TraceCpfg::cylindre: cylindre(); break;
       case TraceCpfg::polygone:
         if (glb)
           glb->polygone(t.ferme, h.matiere[c]);
@@ -122,6 +125,29 @@ struct DessinCpfg {
       default: return;
     }
     ++traces;
+  }
+
+  // Un cylindre généralisé : un morceau de maillage, un mesh2 ou une
+  // primitive glTF ; les textures de ses couleurs déclarées avant lui.
+  void cylindre() {
+    std::vector<std::uint8_t> couleurs;
+    MorceauMaillage m = maille_cylindre_cpfg(t.cylindre_fini, p.cylindres, couleurs);
+    std::vector<Matiere> matieres;
+    std::vector<std::uint32_t> rang(couleurs.size() + 1, 0);
+    for (std::size_t k = 0; k < couleurs.size(); ++k) {
+      const Matiere& x = p.habillage.matiere[couleurs[k]];
+      if (x.vide()) continue;  // la scène donne la sienne
+      if (!glb) texture(couleurs[k]);
+      matieres.push_back(x);
+      rang[k + 1] = static_cast<std::uint32_t>(matieres.size());
+    }
+    for (FaceMaillage& f : m.faces) f.texture = rang[f.texture];
+    if (glb) {
+      glb->morceau(m, matieres, false);
+    } else {
+      Mesh2Pov ecrivain(scene);
+      ecrivain.morceau(m, matieres, false);
+    }
   }
 
   // Un segment : un tube du maillage (de son rayon de départ : l'anneau

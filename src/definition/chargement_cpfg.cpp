@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/erreur.hpp"
+#include "definition/contour_cpfg.hpp"
 #include "definition/couleurs_cpfg.hpp"
 #include "definition/faute_ligne.hpp"
 #include "definition/lecture_cpfg.hpp"
@@ -65,10 +66,6 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
   const unsigned char s = ms[k].symbole;
   const unsigned char suivant = k + 1 < ms.size() ? ms[k + 1].symbole : 0;
   if (s == '~' && suivant) return std::string("~") + static_cast<char>(suivant);
-  if (s == '@' && suivant == 'G') {
-    const unsigned char t = k + 2 < ms.size() ? ms[k + 2].symbole : 0;
-    return t ? std::string("@G") + static_cast<char>(t) : "@G";
-  }
   if (s == '@' && (suivant == 'P') && k + 2 < ms.size()) {
     const unsigned char t = ms[k + 2].symbole;
     if (t == 'S' || t == 'C' || t == 'D') return std::string("@P") + static_cast<char>(t);
@@ -83,7 +80,6 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
 
 [[noreturn]] void refuse(const std::string& fichier, const std::string& nom, Position p) {
   const char* quoi = nom[0] == '~'                    ? "une surface"
-                     : nom[0] == '@' && nom[1] == 'G' ? "un cylindre g\xE9n\xE9ralis\xE9"
                      : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
                      : nom == "?("                    ? "un sous-L-syst\xE8me"
                      : nom == "?E"                    ? "le programme d'environnement"
@@ -136,4 +132,5 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
                     m.lsysteme, avertissements);
   refuse_inconnus(m.lsysteme);
   m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
+  m.contours_lus = lis_contours_cpfg(m.dossier, m.vue.contours, avertissements);
 }

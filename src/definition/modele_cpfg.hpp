@@ -21,6 +21,7 @@
 
 #include "base/erreur.hpp"
 #include "base/vecteur.hpp"
+#include "definition/contour_cpfg.hpp"
 #include "definition/matiere.hpp"
 #include "langage/compilateur.hpp"
 #include "langage/instructions.hpp"
@@ -222,4 +223,6 @@ struct ModeleCpfg {
   std::vector<FonctionCpfg> fonctions;   // func(id, x) : id à partir de 1
   std::vector<CourbeCpfg> courbes;       // curveX(id, t)... : id à partir de 1
   bool homomorphisme_en_sortie = false;  // -homo : l'écho donne l'image
+  // Les contours de la vue, lus (contour_cpfg).
+  std::vector<ContourCpfg> contours_lus;
 };

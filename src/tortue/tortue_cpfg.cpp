@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/erreur.hpp"
+#include "tortue/cylindre_cpfg.hpp"
 #include "tortue/gestes_cpfg.hpp"
 #include "tortue/tropismes_cpfg.hpp"
 
@@ -151,7 +152,7 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
         t.etat.echelle = s == 'i' ? t.etat.echelle * k : t.etat.echelle / k;
       }
       return true;
-    case 'G': refuse(pas, "@G", s); return true;
+    case 'G': cylindre_cpfg(r, t, s, p, n, pas); return true;
     case 'P':
     case 'b':
       if (b == 'P' ? s == 'S' || s == 'C' || s == 'D' : s == 'o' || s == 'c')
@@ -173,6 +174,7 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
     case 'g':
       ferme_segment_cpfg(r, t, pas);
       avance_cpfg(r, t, s, p, n);
+      if (s == 'F' || s == 'f') bout_de_pas_cpfg(r, t);
       break;
     case '[':
     case ']':
@@ -181,7 +183,9 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
       break;
     case '{':
     case '}': ferme_segment_cpfg(r, t, pas); [[fallthrough]];
-    case '.': polygone_cpfg(t, s, p, n, pas); break;
+    case '.':
+      if (!cylindre_ancien_cpfg(r, t, s, p, n, pas)) polygone_cpfg(t, s, p, n, pas);
+      break;
     case '@':
     case '~':
       ferme_segment_cpfg(r, t, pas);

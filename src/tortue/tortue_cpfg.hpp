@@ -25,6 +25,7 @@
 #include "base/budget.hpp"
 #include "base/vecteur.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "tortue/cylindre_cpfg.hpp"
 
 // Une « movement » de la vue (tropism: ou torque:), prête : T normalisé
 // fois l'intensité bornée à ±1, sinus et cosinus de l'angle A.
@@ -60,13 +61,16 @@ struct EtatTortueCpfg {
   std::int32_t texture = 0;         // @Tx, 0 : aucune
   double elasticite = 0;            // la courbure d'autrefois (_)
   std::vector<double> elasticites;  // une par mouvement de la vue
+  // Le cylindre généralisé ouvert à ce niveau.
+  EtatCylindreCpfg cylindre{};
 };
 
 // Ce que la tortue trace : un segment (de debut à fin, rayons de départ et
 // de bout), une sphère, un disque (centre, normale, rayon), un polygone
-// fermé (ses sommets dans TortueCpfg::ferme).
+// fermé (ses sommets dans TortueCpfg::ferme), un cylindre généralisé (dans
+// TortueCpfg::cylindre_fini).
 struct TraceCpfg {
-  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone };
+  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone, cylindre };
   Genre genre = rien;
   Pos debut{}, fin{};
   double rayon_debut = 0, rayon_fin = 0;
@@ -84,6 +88,8 @@ struct PasCpfg {
     inconnu,       // un @x inconnu, sauté (une fois par symbole)
     crochet_seul,  // un ] sans [, ignoré
     refuse,        // un module que la tortue ne sait pas encore tracer
+    // Un @Gc ou un @Ge sans @Gs, ignoré (dit une fois).
+    sans_cylindre,
   };
   TraceCpfg traces[2];
   std::uint8_t n = 0;
@@ -112,6 +118,8 @@ struct TortueCpfg {
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;
+  CylindreCpfg cylindre_fini{};  // le dernier fermé par @Ge ou }(t)
+  bool averti_cylindre = false;  // un @Gc ou un @Ge sans @Gs déjà dit
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,
