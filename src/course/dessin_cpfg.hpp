@@ -23,6 +23,7 @@
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "scene/pov_cpfg.hpp"
+#include "scene/primitives_cpfg.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue_cpfg.hpp"
 
@@ -112,6 +113,12 @@ struct DessinCpfg {
           glb->disque(x.debut, x.normale, x.rayon_debut, x.cotes, h.matiere[c]);
         else
           trace_disque(scene, x.debut, x.normale, x.rayon_debut, texture(c));
+        break;
+      case TraceCpfg::anneau:
+        if (glb)
+          glb->anneau(x.debut, x.normale, x.rayon_debut, x.rayon_trou, x.cotes, h.matiere[c]);
+        else
+          trace_anneau_cpfg(scene, x.debut, x.normale, x.rayon_debut, x.rayon_trou, texture(c));
         break;
       case TraceCpfg::polygone:
         if (glb)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/erreur.hpp"
+#include "tortue/anneau_cpfg.hpp"
 #include "tortue/gestes_cpfg.hpp"
 #include "tortue/tropismes_cpfg.hpp"
 
@@ -153,9 +154,14 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
       return true;
     case 'G': refuse(pas, "@G", s); return true;
     case 'P':
+      if (s == 'S' || s == 'C' || s == 'D')
+        refuse(pas, "@P", s);
+      else
+        inconnu(t, static_cast<unsigned char>(b), pas);
+      return true;
     case 'b':
-      if (b == 'P' ? s == 'S' || s == 'C' || s == 'D' : s == 'o' || s == 'c')
-        refuse(pas, b == 'P' ? "@P" : "@b", s);
+      if (s == 'o' || s == 'c')
+        sort_cpfg(pas, anneau_cpfg(r, t.etat, s == 'o' ? r.vers_spectateur : t.etat.u, p, n));
       else
         inconnu(t, static_cast<unsigned char>(b), pas);
       return true;

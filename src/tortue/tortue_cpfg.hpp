@@ -64,15 +64,17 @@ struct EtatTortueCpfg {
 
 // Ce que la tortue trace : un segment (de debut à fin, rayons de départ et
 // de bout), une sphère, un disque (centre, normale, rayon), un polygone
-// fermé (ses sommets dans TortueCpfg::ferme).
+// fermé (ses sommets dans TortueCpfg::ferme) ; un anneau (un disque
+// évidé jusqu'à rayon_trou).
 struct TraceCpfg {
-  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone };
+  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone, anneau };
   Genre genre = rien;
   Pos debut{}, fin{};
   double rayon_debut = 0, rayon_fin = 0;
   Dir normale{};  // U au départ d'un segment ; la normale d'un disque
   std::uint8_t couleur = 0;
   std::uint32_t cotes = 8;
+  double rayon_trou = 0;  // anneau : le bord intérieur
 };
 
 // Ce que rend un module : au plus deux tracés (le segment qu'il ferme, puis
