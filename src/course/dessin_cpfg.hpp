@@ -14,11 +14,14 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "base/flux.hpp"
 #include "course/pose.hpp"
 #include "definition/matiere.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "scene/etiquette_cpfg.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
@@ -53,6 +56,9 @@ std::bitset<256> ecris_textures_cpfg(Flux& out, const PreparationCpfg& p);
 // module qu'elle refuse.
 Texte avertissement_cpfg(const PasCpfg& pas);
 [[noreturn]] void refus_cpfg(const PasCpfg& pas);
+// « N étiquettes @L non écrites en glTF » (au singulier pour une), et la fin
+// de ligne.
+std::string texte_etiquettes_sautees_cpfg(std::uint64_t n);
 
 // B : Boite (un seul fil) ou BoiteTroncon (un morceau).
 template <class B>
@@ -67,7 +73,9 @@ struct DessinCpfg {
   TortueCpfg t = tortue_cpfg(p.reglages);  // t.budget : la mémoire de sa pile
   MemoTiges memo{};
   std::bitset<256> declarees{};
-  std::uint64_t traces = 0;  // segments, sphères, disques et polygones tracés
+  std::uint64_t traces = 0;                      // segments, sphères, disques et polygones tracés
+  std::uint64_t etiquettes_sautees = 0;          // les @L, en glTF
+  std::vector<EtiquettePoseeCpfg> etiquettes{};  // au texte POV-Ray, écrites à la fin
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
     ecris(dessine_cpfg(p.reglages, t, s, v, n));
@@ -79,7 +87,17 @@ struct DessinCpfg {
   }
 
   // La fin de la chaîne : le dernier segment.
-  void finit() { ecris(finit_cpfg(p.reglages, t)); }
+  void finit() {
+    ecris(finit_cpfg(p.reglages, t));
+    if (etiquettes_sautees) echo.texte(texte_etiquettes_sautees_cpfg(etiquettes_sautees));
+    if constexpr (std::is_same_v<B, Boite>) {
+      // Les étiquettes à la taille du modèle, maintenant connue.
+      const RepereVueCpfg r = repere_vue_cpfg(*p.reglages.vue);
+      const double h = hauteur_etiquette_cpfg(boite.coin_min, boite.coin_max);
+      for (const EtiquettePoseeCpfg& e : etiquettes)
+        trace_etiquette_cpfg(scene, r, e.position, h, e.texte, texture(e.couleur));
+    }
+  }
 
   void ecris(const PasCpfg& pas) {
     if (pas.note == PasCpfg::refuse) refus_cpfg(pas);
@@ -119,6 +137,14 @@ struct DessinCpfg {
           glb->anneau(x.debut, x.normale, x.rayon_debut, x.rayon_trou, x.cotes, h.matiere[c]);
         else
           trace_anneau_cpfg(scene, x.debut, x.normale, x.rayon_debut, x.rayon_trou, texture(c));
+        break;
+      case TraceCpfg::etiquette:
+        // Le glTF n'a pas de texte : compté, dit à la fin.
+        if (glb) {
+          ++etiquettes_sautees;
+          return;
+        }
+        etiquettes.push_back({x.debut, t.etiquette, c});
         break;
       case TraceCpfg::polygone:
         if (glb)

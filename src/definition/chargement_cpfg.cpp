@@ -7,6 +7,7 @@
 
 #include "base/erreur.hpp"
 #include "definition/couleurs_cpfg.hpp"
+#include "definition/etiquettes_cpfg.hpp"
 #include "definition/faute_ligne.hpp"
 #include "definition/lecture_cpfg.hpp"
 #include "definition/lecture_fonctions_cpfg.hpp"
@@ -135,5 +136,6 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
   lis_lsysteme_cpfg(texte_du_modele(m.dossier, nom_de(ligne.lsysteme), definitions, avertissements),
                     m.lsysteme, avertissements);
   refuse_inconnus(m.lsysteme);
+  m.vue.formats_etiquettes = formats_etiquettes_cpfg(m.lsysteme);
   m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
 }

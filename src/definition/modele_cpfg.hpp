@@ -211,6 +211,9 @@ struct VueCpfg {
   Dir direction_tropisme{0, 1, 0};
   double elasticite_initiale = 0, increment_elasticite = 0;
   bool environnement_avant = false;  // environment display: before
+  // Les formats des @L du L-système (definition/etiquettes_cpfg), remplis
+  // au chargement : la tortue n'a que la vue.
+  std::vector<std::string> formats_etiquettes{};
 };
 
 // Le modèle : ses fichiers lus, le dossier d'où leurs noms partent.

@@ -72,7 +72,7 @@ void arobase(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float*
     case 'o': sort_cpfg(pas, rond_cpfg(r, e, TraceCpfg::disque, r.vers_spectateur, p, n)); break;
     case 'c': sort_cpfg(pas, rond_cpfg(r, e, TraceCpfg::disque, e.u, p, n)); break;
     case 'O': sort_cpfg(pas, rond_cpfg(r, e, TraceCpfg::sphere, e.u, p, n)); break;
-    case 'L': ++t.etiquettes; break;
+    case 'L': etiquette_cpfg(r, t, p, n, pas); break;
     case 'T':
     case 'G':
     case 'P':
