@@ -22,6 +22,7 @@
 #include "definition/matiere.hpp"
 #include "definition/modele_cpfg.hpp"
 #include "scene/etiquette_cpfg.hpp"
+#include "scene/fond_cpfg.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
@@ -73,11 +74,13 @@ struct DessinCpfg {
   TortueCpfg t = tortue_cpfg(p.reglages);  // t.budget : la mémoire de sa pile
   MemoTiges memo{};
   std::bitset<256> declarees{};
-  std::uint64_t traces = 0;                      // segments, sphères, disques et polygones tracés
-  std::uint64_t etiquettes_sautees = 0;          // les @L, en glTF
+  std::uint64_t traces = 0;              // segments, sphères, disques et polygones tracés
+  std::uint64_t etiquettes_sautees = 0;  // les @L, en glTF
+  bool fond_ecrit = false;
   std::vector<EtiquettePoseeCpfg> etiquettes{};  // au texte POV-Ray, écrites à la fin
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
+    if (!fond_ecrit) fond();
     ecris(dessine_cpfg(p.reglages, t, s, v, n));
     if (maillage && !t.saute)
       maille_crochet(*maillage, s == '['   ? Crochet::ouvre
@@ -88,6 +91,7 @@ struct DessinCpfg {
 
   // La fin de la chaîne : le dernier segment.
   void finit() {
+    if (!fond_ecrit) fond();
     ecris(finit_cpfg(p.reglages, t));
     if (etiquettes_sautees) echo.texte(texte_etiquettes_sautees_cpfg(etiquettes_sautees));
     if constexpr (std::is_same_v<B, Boite>) {
@@ -97,6 +101,18 @@ struct DessinCpfg {
       for (const EtiquettePoseeCpfg& e : etiquettes)
         trace_etiquette_cpfg(scene, r, e.position, h, e.texte, texture(e.couleur));
     }
+  }
+
+  // La scène de fond, avant la plante, dans la boîte.
+  void fond() {
+    fond_ecrit = true;
+    const SceneFondCpfg& f = p.reglages.vue->fond;
+    if (f.primitives.empty()) return;
+    if (glb)
+      ecris_fond_glb_cpfg(*glb, f);
+    else
+      ecris_fond_pov_cpfg(scene, f, p.plate);
+    borne_fond_cpfg(f, [&](Pos q) { elargit(boite, q); });
   }
 
   void ecris(const PasCpfg& pas) {

@@ -21,6 +21,7 @@
 
 #include "base/erreur.hpp"
 #include "base/vecteur.hpp"
+#include "definition/fond_cpfg.hpp"
 #include "definition/matiere.hpp"
 #include "langage/compilateur.hpp"
 #include "langage/instructions.hpp"
@@ -214,6 +215,8 @@ struct VueCpfg {
   // Les formats des @L du L-système (definition/etiquettes_cpfg), remplis
   // au chargement : la tortue n'a que la vue.
   std::vector<std::string> formats_etiquettes{};
+  // Les scènes de fond lues (definition/fond_cpfg), en une.
+  SceneFondCpfg fond{};
 };
 
 // Le modèle : ses fichiers lus, le dossier d'où leurs noms partent.

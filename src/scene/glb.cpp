@@ -258,6 +258,13 @@ void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
   primitive_arbre(indices(sommets(s, normales), triangles, mat));
 }
 
+void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                    const std::vector<std::uint32_t>& t, const Matiere& m) {
+  if (t.empty() || s.empty()) return;
+  const std::uint32_t mat = matiere(m, "Ecorce");
+  primitive_arbre(indices(sommets(s, n), t, mat));
+}
+
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
   BilanGlb b{{},           octets_bin_, primitives_arbre_, accesseurs_, maillages_,
              noms_objets_, objets_,     matieres_,         limite_};
