@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/budget.hpp"
 #include "base/flux.hpp"
 #include "course/pose.hpp"
 #include "definition/matiere.hpp"
@@ -160,6 +161,11 @@ struct DessinCpfg {
           ++etiquettes_sautees;
           return;
         }
+        demande_place(t.budget, etiquettes, 1, [&](std::size_t octets) {
+          memoire_insuffisante(
+              "tracer ce mod\xE8le : " + std::to_string(etiquettes.size()) + " \xE9tiquettes",
+              octets, t.budget->permis);
+        });
         etiquettes.push_back({x.debut, t.etiquette, c});
         break;
       case TraceCpfg::polygone:
