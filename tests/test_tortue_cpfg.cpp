@@ -235,7 +235,7 @@ TEST(TortueCpfg, RefusEtAvertissements) {
   } cas[] = {
       {"~l", {"?~l"}},           {"~l(2)", {"?~l"}},   {"@Gs", {}},
       {"@Gc(2)", {"!@Gc"}},      {"?P(0,0)", {"??P"}}, {"?U(0,0,0)", {"??U"}},
-      {"@PS(1)", {"?@PS"}},      {"@bo(1)", {"?@bo"}}, {"@qF@q@w", {"!@q", "!@w"}},
+      {"@PS(1)", {"?@PS"}},      {"@bq(1)", {"!@b"}},  {"@qF@q@w", {"!@q", "!@w"}},
       {"@Z@Y$@L(1)?(1,2)F", {}}, {"@Tq(1)", {"!@Tq"}},
   };
   for (const Cas& c : cas) EXPECT_EQ(trace(c.chaine).notes, c.notes) << c.chaine;

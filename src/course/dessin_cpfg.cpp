@@ -44,3 +44,10 @@ Texte avertissement_cpfg(const PasCpfg& pas) {
 void refus_cpfg(const PasCpfg& pas) {
   echec(Texte("Trac\xE9 : le module ") + Saisie{pas.nom} + " n'est pas encore pris en charge\n");
 }
+
+std::string texte_etiquettes_sautees_cpfg(std::uint64_t n) {
+  return std::to_string(n) + (n == 1 ? " \xE9tiquette @L non \xE9"
+                                       "crite en glTF\n"
+                                     : " \xE9tiquettes @L non \xE9"
+                                       "crites en glTF\n");
+}

@@ -14,16 +14,22 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "base/budget.hpp"
 #include "base/flux.hpp"
 #include "course/pose.hpp"
 #include "definition/matiere.hpp"
 #include "definition/modele_cpfg.hpp"
 #include "scene/cylindre_cpfg.hpp"
+#include "scene/etiquette_cpfg.hpp"
+#include "scene/fond_cpfg.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "scene/pov_cpfg.hpp"
+#include "scene/primitives_cpfg.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue_cpfg.hpp"
 
@@ -54,6 +60,9 @@ std::bitset<256> ecris_textures_cpfg(Flux& out, const PreparationCpfg& p);
 // module qu'elle refuse.
 Texte avertissement_cpfg(const PasCpfg& pas);
 [[noreturn]] void refus_cpfg(const PasCpfg& pas);
+// « N étiquettes @L non écrites en glTF » (au singulier pour une), et la fin
+// de ligne.
+std::string texte_etiquettes_sautees_cpfg(std::uint64_t n);
 
 // B : Boite (un seul fil) ou BoiteTroncon (un morceau).
 template <class B>
@@ -68,9 +77,13 @@ struct DessinCpfg {
   TortueCpfg t = tortue_cpfg(p.reglages);  // t.budget : la mémoire de sa pile
   MemoTiges memo{};
   std::bitset<256> declarees{};
-  std::uint64_t traces = 0;  // segments, sphères, disques et polygones tracés
+  std::uint64_t traces = 0;              // segments, sphères, disques et polygones tracés
+  std::uint64_t etiquettes_sautees = 0;  // les @L, en glTF
+  bool fond_ecrit = false;
+  std::vector<EtiquettePoseeCpfg> etiquettes{};  // au texte POV-Ray, écrites à la fin
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
+    if (!fond_ecrit) fond();
     ecris(dessine_cpfg(p.reglages, t, s, v, n));
     if (maillage && !t.saute)
       maille_crochet(*maillage, s == '['   ? Crochet::ouvre
@@ -80,7 +93,30 @@ struct DessinCpfg {
   }
 
   // La fin de la chaîne : le dernier segment.
-  void finit() { ecris(finit_cpfg(p.reglages, t)); }
+  void finit() {
+    if (!fond_ecrit) fond();
+    ecris(finit_cpfg(p.reglages, t));
+    if (etiquettes_sautees) echo.texte(texte_etiquettes_sautees_cpfg(etiquettes_sautees));
+    if constexpr (std::is_same_v<B, Boite>) {
+      // Les étiquettes à la taille du modèle, maintenant connue.
+      const RepereVueCpfg r = repere_vue_cpfg(*p.reglages.vue);
+      const double h = hauteur_etiquette_cpfg(boite.coin_min, boite.coin_max);
+      for (const EtiquettePoseeCpfg& e : etiquettes)
+        trace_etiquette_cpfg(scene, r, e.position, h, e.texte, texture(e.couleur));
+    }
+  }
+
+  // La scène de fond, avant la plante, dans la boîte.
+  void fond() {
+    fond_ecrit = true;
+    const SceneFondCpfg& f = p.reglages.vue->fond;
+    if (f.primitives.empty()) return;
+    if (glb)
+      ecris_fond_glb_cpfg(*glb, f);
+    else
+      ecris_fond_pov_cpfg(scene, f, p.plate);
+    borne_fond_cpfg(f, [&](Pos q) { elargit(boite, q); });
+  }
 
   void ecris(const PasCpfg& pas) {
     if (pas.note == PasCpfg::refuse) refus_cpfg(pas);
@@ -116,6 +152,25 @@ struct DessinCpfg {
           trace_disque(scene, x.debut, x.normale, x.rayon_debut, texture(c));
         break;
       case TraceCpfg::cylindre: cylindre(); break;
+      case TraceCpfg::anneau:
+        if (glb)
+          glb->anneau(x.debut, x.normale, x.rayon_debut, x.rayon_trou, x.cotes, h.matiere[c]);
+        else
+          trace_anneau_cpfg(scene, x.debut, x.normale, x.rayon_debut, x.rayon_trou, texture(c));
+        break;
+      case TraceCpfg::etiquette:
+        // Le glTF n'a pas de texte : compté, dit à la fin.
+        if (glb) {
+          ++etiquettes_sautees;
+          return;
+        }
+        demande_place(t.budget, etiquettes, 1, [&](std::size_t octets) {
+          memoire_insuffisante(
+              "tracer ce mod\xE8le : " + std::to_string(etiquettes.size()) + " \xE9tiquettes",
+              octets, t.budget->permis);
+        });
+        etiquettes.push_back({x.debut, t.etiquette, c});
+        break;
       case TraceCpfg::polygone:
         if (glb)
           glb->polygone(t.ferme, h.matiere[c]);

@@ -2,13 +2,16 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/erreur.hpp"
 #include "definition/contour_cpfg.hpp"
 #include "definition/couleurs_cpfg.hpp"
+#include "definition/etiquettes_cpfg.hpp"
 #include "definition/faute_ligne.hpp"
+#include "definition/fond_cpfg.hpp"
 #include "definition/lecture_cpfg.hpp"
 #include "definition/lecture_fonctions_cpfg.hpp"
 #include "definition/preprocesseur.hpp"
@@ -131,6 +134,14 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
   lis_lsysteme_cpfg(texte_du_modele(m.dossier, nom_de(ligne.lsysteme), definitions, avertissements),
                     m.lsysteme, avertissements);
   refuse_inconnus(m.lsysteme);
+  m.vue.formats_etiquettes = formats_etiquettes_cpfg(m.lsysteme);
+  m.vue.fond = charge_fonds_cpfg(
+      m.vue.scenes_de_fond,
+      [&](const std::string& nom) -> std::optional<std::string> {
+        if (!std::ifstream(joint(m.dossier, nom))) return std::nullopt;
+        return texte_du_modele(m.dossier, nom, {}, avertissements);
+      },
+      avertissements);
   m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
   m.contours_lus = lis_contours_cpfg(m.dossier, m.vue.contours, avertissements);
 }

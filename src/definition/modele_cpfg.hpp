@@ -22,6 +22,7 @@
 #include "base/erreur.hpp"
 #include "base/vecteur.hpp"
 #include "definition/contour_cpfg.hpp"
+#include "definition/fond_cpfg.hpp"
 #include "definition/matiere.hpp"
 #include "langage/compilateur.hpp"
 #include "langage/instructions.hpp"
@@ -212,6 +213,11 @@ struct VueCpfg {
   Dir direction_tropisme{0, 1, 0};
   double elasticite_initiale = 0, increment_elasticite = 0;
   bool environnement_avant = false;  // environment display: before
+  // Les formats des @L du L-système (definition/etiquettes_cpfg), remplis
+  // au chargement : la tortue n'a que la vue.
+  std::vector<std::string> formats_etiquettes{};
+  // Les scènes de fond lues (definition/fond_cpfg), en une.
+  SceneFondCpfg fond{};
 };
 
 // Le modèle : ses fichiers lus, le dossier d'où leurs noms partent.

@@ -224,6 +224,47 @@ void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& mat
   primitive_arbre(indices(sommets(s, normales), triangles, mat));
 }
 
+void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
+                 const Matiere& matiere_anneau) {
+  if (!std::isfinite(trou)) echec(MESSAGE_NON_FINI);
+  if (!(std::fabs(trou) > 0)) return disque(c, n, r, cotes, matiere_anneau);
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
+      !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+    echec(MESSAGE_NON_FINI);
+  const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(ln > 0) || !(std::fabs(r) > 0)) return;
+  const Dir k{n.x / ln, n.y / ln, n.z / ln};
+  // Les mêmes rayons que le disque : bord extérieur et bord intérieur
+  // alternés, 2i dehors, 2i + 1 dedans.
+  const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
+  Dir a = prodVect(k, axe);
+  const double la = std::sqrt(prodScal(a, a));
+  a = {a.x / la, a.y / la, a.z / la};
+  const Dir b = prodVect(k, a);
+  const double pi = 3.14159265358979323846;
+  cotes = std::max<std::uint32_t>(cotes, 3);
+  std::vector<Pos> s;
+  std::vector<std::uint32_t> triangles;
+  for (std::uint32_t i = 0; i < cotes; ++i) {
+    const double t = 2 * pi * i / cotes, ct = std::cos(t), st = std::sin(t);
+    for (const double ra : {std::fabs(r), std::fabs(trou)})
+      s.push_back({c.x + (a.x * ct + b.x * st) * ra, c.y + (a.y * ct + b.y * st) * ra,
+                   c.z + (a.z * ct + b.z * st) * ra});
+    const std::uint32_t o = 2 * i, oi = o + 1, p = 2 * ((i + 1) % cotes), pi_ = p + 1;
+    triangles.insert(triangles.end(), {o, p, oi, oi, p, pi_});
+  }
+  const std::vector<Dir> normales(s.size(), k);
+  const std::uint32_t mat = matiere(matiere_anneau, "Ecorce");
+  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+}
+
+void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                    const std::vector<std::uint32_t>& t, const Matiere& m) {
+  if (t.empty() || s.empty()) return;
+  const std::uint32_t mat = matiere(m, "Ecorce");
+  primitive_arbre(indices(sommets(s, n), t, mat));
+}
+
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
   BilanGlb b{{},           octets_bin_, primitives_arbre_, accesseurs_, maillages_,
              noms_objets_, objets_,     matieres_,         limite_};

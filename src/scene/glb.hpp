@@ -50,6 +50,14 @@ class Glb final : public SortieMaillage {
   // Un disque (centre, normale, rayon), en éventail de cotes triangles
   // autour du centre ; rien si le rayon ou la normale est nul.
   void disque(Pos centre, Dir normale, double rayon, std::uint32_t cotes, const Matiere& matiere);
+  // Un anneau plat (@bo, @bc) : le disque évidé de rayon à trou, cotes
+  // quadrilatères de deux triangles ; un disque plein si trou est nul.
+  void anneau(Pos centre, Dir normale, double rayon, double trou, std::uint32_t cotes,
+              const Matiere& matiere);
+  // Des triangles tout faits : sommets s, normales n (non nulles), trois
+  // indices de t par triangle, matière m ; rien sans triangle.
+  void triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                 const std::vector<std::uint32_t>& t, const Matiere& m);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/erreur.hpp"
+#include "tortue/anneau_cpfg.hpp"
 #include "tortue/cylindre_cpfg.hpp"
 #include "tortue/gestes_cpfg.hpp"
 #include "tortue/tropismes_cpfg.hpp"
@@ -72,7 +73,7 @@ void arobase(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float*
     case 'o': sort_cpfg(pas, rond_cpfg(r, e, TraceCpfg::disque, r.vers_spectateur, p, n)); break;
     case 'c': sort_cpfg(pas, rond_cpfg(r, e, TraceCpfg::disque, e.u, p, n)); break;
     case 'O': sort_cpfg(pas, rond_cpfg(r, e, TraceCpfg::sphere, e.u, p, n)); break;
-    case 'L': ++t.etiquettes; break;
+    case 'L': etiquette_cpfg(r, t, p, n, pas); break;
     case 'T':
     case 'G':
     case 'P':
@@ -154,9 +155,14 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
       return true;
     case 'G': cylindre_cpfg(r, t, s, p, n, pas); return true;
     case 'P':
+      if (s == 'S' || s == 'C' || s == 'D')
+        refuse(pas, "@P", s);
+      else
+        inconnu(t, static_cast<unsigned char>(b), pas);
+      return true;
     case 'b':
-      if (b == 'P' ? s == 'S' || s == 'C' || s == 'D' : s == 'o' || s == 'c')
-        refuse(pas, b == 'P' ? "@P" : "@b", s);
+      if (s == 'o' || s == 'c')
+        sort_cpfg(pas, anneau_cpfg(r, t.etat, s == 'o' ? r.vers_spectateur : t.etat.u, p, n));
       else
         inconnu(t, static_cast<unsigned char>(b), pas);
       return true;

@@ -20,6 +20,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/budget.hpp"
@@ -68,15 +69,26 @@ struct EtatTortueCpfg {
 // Ce que la tortue trace : un segment (de debut à fin, rayons de départ et
 // de bout), une sphère, un disque (centre, normale, rayon), un polygone
 // fermé (ses sommets dans TortueCpfg::ferme), un cylindre généralisé (dans
-// TortueCpfg::cylindre_fini).
+// TortueCpfg::cylindre_fini) ; un anneau (un disque évidé jusqu'à
+// rayon_trou) ; une étiquette (à debut, son texte dans TortueCpfg::etiquette).
 struct TraceCpfg {
-  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone, cylindre };
+  enum Genre : std::uint8_t {
+    rien,
+    segment,
+    sphere,
+    disque,
+    polygone,
+    cylindre,
+    anneau,
+    etiquette
+  };
   Genre genre = rien;
   Pos debut{}, fin{};
   double rayon_debut = 0, rayon_fin = 0;
   Dir normale{};  // U au départ d'un segment ; la normale d'un disque
   std::uint8_t couleur = 0;
   std::uint32_t cotes = 8;
+  double rayon_trou = 0;  // anneau : le bord intérieur
 };
 
 // Ce que rend un module : au plus deux tracés (le segment qu'il ferme, puis
@@ -114,7 +126,8 @@ struct TortueCpfg {
   // de la branche ; saut_profondeur compte les [ ouverts depuis.
   bool saute = false;
   std::uint32_t saut_profondeur = 0;
-  std::uint64_t etiquettes = 0;  // les @L sautés
+  std::uint64_t etiquettes = 0;  // les @L lus
+  std::string etiquette;         // le texte du dernier @L
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;

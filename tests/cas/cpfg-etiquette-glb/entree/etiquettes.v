@@ -1,0 +1,6 @@
+angle increment: 45
+initial line width: 0.05
+line style: cylinder
+viewpoint: 0,0,10
+view reference point: 0,1,0
+projection: parallel

@@ -1,0 +1,8 @@
+angle increment: 30
+initial color: 1
+initial line width: 0.1
+line style: cylinder
+viewpoint: 0,0,10
+view reference point: 0,1,0
+projection: parallel
+background scene: sol.dat, pierres.dat
