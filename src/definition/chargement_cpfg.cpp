@@ -75,8 +75,7 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
   }
   if (s == '?') {
     if (!ms[k].parametres.empty()) return "?(";
-    if (suivant == 'P' || suivant == 'H' || suivant == 'L' || suivant == 'U' || suivant == 'E')
-      return std::string("?") + static_cast<char>(suivant);
+    if (suivant == 'E') return std::string("?") + static_cast<char>(suivant);
   }
   return {};
 }

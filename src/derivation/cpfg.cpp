@@ -6,6 +6,7 @@
 
 #include "derivation/morceau_cpfg.hpp"
 #include "derivation/partage_cpfg.hpp"
+#include "derivation/requete_cpfg.hpp"
 
 namespace {
 
@@ -102,9 +103,13 @@ ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
   partage.fils = e.fils;
   partage.grain = e.grain;
   const bool partagee = e.fils > 1 && partageable_cpfg(l);
+  // Le tour des requêtes, sur le fil de la course, entre deux pas.
+  const bool requetes = e.requetes && a_des_requetes(l);
   for (std::uint32_t k = 0; k < n; ++k) {
+    if (requetes && !e.requetes_apres) e.requetes(courante, e);
     pas(l, e, courante, suivante, partagee ? &partage : nullptr);
     std::swap(courante, suivante);
+    if (requetes && e.requetes_apres) e.requetes(courante, e);
   }
   bloc(l.fin, e);
   return courante;

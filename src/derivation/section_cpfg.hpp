@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "base/budget.hpp"
@@ -41,6 +42,11 @@ struct EtatCpfg {
   // moins d'un morceau donné à un fil (derivation/partage_cpfg).
   unsigned fils = 1;
   std::size_t grain = 20000;
+  // Le tour des requêtes (derivation/requete_cpfg) que la course donne : la
+  // chaîne interprétée, ses requêtes remplies ; vide : aucun tour. apres :
+  // après chaque pas (environment display: before), sinon avant.
+  std::function<void(ChaineCpfg&, EtatCpfg&)> requetes;
+  bool requetes_apres = false;
 };
 
 // Un programme d'une production et sa forme, s'il en a une (vite).

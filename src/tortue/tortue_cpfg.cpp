@@ -138,7 +138,8 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
     return true;
   }
   if (a == '?') {
-    if (s == 'P' || s == 'H' || s == 'L' || s == 'U' || s == 'Q') refuse(pas, "?", s);
+    // ?P ?H ?L ?U : remplis par le tour des requêtes, rien à tracer.
+    if (s == 'Q') refuse(pas, "?", s);
     return s == 'P' || s == 'H' || s == 'L' || s == 'U' || s == 'Q' || s == 'E';
   }
   switch (b) {
