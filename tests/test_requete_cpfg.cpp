@@ -87,7 +87,7 @@ TEST(RequeteCpfg, AtraversLHomomorphisme) {
 
 // Sans requête, pas de tour : la chaîne est celle de toujours.
 TEST(RequeteCpfg, SansRequeteAucunTour) {
-  EXPECT_FALSE(a_des_requetes(lis(modele("F?E(1)P(1)", "A --> ?(2,1)B$\n"))));
+  EXPECT_FALSE(a_des_requetes(lis(modele("F?E(1)P(1)", "A --> ?(1,1)B$\n"))));
   EXPECT_TRUE(a_des_requetes(lis(modele("A", "A --> F?H(0,0,0)\n"))));
   EXPECT_TRUE(a_des_requetes(lis(modele("A", "decomposition\nA --> ?L(0)\n"))));
 }

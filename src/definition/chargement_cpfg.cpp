@@ -73,10 +73,7 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
     const unsigned char t = ms[k + 2].symbole;
     if (t == 'S' || t == 'C' || t == 'D') return std::string("@P") + static_cast<char>(t);
   }
-  if (s == '?') {
-    if (!ms[k].parametres.empty()) return "?(";
-    if (suivant == 'E') return std::string("?") + static_cast<char>(suivant);
-  }
+  if (s == '?' && ms[k].parametres.empty() && suivant == 'E') return "?E";
   return {};
 }
 
@@ -84,9 +81,7 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
   const char* quoi = nom[0] == '~'                    ? "une surface"
                      : nom[0] == '@' && nom[1] == 'G' ? "un cylindre g\xE9n\xE9ralis\xE9"
                      : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
-                     : nom == "?("                    ? "un sous-L-syst\xE8me"
-                     : nom == "?E"                    ? "le programme d'environnement"
-                                                      : "une requ\xEAte \xE0 la tortue";
+                                                      : "le programme d'environnement";
   echec(Texte() + Saisie{fichier} + ", ligne " + std::to_string(p.ligne) + ", colonne " +
         std::to_string(p.colonne + 1) + " : le module " + Saisie{nom} + " demande " + quoi +
         ", que Brolix ne trace pas encore\nArret du programme\n");
@@ -105,6 +100,7 @@ void refuse_inconnus(const LSystemeCpfg& l) {
   cherche(l.fichier, l.axiome);
   for (const SectionCpfg* s : {&l.productions, &l.decomposition, &l.homomorphisme})
     for (const ProductionCpfg& p : s->productions) cherche(l.fichier, p.successeur);
+  for (const LSystemeCpfg& x : l.sous_lsystemes) refuse_inconnus(x);
 }
 
 void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {

@@ -189,8 +189,12 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
       attend(t, s == '@' ? "@" : "~");
       break;
     case '?':
-      if (!n) attend(t, "?");  // ?(id,s), l'appel d'un sous-L-système : rien à tracer
+      if (!n)
+        attend(t, "?");
+      else
+        appelle_cpfg(t.appels, t.etat.echelle, t.etat.largeur, p, n);  // ?(id,s)
       break;
+    case '$': retourne_cpfg(t.appels, t.etat.echelle, t.etat.largeur); break;
     case '+':
     case '-':
     case '&':
@@ -209,7 +213,7 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
         t.saut_profondeur = 0;
       }
       break;
-    default: break;  // $, et tout autre symbole : rien à tracer
+    default: break;  // tout autre symbole : rien à tracer
   }
 }
 

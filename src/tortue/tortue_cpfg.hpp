@@ -25,6 +25,7 @@
 #include "base/budget.hpp"
 #include "base/vecteur.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "tortue/appels_cpfg.hpp"
 
 // Une « movement » de la vue (tropism: ou torque:), prête : T normalisé
 // fois l'intensité bornée à ±1, sinus et cosinus de l'angle A.
@@ -112,6 +113,7 @@ struct TortueCpfg {
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;
+  std::vector<AppelTortueCpfg> appels;  // les ?(id, s) ouverts (tortue/appels_cpfg)
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,
