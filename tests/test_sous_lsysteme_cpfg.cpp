@@ -122,7 +122,8 @@ TEST(SousLSystemeCpfg, EtiquetteInconnue) {
   }
 }
 
-// Au tracé, ?(id, s) multiplie l'échelle et la largeur par s, $ les remet.
+// Au tracé, ?(id, s) multiplie l'échelle et la largeur par s, $ les remet ;
+// l'un et l'autre finissent le segment en cours.
 TEST(SousLSystemeCpfg, EchelleDuTrace) {
   const LSystemeCpfg l = lis(fichier("?(1,0.5)F?(1,0.5)F$$F", 0, "", {}));
   EtatCpfg e;
@@ -143,6 +144,7 @@ TEST(SousLSystemeCpfg, EchelleDuTrace) {
   for (std::size_t k = 0; k < 3; ++k) {
     EXPECT_EQ(segments[k].fin.y, bouts[k]) << k;
     EXPECT_EQ(segments[k].rayon_debut, rayons[k]) << k;
+    EXPECT_EQ(segments[k].rayon_fin, rayons[k]) << k;  // fini à l'appel ou au $
   }
 }
 

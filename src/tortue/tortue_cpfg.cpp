@@ -189,12 +189,18 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
       attend(t, s == '@' ? "@" : "~");
       break;
     case '?':
-      if (!n)
+      if (!n) {
         attend(t, "?");
-      else
-        appelle_cpfg(t.appels, t.etat.echelle, t.etat.largeur, p, n);  // ?(id,s)
+        break;
+      }
+      // ?(id,s) et $ : le segment en cours finit à la largeur de son tronçon.
+      ferme_segment_cpfg(r, t, pas);
+      appelle_cpfg(t.appels, t.etat.echelle, t.etat.largeur, p, n);
       break;
-    case '$': retourne_cpfg(t.appels, t.etat.echelle, t.etat.largeur); break;
+    case '$':
+      ferme_segment_cpfg(r, t, pas);
+      retourne_cpfg(t.appels, t.etat.echelle, t.etat.largeur);
+      break;
     case '+':
     case '-':
     case '&':
