@@ -114,6 +114,7 @@ TEST(SousLSystemeCpfg, GlobalesParInstance) {
 // une constante est refusée à la lecture, à sa place.
 TEST(SousLSystemeCpfg, EtiquetteInconnue) {
   EXPECT_THROW(derive(fichier("A", 1, "Start: {k=7;}\nA --> ?(k,1)B$\n", {})), Echec);
+  EXPECT_NO_THROW(lis(fichier("A", 1, "", {"Axiom: ?(9,1)W\n"})));  // un axiome qui ne sert pas
   try {
     lis(fichier("A", 1, "A --> F?(7,1)B$\n", {}));
     ADD_FAILURE() << "lu";

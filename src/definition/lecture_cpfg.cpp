@@ -59,6 +59,7 @@ struct Unite {
 // d'origine : les lignes d'un article se suivent dans un même fichier.
 void note_appels(const SourceCpfg& s, const std::vector<ModuleEcritCpfg>& ms, Unite& u,
                  bool axiome) {
+  if (axiome && !u.appels.principal) return;  // l'axiome d'un appelé ne sert pas
   const std::uint32_t premier = s.numero[u.ligne - 1];
   std::size_t ouverts = 0;
   for (const ModuleEcritCpfg& m : ms) {
@@ -69,7 +70,7 @@ void note_appels(const SourceCpfg& s, const std::vector<ModuleEcritCpfg>& ms, Un
       if (code.size() == 1 && code[0].op == Op::CONST) id = code[0].valeur;
       u.appels.appels.push_back({id, place});
       ++ouverts;
-    } else if (m.symbole == '$' && axiome && u.appels.principal) {
+    } else if (m.symbole == '$' && axiome) {
       if (ouverts == 0)
         u.appels.retours_seuls.push_back(place);
       else

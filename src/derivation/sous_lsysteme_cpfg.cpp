@@ -91,6 +91,7 @@ std::vector<Troncon> coupe_en_troncons(const LSystemeCpfg& l, EtatCpfg& e, const
     if (s == '$' && pile.size() > 1) pile.pop_back();
     Troncon& haut = t[pile.back()];
     haut.places.push_back(static_cast<std::uint32_t>(haut.chaine.valeurs.size()));
+    garde_place(e, haut.chaine, 1, c.nombres[k]);
     ajoute_module(haut.chaine, s, c.valeurs.data() + v, c.nombres[k]);
     if (s != '?' || c.nombres[k] == 0) continue;
     Troncon n;
