@@ -94,13 +94,32 @@ void cherche(const std::string& fichier, const std::vector<ModuleEcritCpfg>& ms)
   }
 }
 
+// Le principal écrit-il un appel ?(id, échelle) ? Sinon ses autres
+// L-systèmes ne servent pas.
+bool appelle(const LSystemeCpfg& l) {
+  const auto dans = [](const std::vector<ModuleEcritCpfg>& ms) {
+    for (const ModuleEcritCpfg& m : ms)
+      if (m.symbole == '?' && !m.parametres.empty()) return true;
+    return false;
+  };
+  bool oui = dans(l.axiome);
+  for (const SectionCpfg* s : {&l.productions, &l.decomposition})
+    for (const ProductionCpfg& p : s->productions) oui = oui || dans(p.successeur);
+  return oui;
+}
+
 }  // namespace
 
 void refuse_inconnus(const LSystemeCpfg& l) {
   cherche(l.fichier, l.axiome);
   for (const SectionCpfg* s : {&l.productions, &l.decomposition, &l.homomorphisme})
     for (const ProductionCpfg& p : s->productions) cherche(l.fichier, p.successeur);
-  for (const LSystemeCpfg& x : l.sous_lsystemes) refuse_inconnus(x);
+  if (!appelle(l)) return;
+  // Les L-systèmes appelés : leurs successeurs entrent dans la chaîne.
+  for (const LSystemeCpfg& x : l.sous_lsystemes) {
+    for (const SectionCpfg* s : {&x.productions, &x.decomposition, &x.homomorphisme})
+      for (const ProductionCpfg& p : s->productions) cherche(x.fichier, p.successeur);
+  }
 }
 
 void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
