@@ -9,6 +9,7 @@
 #include "base/erreur.hpp"
 #include "course/generation.hpp"
 #include "course/memoire.hpp"
+#include "course/requetes_cpfg.hpp"
 #include "definition/couleurs_cpfg.hpp"
 #include "definition/fonctions_cpfg.hpp"
 #include "derivation/chaine_cpfg.hpp"
@@ -53,6 +54,10 @@ void NotationCpfg::derive() {
   // Les piles des fils doivent tenir sous la limite de mémoire virtuelle.
   etat_.fils = fils_ > 1 && memoire_suffisante() ? fils_ : 1;
   etat_.grain = static_cast<std::size_t>(grain_);
+  etat_.requetes = [this](ChaineCpfg& c, EtatCpfg& e) {
+    tour_des_requetes_cpfg(m_.vue, &budget_, m_.lsysteme, c, e);
+  };
+  etat_.requetes_apres = m_.vue.environnement_avant;
   chaine_ = derive_cpfg(m_.lsysteme, etat_);
   std::array<Matiere, 256> matieres;
   for (std::uint32_t c = 0; c < 256; ++c) matieres[c] = matiere_cpfg(m_.couleurs, c);

@@ -73,20 +73,14 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
     const unsigned char t = ms[k + 2].symbole;
     if (t == 'S' || t == 'C' || t == 'D') return std::string("@P") + static_cast<char>(t);
   }
-  if (s == '?') {
-    if (!ms[k].parametres.empty()) return "?(";
-    if (suivant == 'P' || suivant == 'H' || suivant == 'L' || suivant == 'U' || suivant == 'E')
-      return std::string("?") + static_cast<char>(suivant);
-  }
+  if (s == '?' && ms[k].parametres.empty() && suivant == 'E') return "?E";
   return {};
 }
 
 [[noreturn]] void refuse(const std::string& fichier, const std::string& nom, Position p) {
   const char* quoi = nom[0] == '~'                    ? "une surface"
                      : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
-                     : nom == "?("                    ? "un sous-L-syst\xE8me"
-                     : nom == "?E"                    ? "le programme d'environnement"
-                                                      : "une requ\xEAte \xE0 la tortue";
+                                                      : "le programme d'environnement";
   echec(Texte() + Saisie{fichier} + ", ligne " + std::to_string(p.ligne) + ", colonne " +
         std::to_string(p.colonne + 1) + " : le module " + Saisie{nom} + " demande " + quoi +
         ", que Brolix ne trace pas encore\nArret du programme\n");
@@ -99,12 +93,32 @@ void cherche(const std::string& fichier, const std::vector<ModuleEcritCpfg>& ms)
   }
 }
 
+// Le principal écrit-il un appel ?(id, échelle) ? Sinon ses autres
+// L-systèmes ne servent pas.
+bool appelle(const LSystemeCpfg& l) {
+  const auto dans = [](const std::vector<ModuleEcritCpfg>& ms) {
+    for (const ModuleEcritCpfg& m : ms)
+      if (m.symbole == '?' && !m.parametres.empty()) return true;
+    return false;
+  };
+  bool oui = dans(l.axiome);
+  for (const SectionCpfg* s : {&l.productions, &l.decomposition})
+    for (const ProductionCpfg& p : s->productions) oui = oui || dans(p.successeur);
+  return oui;
+}
+
 }  // namespace
 
 void refuse_inconnus(const LSystemeCpfg& l) {
   cherche(l.fichier, l.axiome);
   for (const SectionCpfg* s : {&l.productions, &l.decomposition, &l.homomorphisme})
     for (const ProductionCpfg& p : s->productions) cherche(l.fichier, p.successeur);
+  if (!appelle(l)) return;
+  // Les L-systèmes appelés : leurs successeurs entrent dans la chaîne.
+  for (const LSystemeCpfg& x : l.sous_lsystemes) {
+    for (const SectionCpfg* s : {&x.productions, &x.decomposition, &x.homomorphisme})
+      for (const ProductionCpfg& p : s->productions) cherche(x.fichier, p.successeur);
+  }
 }
 
 void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {

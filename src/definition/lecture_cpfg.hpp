@@ -11,9 +11,12 @@
 //   homomorphism [:] [warnings | no warnings], maximum depth:, seed:, productions
 //   endlsystem
 //
-// Seul le premier L-système est gardé ; les suivants (ceux qu'appelle ?(id))
-// sont lus de même, pour leurs fautes. Les requêtes (?P...), les appels et
-// les surfaces sont des modules comme les autres.
+// Le premier L-système est le principal ; les suivants, lus de même, vont à
+// ses sous_lsystemes (ceux qu'appelle ?(id, échelle) ... $). Un appel dont
+// l'étiquette est une constante doit nommer un L-système du fichier (faute à
+// sa place) ; un $ de l'axiome qui ne ferme aucun appel est averti, quand le
+// fichier appelle. Les requêtes (?P...), les appels et les surfaces sont
+// des modules comme les autres.
 #pragma once
 
 #include <string_view>

@@ -98,6 +98,10 @@ struct LSystemeCpfg {
   std::optional<Programme> define, debut, debut_chaque, fin_chaque, fin;
   std::vector<ModuleEcritCpfg> axiome;  // évalué après Start:
   SectionCpfg productions, decomposition, homomorphisme;
+  // Les autres L-systèmes du fichier, dans l'ordre (ceux qu'appelle
+  // ?(id, échelle) ... $ par leur étiquette) ; rempli pour le principal
+  // seulement.
+  std::vector<LSystemeCpfg> sous_lsystemes{};
 };
 
 // Les couleurs : la carte (-m, .map : 256 entrées RVB) ou les matières (-M,

@@ -6,21 +6,13 @@
 
 #include "derivation/morceau_cpfg.hpp"
 #include "derivation/partage_cpfg.hpp"
+#include "derivation/requete_cpfg.hpp"
+#include "derivation/sous_lsysteme_cpfg.hpp"
 
 namespace {
 
 // Un bloc de l'en-tête (define:, Start:...) : ses noms sont globaux.
-void bloc(const std::optional<Programme>& p, EtatCpfg& e) {
-  if (!p) return;
-  double formels[PARAMETRES_CPFG_MAX] = {};
-  Etat m;
-  m.parametres = formels;
-  m.globales = e.globales.data();
-  m.sortie = e.sortie;
-  m.hasard48 = &e.expressions;
-  m.hote = &e.hote;
-  execute(*p, m);
-}
+void bloc(const std::optional<Programme>& p, EtatCpfg& e) { lance_bloc_cpfg(p, e); }
 
 // Q (le pas) et Z (la longueur de dérivation), s'ils sont parmi les
 // globales.
@@ -47,6 +39,7 @@ void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome) {
   }
   e.expressions = Hasard48{};
   e.pas = 0;
+  e.instances.clear();
   cachee(l, e, "Z", l.longueur);
   bloc(l.define, e);
   bloc(l.debut, e);
@@ -70,14 +63,16 @@ void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome) {
 namespace {
 
 // Un pas : StartEach:, la chaîne réécrite (par morceaux sur les fils de t
-// si t le permet), EndEach:.
+// si t le permet ; tronçon par tronçon si le L-système appelle), EndEach:.
 void pas(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres,
-         PartageCpfg* t) {
+         PartageCpfg* t, bool appels) {
   PasPrepare p;
-  prepare_pas(p, l, avant);
+  if (!appels) prepare_pas(p, l, avant);
   cachee(l, e, "Q", e.pas + 1);
   bloc(l.debut_chaque, e);
-  if (!t || t->seul || !reecrit_partage(p, e, apres, *t)) {
+  if (appels) {
+    reecrit_appels(l, e, avant, apres);
+  } else if (!t || t->seul || !reecrit_partage(p, e, apres, *t)) {
     apres.symboles.clear();
     apres.nombres.clear();
     apres.valeurs.clear();
@@ -90,7 +85,7 @@ void pas(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg
 }  // namespace
 
 void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres) {
-  pas(l, e, avant, apres, nullptr);
+  pas(l, e, avant, apres, nullptr, a_des_appels(l));
 }
 
 ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
@@ -101,11 +96,17 @@ ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
   PartageCpfg partage;
   partage.fils = e.fils;
   partage.grain = e.grain;
-  const bool partagee = e.fils > 1 && partageable_cpfg(l);
+  const bool appels = a_des_appels(l);
+  const bool partagee = e.fils > 1 && !appels && partageable_cpfg(l);
+  // Le tour des requêtes, sur le fil de la course, entre deux pas.
+  const bool requetes = e.requetes && a_des_requetes(l);
   for (std::uint32_t k = 0; k < n; ++k) {
-    pas(l, e, courante, suivante, partagee ? &partage : nullptr);
+    if (requetes && !e.requetes_apres) e.requetes(courante, e);
+    pas(l, e, courante, suivante, partagee ? &partage : nullptr, appels);
     std::swap(courante, suivante);
+    if (requetes && e.requetes_apres) e.requetes(courante, e);
   }
   bloc(l.fin, e);
+  if (appels) finit_appels(l, e);
   return courante;
 }

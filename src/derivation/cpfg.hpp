@@ -12,7 +12,10 @@
 //
 // La réécriture d'un pas est celle de morceau_cpfg ; la dérivation entière
 // la partage entre e.fils fils quand le L-système le permet (partage_cpfg),
-// pour la même chaîne.
+// pour la même chaîne. Une chaîne qui appelle des sous-L-systèmes se
+// réécrit tronçon par tronçon, sur un seul fil (sous_lsysteme_cpfg) ; un
+// L-système à requêtes fait le tour de e.requetes avant chaque pas, ou
+// après (requete_cpfg).
 #pragma once
 
 #include <cstdint>
@@ -29,7 +32,7 @@ void demarre_cpfg(const LSystemeCpfg& l, EtatCpfg& e, ChaineCpfg& axiome);
 // seul fil.
 void pas_cpfg(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& avant, ChaineCpfg& apres);
 
-// Toute la dérivation : le départ, longueur pas (ou pas_voulus), End:. Rend
-// la dernière chaîne.
+// Toute la dérivation : le départ, longueur pas (ou pas_voulus), End:, puis
+// le End: de chaque instance appelée. Rend la dernière chaîne.
 ChaineCpfg derive_cpfg(const LSystemeCpfg& l, EtatCpfg& e,
                        std::optional<std::uint32_t> pas_voulus = {});

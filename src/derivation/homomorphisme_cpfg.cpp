@@ -1,7 +1,7 @@
 #include "derivation/homomorphisme_cpfg.hpp"
 
 void interprete_cpfg_rappel(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg& c,
-                            const Rappel& sortie) {
+                            const Rappel& sortie, std::size_t* indice) {
   const std::uint32_t premiere = static_cast<std::uint32_t>(l.productions.productions.size() +
                                                             l.decomposition.productions.size());
   SectionPrete h = prepare_section(l, l.homomorphisme, premiere);
@@ -22,12 +22,14 @@ void interprete_cpfg_rappel(const LSystemeCpfg& l, EtatCpfg& e, const ChaineCpfg
       const std::uint32_t longueur = h.pretes[static_cast<std::size_t>(choisie)].longueur;
       applique(h, e, static_cast<std::uint32_t>(choisie), r.choix, r.reserve);
       ouvre(r, 0, 0, 1);
+      if (indice) *indice = SANS_INDICE_CPFG;
       deroule(h, e, r, {ancres.voisins, k, k + longueur, false}, sortie);
       for (std::uint32_t d = 0; d < longueur; ++d) v += m.nombres[k + d];
       k += longueur;
       continue;
     }
     if (choisie >= 0) avertit_profondeur(h, e, r, static_cast<std::uint32_t>(choisie));
+    if (indice) *indice = k;
     sortie.f(sortie.d, symbole, m.valeurs + v, m.nombres[k], 0);
     v += m.nombres[k];
     ++k;

@@ -117,8 +117,16 @@ void prepare_pas(PasPrepare& p, const LSystemeCpfg& l, const ChaineCpfg& avant) 
 
 void reecrit_morceau(const PasPrepare& p, EtatCpfg& e, std::size_t debut, std::size_t fin,
                      std::size_t v, ChaineCpfg& apres) {
-  Pas x{p, e, *p.avant, apres, {}, {}, {}};
-  if (p.productions.contextes || p.decomposition.contextes) x.ancres.voisins = &p.voisins;
-  for (std::size_t i = debut; i < fin;)
-    i = p.recopie[x.avant.symboles[i]] ? recopie(x, i, fin, v) : reecrit(x, i, v);
+  const bool contextes = p.productions.contextes || p.decomposition.contextes;
+  reecrit_dans(p, *p.avant, contextes ? &p.voisins : nullptr, e, debut, fin, v, apres);
+}
+
+std::size_t reecrit_dans(const PasPrepare& p, const ChaineCpfg& avant, const VoisinageCpfg* voisins,
+                         EtatCpfg& e, std::size_t debut, std::size_t fin, std::size_t v,
+                         ChaineCpfg& apres) {
+  Pas x{p, e, avant, apres, {}, {}, {}};
+  x.ancres.voisins = voisins;
+  std::size_t i = debut;
+  while (i < fin) i = p.recopie[avant.symboles[i]] ? recopie(x, i, fin, v) : reecrit(x, i, v);
+  return i;
 }

@@ -34,3 +34,11 @@ void prepare_pas(PasPrepare& p, const LSystemeCpfg& l, const ChaineCpfg& avant);
 // avant.valeurs[v]) au bout de apres. fin ne doit pas tomber dans une coupe.
 void reecrit_morceau(const PasPrepare& p, EtatCpfg& e, std::size_t debut, std::size_t fin,
                      std::size_t v, ChaineCpfg& apres);
+
+// De même dans une autre chaîne que p.avant (un tronçon qu'un sous-L-système
+// réécrit), ses voisins dans voisins (nul : sans contexte), sans condition
+// sur fin : rend le module qui suit le dernier pris (au-delà de fin si une
+// coupe ou un prédécesseur de plusieurs modules l'a passée).
+std::size_t reecrit_dans(const PasPrepare& p, const ChaineCpfg& avant, const VoisinageCpfg* voisins,
+                         EtatCpfg& e, std::size_t debut, std::size_t fin, std::size_t v,
+                         ChaineCpfg& apres);

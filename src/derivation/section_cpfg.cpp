@@ -73,6 +73,18 @@ double lance(const Programme& p, EtatCpfg& e, double* formels, std::uint32_t loc
   return execute(p, m);
 }
 
+void lance_bloc_cpfg(const std::optional<Programme>& p, EtatCpfg& e) {
+  if (!p) return;
+  double formels[PARAMETRES_CPFG_MAX] = {};
+  Etat m;
+  m.parametres = formels;
+  m.globales = e.globales.data();
+  m.sortie = e.sortie;
+  m.hasard48 = &e.expressions;
+  m.hote = &e.hote;
+  execute(*p, m);
+}
+
 SectionPrete prepare_section(const LSystemeCpfg& l, const SectionCpfg& s,
                              std::uint32_t premiere_locale) {
   SectionPrete r;

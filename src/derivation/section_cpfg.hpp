@@ -15,6 +15,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "base/budget.hpp"
@@ -23,6 +25,13 @@
 #include "derivation/contexte_cpfg.hpp"
 #include "derivation/forme_cpfg.hpp"
 #include "langage/machine.hpp"
+
+// Une instance d'un L-système qu'appelle ?(id, échelle) : ses globales et
+// les locales de ses productions, à elle (derivation/sous_lsysteme_cpfg).
+struct InstanceCpfg {
+  std::vector<double> globales;
+  std::vector<std::vector<double>> locales;
+};
 
 // L'état d'une dérivation : les variables globales, les locales de chaque
 // production (celles de la dérivation, puis de la décomposition, puis de
@@ -41,7 +50,18 @@ struct EtatCpfg {
   // moins d'un morceau donné à un fil (derivation/partage_cpfg).
   unsigned fils = 1;
   std::size_t grain = 20000;
+  // Le tour des requêtes (derivation/requete_cpfg) que la course donne : la
+  // chaîne interprétée, ses requêtes remplies ; vide : aucun tour. apres :
+  // après chaque pas (environment display: before), sinon avant.
+  std::function<void(ChaineCpfg&, EtatCpfg&)> requetes;
+  bool requetes_apres = false;
+  // Les instances des L-systèmes appelés : instances[j][k], la k-ième du
+  // L-système j (0 : le principal, j : son sous_lsystemes[j - 1]).
+  std::vector<std::vector<InstanceCpfg>> instances;
 };
+
+// Un bloc de l'en-tête (define:, Start:...) sur les globales de e.
+void lance_bloc_cpfg(const std::optional<Programme>& p, EtatCpfg& e);
 
 // Un programme d'une production et sa forme, s'il en a une (vite).
 struct ProgrammePret {

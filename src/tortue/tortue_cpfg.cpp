@@ -140,7 +140,8 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
     return true;
   }
   if (a == '?') {
-    if (s == 'P' || s == 'H' || s == 'L' || s == 'U' || s == 'Q') refuse(pas, "?", s);
+    // ?P ?H ?L ?U : remplis par le tour des requêtes, rien à tracer.
+    if (s == 'Q') refuse(pas, "?", s);
     return s == 'P' || s == 'H' || s == 'L' || s == 'U' || s == 'Q' || s == 'E';
   }
   switch (b) {
@@ -198,7 +199,17 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
       attend(t, s == '@' ? "@" : "~");
       break;
     case '?':
-      if (!n) attend(t, "?");  // ?(id,s), l'appel d'un sous-L-système : rien à tracer
+      if (!n) {
+        attend(t, "?");
+        break;
+      }
+      // ?(id,s) et $ : le segment en cours finit à la largeur de son tronçon.
+      ferme_segment_cpfg(r, t, pas);
+      appelle_cpfg(t.appels, t.etat.echelle, t.etat.largeur, p, n);
+      break;
+    case '$':
+      ferme_segment_cpfg(r, t, pas);
+      retourne_cpfg(t.appels, t.etat.echelle, t.etat.largeur);
       break;
     case '+':
     case '-':
@@ -218,7 +229,7 @@ void simple(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float* 
         t.saut_profondeur = 0;
       }
       break;
-    default: break;  // $, et tout autre symbole : rien à tracer
+    default: break;  // tout autre symbole : rien à tracer
   }
 }
 

@@ -26,6 +26,7 @@
 #include "base/budget.hpp"
 #include "base/vecteur.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "tortue/appels_cpfg.hpp"
 #include "tortue/cylindre_cpfg.hpp"
 
 // Une « movement » de la vue (tropism: ou torque:), prête : T normalisé
@@ -131,8 +132,9 @@ struct TortueCpfg {
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;
-  CylindreCpfg cylindre_fini{};  // le dernier fermé par @Ge ou }(t)
-  bool averti_cylindre = false;  // un @Gc ou un @Ge sans @Gs déjà dit
+  CylindreCpfg cylindre_fini{};         // le dernier fermé par @Ge ou }(t)
+  bool averti_cylindre = false;         // un @Gc ou un @Ge sans @Gs déjà dit
+  std::vector<AppelTortueCpfg> appels;  // les ?(id, s) ouverts (tortue/appels_cpfg)
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,

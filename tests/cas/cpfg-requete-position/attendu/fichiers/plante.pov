@@ -1,0 +1,22 @@
+// Scene POV-Ray ecrite par Brolix : le modele cadre comme cpfg le montre.
+#version 3.7;
+global_settings { assumed_gamma 1.0 }
+
+#include "plante.inc"
+
+background { color rgb <0, 0, 0> }
+
+#declare Vue_rapport = image_width / image_height;
+#declare Vue_hauteur = max(4.032088886, 5.525573698 / Vue_rapport);
+
+camera {
+	orthographic
+	location <0, 2.016044443, 1>
+	direction <0, 0, -1>
+	right <1, 0, 0> * Vue_hauteur * Vue_rapport
+	up <0, 1, 0> * Vue_hauteur
+}
+
+light_source { <0, 2.016044443, 14.6806002> color rgb <1, 1, 1> parallel point_at <0, 2.016044443, 0> }
+
+object { Arbre scale 5.525574 }
