@@ -226,17 +226,25 @@ TEST(TortueCpfg, SpheresEtDisques) {
         "vers le point de vue");
 }
 
-// Les modules que la tortue ne trace pas encore sont refusés, nommés ; un
+// Les modules que la tortue ne trace pas encore sont refusés, nommés (~l
+// sans surface définie ne trace rien, sans note) ; un
 // @x inconnu avertit une fois ; @Z @Y, $, @L et l'appel ?(...) ne font rien.
 TEST(TortueCpfg, RefusEtAvertissements) {
   struct Cas {
     const char* chaine;
     std::vector<std::string> notes;
   } cas[] = {
-      {"~l", {"?~l"}},           {"~l(2)", {"?~l"}},   {"@Gs", {"?@Gs"}},
-      {"@Gc(2)", {"?@Gc"}},      {"?P(0,0)", {"??P"}}, {"?U(0,0,0)", {"??U"}},
-      {"@PS(1)", {"?@PS"}},      {"@bo(1)", {"?@bo"}}, {"@qF@q@w", {"!@q", "!@w"}},
-      {"@Z@Y$@L(1)?(1,2)F", {}}, {"@Tq(1)", {"!@Tq"}},
+      {"~l", {}},
+      {"~l(2)F", {}},
+      {"@Gs", {"?@Gs"}},
+      {"@Gc(2)", {"?@Gc"}},
+      {"?P(0,0)", {"??P"}},
+      {"?U(0,0,0)", {"??U"}},
+      {"@PS(1)", {"?@PS"}},
+      {"@bo(1)", {"?@bo"}},
+      {"@qF@q@w", {"!@q", "!@w"}},
+      {"@Z@Y$@L(1)?(1,2)F", {}},
+      {"@Tq(1)", {"!@Tq"}},
   };
   for (const Cas& c : cas) EXPECT_EQ(trace(c.chaine).notes, c.notes) << c.chaine;
   EXPECT_EQ(trace("@L@L(2)").fin.etiquettes, 2u);

@@ -23,7 +23,10 @@
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "scene/pov_cpfg.hpp"
+#include "scene/pov_surface_cpfg.hpp"
+#include "scene/surface_cpfg.hpp"
 #include "tortue/boite.hpp"
+#include "tortue/surface_tortue_cpfg.hpp"
 #include "tortue/tortue_cpfg.hpp"
 
 // Ce que la course d'un modèle cpfg calcule une fois : les réglages de la
@@ -38,6 +41,7 @@ struct PreparationCpfg {
   // Des couleurs plates : des lignes en pixels, ou une vue sans ombrage
   // (render mode wireframe ou filled), que cpfg dessine sans lumière.
   bool plate = false;
+  std::vector<MailleSurfaceCpfg> surfaces{};  // découpées une fois (~c)
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -66,7 +70,8 @@ struct DessinCpfg {
   TortueCpfg t = tortue_cpfg(p.reglages);  // t.budget : la mémoire de sa pile
   MemoTiges memo{};
   std::bitset<256> declarees{};
-  std::uint64_t traces = 0;  // segments, sphères, disques et polygones tracés
+  std::bitset<512> surfaces_declarees{};  // id, + 256 pour celles de line:
+  std::uint64_t traces = 0;               // segments, sphères, disques et polygones tracés
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
     ecris(dessine_cpfg(p.reglages, t, s, v, n));
@@ -113,6 +118,7 @@ struct DessinCpfg {
         else
           trace_disque(scene, x.debut, x.normale, x.rayon_debut, texture(c));
         break;
+      case TraceCpfg::surface: surface(x); break;
       case TraceCpfg::polygone:
         if (glb)
           glb->polygone(t.ferme, h.matiere[c]);
@@ -122,6 +128,32 @@ struct DessinCpfg {
       default: return;
     }
     ++traces;
+  }
+
+  // Une surface : au texte POV-Ray, chaque groupe déclaré à son premier
+  // usage puis posé ; en glTF, un nœud. La boîte prend ses sommets posés.
+  void surface(const TraceCpfg& x) {
+    const MailleSurfaceCpfg* m = maille_cpfg(p.surfaces, x.id_surface);
+    if (!m) return;
+    const PoseSurfaceCpfg pose{x.debut, {x.axes[0], x.axes[1], x.axes[2]}};
+    const std::size_t rang = m->id + (m->ligne ? 256u : 0u);
+    std::vector<const Forme*> formes;
+    std::vector<Matiere> matieres;
+    for (const GroupeSurfaceCpfg& g : m->groupes) {
+      const auto c = g.couleur ? static_cast<std::uint8_t>(g.couleur % 256) : x.couleur;
+      for (const Pos& s : g.forme.s) elargit(boite, place_cpfg(pose, s));
+      formes.push_back(&g.forme);
+      matieres.push_back(p.habillage.matiere[c]);
+      if (glb) continue;
+      const std::string nom = nom_surface_cpfg(m->id, m->ligne, g.couleur);
+      if (!surfaces_declarees[rang]) declare_surface_pov(scene, nom, g.forme);
+      pose_surface_pov(scene, nom, x.debut, x.axes, texture(c));
+    }
+    surfaces_declarees[rang] = true;
+    const Dir* a = x.axes;
+    const double matrice[16] = {a[0].x, a[0].y, a[0].z, 0, a[1].x,    a[1].y,    a[1].z,    0,
+                                a[2].x, a[2].y, a[2].z, 0, x.debut.x, x.debut.y, x.debut.z, 1};
+    if (glb) glb->surface(nom_surface_cpfg(m->id, m->ligne, 0), formes, matieres, matrice);
   }
 
   // Un segment : un tube du maillage (de son rayon de départ : l'anneau

@@ -11,6 +11,7 @@
 #include "definition/lecture_cpfg.hpp"
 #include "definition/lecture_fonctions_cpfg.hpp"
 #include "definition/preprocesseur.hpp"
+#include "definition/surface_cpfg.hpp"
 #include "definition/vue_cpfg.hpp"
 
 namespace {
@@ -64,7 +65,6 @@ std::string executable(const std::string& chemin) {
 std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
   const unsigned char s = ms[k].symbole;
   const unsigned char suivant = k + 1 < ms.size() ? ms[k + 1].symbole : 0;
-  if (s == '~' && suivant) return std::string("~") + static_cast<char>(suivant);
   if (s == '@' && suivant == 'G') {
     const unsigned char t = k + 2 < ms.size() ? ms[k + 2].symbole : 0;
     return t ? std::string("@G") + static_cast<char>(t) : "@G";
@@ -82,8 +82,7 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
 }
 
 [[noreturn]] void refuse(const std::string& fichier, const std::string& nom, Position p) {
-  const char* quoi = nom[0] == '~'                    ? "une surface"
-                     : nom[0] == '@' && nom[1] == 'G' ? "un cylindre g\xE9n\xE9ralis\xE9"
+  const char* quoi = nom[0] == '@' && nom[1] == 'G'   ? "un cylindre g\xE9n\xE9ralis\xE9"
                      : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
                      : nom == "?("                    ? "un sous-L-syst\xE8me"
                      : nom == "?E"                    ? "le programme d'environnement"
@@ -136,4 +135,5 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
                     m.lsysteme, avertissements);
   refuse_inconnus(m.lsysteme);
   m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
+  m.surfaces = charge_surfaces_cpfg(m.vue, dossier_de(vue));
 }

@@ -22,6 +22,7 @@
 #include "base/erreur.hpp"
 #include "base/vecteur.hpp"
 #include "definition/matiere.hpp"
+#include "definition/surface_cpfg.hpp"
 #include "langage/compilateur.hpp"
 #include "langage/instructions.hpp"
 
@@ -222,4 +223,5 @@ struct ModeleCpfg {
   std::vector<FonctionCpfg> fonctions;   // func(id, x) : id à partir de 1
   std::vector<CourbeCpfg> courbes;       // curveX(id, t)... : id à partir de 1
   bool homomorphisme_en_sortie = false;  // -homo : l'écho donne l'image
+  std::vector<SurfaceCpfg> surfaces{};   // celles de la vue dont le fichier est là
 };

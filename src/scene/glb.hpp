@@ -28,6 +28,8 @@
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
 
+struct Forme;
+
 class Glb final : public SortieMaillage {
  public:
   // flux[p] reçoit la partie p ; budget : la mémoire du rang du maillage de
@@ -50,6 +52,11 @@ class Glb final : public SortieMaillage {
   // Un disque (centre, normale, rayon), en éventail de cotes triangles
   // autour du centre ; rien si le rayon ou la normale est nul.
   void disque(Pos centre, Dir normale, double rayon, std::uint32_t cotes, const Matiere& matiere);
+  // Une surface posée (comme object { Nom matrix <...> }) : le maillage nom,
+  // fait à son premier usage pour la première matière, une primitive par
+  // forme avec sa matière ; m : la matrice du nœud, colonne par colonne.
+  void surface(const std::string& nom, const std::vector<const Forme*>& formes,
+               const std::vector<Matiere>& matieres, const double (&m)[16]);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau

@@ -5,6 +5,7 @@
 
 #include "base/erreur.hpp"
 #include "tortue/gestes_cpfg.hpp"
+#include "tortue/surface_tortue_cpfg.hpp"
 #include "tortue/tropismes_cpfg.hpp"
 
 namespace {
@@ -134,7 +135,7 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
   const char a = t.prefixe[0], b = t.n_prefixe > 1 ? t.prefixe[1] : '\0';
   t.n_prefixe = 0;
   if (a == '~') {
-    refuse(pas, "~", s);
+    surface_tortue_cpfg(r, t, s, p, n, pas);
     return true;
   }
   if (a == '?') {

@@ -43,6 +43,7 @@ struct ReglagesCpfg {
   double unite_pixel = 1;  // unités du modèle par pixel (style pixel)
   Dir vers_spectateur{};   // la normale des disques @o
   std::vector<MouvementCpfg> mouvements;
+  const std::vector<SurfaceCpfg>* surfaces = nullptr;  // celles du modèle (~c) ; nul : aucune
 };
 // La vue reste à elle : elle doit durer autant que les réglages.
 ReglagesCpfg prepare_reglages_cpfg(const VueCpfg& vue, double unite_pixel = 1);
@@ -66,13 +67,17 @@ struct EtatTortueCpfg {
 // de bout), une sphère, un disque (centre, normale, rayon), un polygone
 // fermé (ses sommets dans TortueCpfg::ferme).
 struct TraceCpfg {
-  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone };
+  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone, surface };
   Genre genre = rien;
   Pos debut{}, fin{};
   double rayon_debut = 0, rayon_fin = 0;
   Dir normale{};  // U au départ d'un segment ; la normale d'un disque
   std::uint8_t couleur = 0;
   std::uint32_t cotes = 8;
+  // Une surface : son id, et sa pose (debut : l'image de l'origine de son
+  // fichier, axes : celles de ses axes x, y, z ; fin : son bout).
+  unsigned char id_surface = 0;
+  Dir axes[3]{};
 };
 
 // Ce que rend un module : au plus deux tracés (le segment qu'il ferme, puis

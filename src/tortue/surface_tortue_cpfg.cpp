@@ -1,0 +1,87 @@
+#include "tortue/surface_tortue_cpfg.hpp"
+
+#include <cmath>
+
+#include "base/erreur.hpp"
+#include "tortue/gestes_cpfg.hpp"
+
+namespace {
+
+bool unitaire(Dir& v) {
+  const double l = std::sqrt(prodScal(v, v));
+  if (!(l > 0) || !std::isfinite(l)) return false;
+  v = {v.x / l, v.y / l, v.z / l};
+  return true;
+}
+
+Dir fois(Dir v, double k) { return {v.x * k, v.y * k, v.z * k}; }
+
+bool fini(Dir v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+bool pose_surface_cpfg(const SurfaceCpfg& s, const EtatTortueCpfg& e, const float* p,
+                       std::uint8_t n, PoseSurfaceCpfg& pose) {
+  // Le repère du fichier, orthonormé : H, puis U sans sa part selon H.
+  Dir h = s.cap;
+  if (!unitaire(h)) return false;
+  Dir u = s.haut;
+  u = {u.x - h.x * prodScal(u, h), u.y - h.y * prodScal(u, h), u.z - h.z * prodScal(u, h)};
+  if (!unitaire(u)) return false;
+  const Dir l = prodVect(h, u);
+  if (!(s.etendue != 0)) return false;
+  const double k = s.taille / s.etendue;
+  const double el = n ? p[0] : 1, eh = n >= 3 ? p[1] : el, eu = n >= 3 ? p[2] : el;
+  // Les axes de la tortue, chacun à son échelle.
+  const Dir tl = fois(e.l, k * el), th = fois(e.h, k * eh), tu = fois(e.u, k * eu);
+  // L'axe i du fichier a ses composantes sur l, h, u du fichier.
+  const double cl[3] = {l.x, l.y, l.z}, ch[3] = {h.x, h.y, h.z}, cu[3] = {u.x, u.y, u.z};
+  for (int i = 0; i < 3; ++i)
+    pose.axes[i] = {tl.x * cl[i] + th.x * ch[i] + tu.x * cu[i],
+                    tl.y * cl[i] + th.y * ch[i] + tu.y * cu[i],
+                    tl.z * cl[i] + th.z * ch[i] + tu.z * cu[i]};
+  // L'origine du fichier : le contact va à la position de la tortue.
+  const Pos c = s.contact;
+  const Dir* a = pose.axes;
+  pose.origine = {e.position.x - (a[0].x * c.x + a[1].x * c.y + a[2].x * c.z),
+                  e.position.y - (a[0].y * c.x + a[1].y * c.y + a[2].y * c.z),
+                  e.position.z - (a[0].z * c.x + a[1].z * c.y + a[2].z * c.z)};
+  return true;
+}
+
+Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p) {
+  return {m.origine.x + m.axes[0].x * p.x + m.axes[1].x * p.y + m.axes[2].x * p.z,
+          m.origine.y + m.axes[0].y * p.x + m.axes[1].y * p.y + m.axes[2].y * p.z,
+          m.origine.z + m.axes[0].z * p.x + m.axes[1].z * p.y + m.axes[2].z * p.z};
+}
+
+void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, const float* p,
+                         std::uint8_t n, PasCpfg& pas) {
+  const SurfaceCpfg* s = r.surfaces ? surface_cpfg(*r.surfaces, c) : nullptr;
+  PoseSurfaceCpfg pose;
+  if (!s || !pose_surface_cpfg(*s, t.etat, p, n, pose)) return;
+  for (const Dir& a : pose.axes)
+    if (!fini(a)) echec(MESSAGE_NON_FINI);
+  // Le bout, du contact : la tortue part de sa position exacte.
+  const Pos d{s->bout.x - s->contact.x, s->bout.y - s->contact.y, s->bout.z - s->contact.z};
+  const Dir* a = pose.axes;
+  const Pos q = t.etat.position;
+  const Pos bout{q.x + (a[0].x * d.x + a[1].x * d.y + a[2].x * d.z),
+                 q.y + (a[0].y * d.x + a[1].y * d.y + a[2].y * d.z),
+                 q.z + (a[0].z * d.x + a[1].z * d.y + a[2].z * d.z)};
+  if (!std::isfinite(bout.x) || !std::isfinite(bout.y) || !std::isfinite(bout.z))
+    echec(MESSAGE_NON_FINI);
+  const bool nulle =
+      !(s->taille != 0) || (n && (p[0] == 0 || (n >= 3 && (p[1] == 0 || p[2] == 0))));
+  if (!nulle) {
+    TraceCpfg x;
+    x.genre = TraceCpfg::surface;
+    x.debut = pose.origine;
+    x.fin = bout;
+    for (int i = 0; i < 3; ++i) x.axes[i] = pose.axes[i];
+    x.couleur = static_cast<std::uint8_t>(t.etat.couleur);
+    x.id_surface = c;
+    sort_cpfg(pas, x);
+  }
+  t.etat.position = bout;
+}

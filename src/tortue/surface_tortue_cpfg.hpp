@@ -1,0 +1,35 @@
+// surface_tortue_cpfg : ce que ~c fait à la tortue d'un modèle cpfg : la
+// surface c posée au repère de la tortue (un tracé qui porte sa matrice),
+// puis la tortue portée au bout de la surface (END POINT).
+//
+// La pose : le repère du fichier (HEADING, UP, et L = HEADING × UP, UP
+// refait orthogonal) va sur celui de la tortue (H, U, L) ; un point p du
+// fichier va à position + (p - contact) × taille / SIZE dans ce repère,
+// chaque axe de la tortue (L, H, U) mis ensuite à l'échelle des paramètres
+// de ~ (un ou deux : les trois pareils ; trois : L, H, U).
+#pragma once
+
+#include <cstdint>
+
+#include "definition/surface_cpfg.hpp"
+#include "tortue/tortue_cpfg.hpp"
+
+// La matrice d'une pose : l'image de l'origine du fichier et celles de ses
+// trois axes (x, y, z du fichier). Faux si le repère du fichier est
+// dégénéré (HEADING nul ou parallèle à UP, SIZE nul).
+struct PoseSurfaceCpfg {
+  Pos origine{};
+  Dir axes[3]{};
+};
+bool pose_surface_cpfg(const SurfaceCpfg& s, const EtatTortueCpfg& e, const float* p,
+                       std::uint8_t n, PoseSurfaceCpfg& pose);
+
+// L'image d'un point du fichier par la pose.
+Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p);
+
+// ~c avec ses paramètres : le tracé de la surface (rien si l'id n'est pas
+// défini ; rien non plus, la tortue portée quand même, si une échelle est
+// nulle), et la tortue au bout. Arrêt (MESSAGE_NON_FINI) si la pose n'est
+// pas finie.
+void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, const float* p,
+                         std::uint8_t n, PasCpfg& pas);
