@@ -132,8 +132,8 @@ struct DessinCpfg {
 
   // Une surface : au texte POV-Ray, chaque groupe déclaré à son premier
   // usage puis posé ; en glTF, un nœud. La boîte prend ses sommets posés.
-  void surface(const TraceCpfg& x) {
-    const MailleSurfaceCpfg* m = maille_cpfg(p.surfaces, x.id_surface);
+  void surface(const TraceCpfg& x, bool ligne = false) {
+    const MailleSurfaceCpfg* m = maille_cpfg(p.surfaces, x.id_surface, ligne);
     if (!m) return;
     const PoseSurfaceCpfg pose{x.debut, {x.axes[0], x.axes[1], x.axes[2]}};
     const std::size_t rang = m->id + (m->ligne ? 256u : 0u);
@@ -160,6 +160,14 @@ struct DessinCpfg {
   // d'une jointure prend celui du segment qui part de lui), sinon un
   // cylindre si ses deux rayons sont les mêmes, un cône sinon.
   void segment(const TraceCpfg& x) {
+    // Avec line:, la surface des lignes à la place du segment.
+    const SurfaceCpfg* l =
+        p.reglages.surfaces ? surface_des_lignes_cpfg(*p.reglages.surfaces) : nullptr;
+    if (l) {
+      TraceCpfg y;
+      if (segment_en_surface_cpfg(*l, x, y)) surface(y, true);
+      return;
+    }
     const std::uint8_t c = x.couleur;
     const Tige tige{x.debut, x.fin, x.rayon_debut, x.normale, c};
     // La texture se déclare avant le mesh2 qui la nommera, ou la primitive.

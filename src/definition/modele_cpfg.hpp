@@ -165,6 +165,7 @@ struct SurfaceVueCpfg {  // surface: c fichier.s taille [s t] [texture]
   double taille = 1;
   std::uint32_t s = 0, t = 0;
   std::int32_t texture = -1;
+  std::uint8_t genre = 0;  // 0 : surface:, 1 : line:, 2 : tsurface: (un fichier de triangles)
 };
 
 struct VueCpfg {

@@ -215,6 +215,18 @@ void lis_triangles_cpfg(const std::string& texte, const std::string& fichier, Su
     }
     s.triangles.push_back(t);
   }
+  // Sans en-tête : le contact et le bout à l'origine, SIZE la plus grande
+  // étendue de la boîte des sommets.
+  Pos a{0, 0, 0}, b{0, 0, 0};
+  bool premier = true;
+  for (const TriangleCpfg& t : s.triangles)
+    for (const Pos& p : t.s) {
+      a = premier ? p : vectMin(a, p);
+      b = premier ? p : vectMax(b, p);
+      premier = false;
+    }
+  s.etendue = std::max({b.x - a.x, b.y - a.y, b.z - a.z});
+  if (!(s.etendue > 0)) s.etendue = 1;
 }
 
 std::vector<SurfaceCpfg> charge_surfaces_cpfg(const VueCpfg& vue, const std::string& dossier) {
@@ -234,10 +246,20 @@ std::vector<SurfaceCpfg> charge_surfaces_cpfg(const VueCpfg& vue, const std::str
     s.texture = v.texture;
     const std::size_t k = v.fichier.rfind('/');
     const std::string nom = k == std::string::npos ? v.fichier : v.fichier.substr(k + 1);
-    lis_surface_cpfg(texte, nom, s);
+    s.ligne = v.genre == 1;
+    if (v.genre == 2)
+      lis_triangles_cpfg(texte, nom, s);
+    else
+      lis_surface_cpfg(texte, nom, s);
     r.push_back(std::move(s));
   }
   return r;
+}
+
+const SurfaceCpfg* surface_des_lignes_cpfg(const std::vector<SurfaceCpfg>& v) {
+  for (auto it = v.rbegin(); it != v.rend(); ++it)
+    if (it->ligne) return &*it;
+  return nullptr;
 }
 
 const SurfaceCpfg* surface_cpfg(const std::vector<SurfaceCpfg>& v, unsigned char c, bool ligne) {

@@ -74,3 +74,5 @@ std::vector<SurfaceCpfg> charge_surfaces_cpfg(const VueCpfg& vue, const std::str
 // La surface d'id c, nulle s'il n'y en a pas (ligne : celle de line:).
 const SurfaceCpfg* surface_cpfg(const std::vector<SurfaceCpfg>& v, unsigned char c,
                                 bool ligne = false);
+// La surface qui trace les lignes (la dernière de line:), nulle sans elle.
+const SurfaceCpfg* surface_des_lignes_cpfg(const std::vector<SurfaceCpfg>& v);

@@ -55,6 +55,39 @@ Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p) {
           m.origine.z + m.axes[0].z * p.x + m.axes[1].z * p.y + m.axes[2].z * p.z};
 }
 
+bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg& x) {
+  EtatTortueCpfg e;
+  e.position = g.debut;
+  e.h = {g.fin.x - g.debut.x, g.fin.y - g.debut.y, g.fin.z - g.debut.z};
+  const double longueur = std::sqrt(prodScal(e.h, e.h));
+  if (!unitaire(e.h)) return false;
+  Dir u = g.normale;
+  const double k = prodScal(u, e.h);
+  e.u = {u.x - e.h.x * k, u.y - e.h.y * k, u.z - e.h.z * k};
+  if (!unitaire(e.u)) return false;
+  e.l = prodVect(e.h, e.u);
+  // La longueur de la surface le long de H, à l'échelle taille / SIZE.
+  Dir h = s.cap;
+  if (!unitaire(h) || !(s.etendue != 0)) return false;
+  const Dir d{s.bout.x - s.contact.x, s.bout.y - s.contact.y, s.bout.z - s.contact.z};
+  const double propre = prodScal(d, h) * s.taille / s.etendue;
+  if (!(propre != 0) || !std::isfinite(propre)) return false;
+  const float diametre = static_cast<float>(2 * g.rayon_debut);
+  const float p[3] = {diametre, static_cast<float>(longueur / propre), diametre};
+  PoseSurfaceCpfg pose;
+  if (!pose_surface_cpfg(s, e, p, 3, pose)) return false;
+  x = TraceCpfg{};
+  x.genre = TraceCpfg::surface;
+  x.debut = pose.origine;
+  x.fin = g.fin;
+  for (int i = 0; i < 3; ++i) x.axes[i] = pose.axes[i];
+  x.couleur = g.couleur;
+  x.id_surface = s.id;
+  for (const Dir& a : x.axes)
+    if (!fini(a)) echec(MESSAGE_NON_FINI);
+  return diametre != 0;
+}
+
 void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, const float* p,
                          std::uint8_t n, PasCpfg& pas) {
   const SurfaceCpfg* s = r.surfaces ? surface_cpfg(*r.surfaces, c) : nullptr;

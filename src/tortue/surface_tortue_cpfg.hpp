@@ -27,6 +27,12 @@ bool pose_surface_cpfg(const SurfaceCpfg& s, const EtatTortueCpfg& e, const floa
 // L'image d'un point du fichier par la pose.
 Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p);
 
+// Un segment (F, G) tracé par la surface de line: : posée à son départ, H
+// le long du segment, U sa normale ; sa longueur (du contact au bout) est
+// celle du segment, sa largeur (L et U) multipliée par le diamètre du
+// segment. Faux si le segment est nul ou la pose dégénérée.
+bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& segment, TraceCpfg& x);
+
 // ~c avec ses paramètres : le tracé de la surface (rien si l'id n'est pas
 // défini ; rien non plus, la tortue portée quand même, si une échelle est
 // nulle), et la tortue au bout. Arrêt (MESSAGE_NON_FINI) si la pose n'est
