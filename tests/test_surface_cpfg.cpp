@@ -190,3 +190,27 @@ TEST(SurfaceCpfg, PoseEtBout) {
   EXPECT_EQ(dessine_cpfg(r, t, 's', &zero, 1).n, 0u);
   EXPECT_TRUE(memes_bits(t.etat.position, Pos{0, 0, 0}));
 }
+
+// Un carreau du L-système sur une grille régulière : Bézier va d'un coin à
+// l'autre des points ; B-spline et Cardinal ne couvrent que la maille du
+// milieu.
+TEST(SurfaceCpfg, CarreauDuLSysteme) {
+  struct Cas {
+    std::uint8_t sorte;
+    double debut, fin;
+  } cas[] = {{1, 0, 3}, {2, 1, 2}, {3, 1, 2}};
+  for (const Cas& c : cas) {
+    CarreauLSystemeCpfg k;
+    k.sorte = c.sorte;
+    for (std::size_t i = 0; i < 16; ++i)
+      k.points[i] = {static_cast<double>(i % 4), static_cast<double>(i / 4), 0};
+    const Forme f = maille_carreau_cpfg(k, 2, 2);
+    ASSERT_EQ(f.s.size(), 9u);
+    EXPECT_NEAR(f.s.front().x, c.debut, 1e-12) << int(c.sorte);
+    EXPECT_NEAR(f.s.front().y, c.debut, 1e-12);
+    EXPECT_NEAR(f.s.back().x, c.fin, 1e-12);
+    EXPECT_NEAR(f.s.back().y, c.fin, 1e-12);
+    EXPECT_NEAR(f.s[4].x, (c.debut + c.fin) / 2, 1e-12);
+  }
+  EXPECT_TRUE(maille_carreau_cpfg(CarreauLSystemeCpfg{}, 2, 2).i.empty());  // tout en un point
+}

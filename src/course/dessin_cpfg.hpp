@@ -119,6 +119,7 @@ struct DessinCpfg {
           trace_disque(scene, x.debut, x.normale, x.rayon_debut, texture(c));
         break;
       case TraceCpfg::surface: surface(x); break;
+      case TraceCpfg::carreau: carreau(x); break;
       case TraceCpfg::polygone:
         if (glb)
           glb->polygone(t.ferme, h.matiere[c]);
@@ -154,6 +155,19 @@ struct DessinCpfg {
     const double matrice[16] = {a[0].x, a[0].y, a[0].z, 0, a[1].x,    a[1].y,    a[1].z,    0,
                                 a[2].x, a[2].y, a[2].z, 0, x.debut.x, x.debut.y, x.debut.z, 1};
     if (glb) glb->surface(nom_surface_cpfg(m->id, m->ligne, 0), formes, matieres, matrice);
+  }
+
+  // Un carreau @PD : ses triangles sur place ; la boîte prend ses sommets.
+  void carreau(const TraceCpfg& x) {
+    for (const CarreauLSystemeCpfg& c : t.carreaux) {
+      if (c.id != x.id_carreau) continue;
+      const Forme f = maille_carreau_cpfg(c, x.decoupe_s, x.decoupe_t);
+      for (const Pos& s : f.s) elargit(boite, s);
+      if (glb)
+        glb->forme(f, p.habillage.matiere[x.couleur]);
+      else
+        trace_carreau_pov(scene, f, texture(x.couleur));
+    }
   }
 
   // Un segment : un tube du maillage (de son rayon de départ : l'anneau

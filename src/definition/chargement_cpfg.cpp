@@ -69,10 +69,6 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
     const unsigned char t = k + 2 < ms.size() ? ms[k + 2].symbole : 0;
     return t ? std::string("@G") + static_cast<char>(t) : "@G";
   }
-  if (s == '@' && (suivant == 'P') && k + 2 < ms.size()) {
-    const unsigned char t = ms[k + 2].symbole;
-    if (t == 'S' || t == 'C' || t == 'D') return std::string("@P") + static_cast<char>(t);
-  }
   if (s == '?') {
     if (!ms[k].parametres.empty()) return "?(";
     if (suivant == 'P' || suivant == 'H' || suivant == 'L' || suivant == 'U' || suivant == 'E')
@@ -82,11 +78,10 @@ std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
 }
 
 [[noreturn]] void refuse(const std::string& fichier, const std::string& nom, Position p) {
-  const char* quoi = nom[0] == '@' && nom[1] == 'G'   ? "un cylindre g\xE9n\xE9ralis\xE9"
-                     : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
-                     : nom == "?("                    ? "un sous-L-syst\xE8me"
-                     : nom == "?E"                    ? "le programme d'environnement"
-                                                      : "une requ\xEAte \xE0 la tortue";
+  const char* quoi = nom[0] == '@' && nom[1] == 'G' ? "un cylindre g\xE9n\xE9ralis\xE9"
+                     : nom == "?("                  ? "un sous-L-syst\xE8me"
+                     : nom == "?E"                  ? "le programme d'environnement"
+                                                    : "une requ\xEAte \xE0 la tortue";
   echec(Texte() + Saisie{fichier} + ", ligne " + std::to_string(p.ligne) + ", colonne " +
         std::to_string(p.colonne + 1) + " : le module " + Saisie{nom} + " demande " + quoi +
         ", que Brolix ne trace pas encore\nArret du programme\n");

@@ -36,6 +36,15 @@ struct TriangleCpfg {
   std::array<std::array<float, 2>, 3> t{};
 };
 
+// Un carreau que le L-système définit (@PS, @PC, @PD) : son id, sa sorte
+// (1 Bézier, 2 B-spline, 3 Cardinal) et ses 16 points de contrôle, ligne
+// par ligne, pris à la position de la tortue.
+struct CarreauLSystemeCpfg {
+  std::int32_t id = 0;
+  std::uint8_t sorte = 1;
+  std::array<Pos, 16> points{};
+};
+
 // Une surface prête à placer : ce que la vue en dit (id, taille, découpe,
 // texture), et ce que son fichier donne.
 struct SurfaceCpfg {

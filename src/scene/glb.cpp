@@ -251,3 +251,8 @@ void Glb::surface(const std::string& nom, const std::vector<const Forme*>& forme
   }
   instance(it->second, m);
 }
+
+void Glb::forme(const Forme& f, const Matiere& m) {
+  if (f.i.empty()) return;
+  primitive_arbre(indices(sommets(f.s, f.n), f.i, matiere(m, "Texture_feuille")));
+}

@@ -57,6 +57,9 @@ class Glb final : public SortieMaillage {
   // forme avec sa matière ; m : la matrice du nœud, colonne par colonne.
   void surface(const std::string& nom, const std::vector<const Forme*>& formes,
                const std::vector<Matiere>& matieres, const double (&m)[16]);
+  // Une forme tracée sur place (un carreau @PD), une primitive ; rien si
+  // elle est vide.
+  void forme(const Forme& f, const Matiere& matiere);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau

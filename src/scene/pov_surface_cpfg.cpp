@@ -38,12 +38,8 @@ void entete_liste(Flux& out, const char* nom, std::size_t n) {
   out.texte(",\n");
 }
 
-}  // namespace
-
-void declare_surface_pov(Flux& out, std::string_view nom, const Forme& f) {
-  out.texte("#declare ");
-  out.texte(nom);
-  out.texte(" = mesh2 {\n");
+// Les listes d'un mesh2, sans l'accolade qui le ferme.
+void listes(Flux& out, const Forme& f) {
   entete_liste(out, "vertex_vectors", f.s.size());
   for (std::size_t k = 0; k < f.s.size(); ++k) {
     out.texte(k ? ",\n\t\t" : "\t\t");
@@ -73,7 +69,26 @@ void declare_surface_pov(Flux& out, std::string_view nom, const Forme& f) {
     out.texte(std::to_string(f.i[k]) + "," + std::to_string(f.i[k + 1]) + "," +
               std::to_string(f.i[k + 2]) + ">");
   }
-  out.texte("\n\t}\n}\n");
+  out.texte("\n\t}\n");
+}
+
+}  // namespace
+
+void declare_surface_pov(Flux& out, std::string_view nom, const Forme& f) {
+  out.texte("#declare ");
+  out.texte(nom);
+  out.texte(" = mesh2 {\n");
+  listes(out, f);
+  out.texte("}\n");
+}
+
+void trace_carreau_pov(Flux& out, const Forme& f, std::string_view texture) {
+  if (f.i.empty()) return;
+  out.texte("\tmesh2 {\n");
+  listes(out, f);
+  out.texte("\t");
+  out.texte(texture);
+  out.texte(" }\n");
 }
 
 void pose_surface_pov(Flux& out, std::string_view nom, Pos o, const Dir (&a)[3],

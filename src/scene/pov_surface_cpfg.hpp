@@ -14,6 +14,9 @@
 // POV-Ray.
 void declare_surface_pov(Flux& out, std::string_view nom, const Forme& f);
 
+// Un carreau tracé sur place : "mesh2 { ... texture }", rien s'il est vide.
+void trace_carreau_pov(Flux& out, const Forme& f, std::string_view texture);
+
 // "object { Nom matrix <...> texture }" : la forme posée par les images de
 // ses axes x, y, z et de son origine. texture : " texture { Nom }". Arrêt
 // comme declare_surface_pov.

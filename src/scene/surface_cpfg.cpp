@@ -152,7 +152,56 @@ void triangles(const SurfaceCpfg& s, MailleSurfaceCpfg& m) {
     }
 }
 
+// Les points de Bézier d'un segment cubique de quatre points : B-spline
+// uniforme (sorte 2) ou Cardinal de tension 1/2 (sorte 3).
+void en_bezier(std::uint8_t sorte, Pos* q, std::size_t pas) {
+  const Pos a = q[0], b = q[pas], c = q[2 * pas], d = q[3 * pas];
+  auto m = [](double x, Pos u, double y, Pos v, double z, Pos w, double k) {
+    return Pos{(x * u.x + y * v.x + z * w.x) / k, (x * u.y + y * v.y + z * w.y) / k,
+               (x * u.z + y * v.z + z * w.z) / k};
+  };
+  if (sorte == 2) {
+    q[0] = m(1, a, 4, b, 1, c, 6);
+    q[pas] = m(2, b, 1, c, 0, d, 3);
+    q[2 * pas] = m(1, b, 2, c, 0, d, 3);
+    q[3 * pas] = m(1, b, 4, c, 1, d, 6);
+  } else if (sorte == 3) {
+    q[0] = b;
+    q[pas] = m(6, b, 1, c, -1, a, 6);
+    q[2 * pas] = m(6, c, 1, b, -1, d, 6);
+    q[3 * pas] = c;
+  }
+}
+
+void ajoute_grille(Forme& f, const Grille& g, std::uint32_t ns, std::uint32_t nt) {
+  const auto base = static_cast<std::uint32_t>(f.s.size());
+  f.s.insert(f.s.end(), g.s.begin(), g.s.end());
+  f.n.insert(f.n.end(), g.n.begin(), g.n.end());
+  f.uv.insert(f.uv.end(), g.uv.begin(), g.uv.end());
+  for (std::uint32_t j = 0; j < nt; ++j)
+    for (std::uint32_t i = 0; i < ns; ++i) {
+      const std::uint32_t a = base + j * (ns + 1) + i, b = a + 1, c = a + ns + 1, d = c + 1;
+      f.i.insert(f.i.end(), {a, b, c, b, d, c});
+    }
+}
+
 }  // namespace
+
+Forme maille_carreau_cpfg(const CarreauLSystemeCpfg& c, std::uint32_t s, std::uint32_t t) {
+  CarreauCpfg b;
+  b.points = c.points;
+  bool plat = true;
+  for (const Pos& p : b.points) plat = plat && memes_bits(p, b.points[0]);
+  if (plat) return {};
+  // Les lignes, puis les colonnes.
+  for (std::size_t r = 0; r < 4; ++r) en_bezier(c.sorte, &b.points[4 * r], 1);
+  for (std::size_t k = 0; k < 4; ++k) en_bezier(c.sorte, &b.points[k], 4);
+  Forme f;
+  s = std::max<std::uint32_t>(s, 1);
+  t = std::max<std::uint32_t>(t, 1);
+  ajoute_grille(f, grille(b, s, t), s, t);
+  return f;
+}
 
 MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface) {
   MailleSurfaceCpfg m;
@@ -177,16 +226,7 @@ MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface) {
   for (const CarreauCpfg& c : s.carreaux)
     if (c.couleur_dessus == 0) groupe(m, 0);
   for (std::size_t k = 0; k < s.carreaux.size(); ++k) {
-    Forme& f = groupe(m, std::max(s.carreaux[k].couleur_dessus, 0)).forme;
-    const auto base = static_cast<std::uint32_t>(f.s.size());
-    f.s.insert(f.s.end(), g[k].s.begin(), g[k].s.end());
-    f.n.insert(f.n.end(), g[k].n.begin(), g[k].n.end());
-    f.uv.insert(f.uv.end(), g[k].uv.begin(), g[k].uv.end());
-    for (std::uint32_t j = 0; j < nt; ++j)
-      for (std::uint32_t i = 0; i < ns; ++i) {
-        const std::uint32_t a = base + j * (ns + 1) + i, b = a + 1, c = a + ns + 1, d = c + 1;
-        f.i.insert(f.i.end(), {a, b, c, b, d, c});
-      }
+    ajoute_grille(groupe(m, std::max(s.carreaux[k].couleur_dessus, 0)).forme, g[k], ns, nt);
   }
   return m;
 }

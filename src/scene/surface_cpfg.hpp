@@ -35,6 +35,11 @@ struct MailleSurfaceCpfg {
 // tsurface: gardent leurs normales et leurs (u, v).
 MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface = false);
 
+// Le carreau d'un L-système (@PD) découpé s × t, tel quel (ses points sont
+// déjà dans le repère du monde) : B-spline et Cardinal d'abord changés en
+// Bézier. Vide si ses points sont tous les mêmes.
+Forme maille_carreau_cpfg(const CarreauLSystemeCpfg& c, std::uint32_t s, std::uint32_t t);
+
 // Celles de toutes les surfaces du modèle, dans l'ordre.
 std::vector<MailleSurfaceCpfg> maille_surfaces_cpfg(const std::vector<SurfaceCpfg>& v);
 

@@ -1,5 +1,6 @@
 #include "tortue/surface_tortue_cpfg.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/erreur.hpp"
@@ -86,6 +87,37 @@ bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg
   for (const Dir& a : x.axes)
     if (!fini(a)) echec(MESSAGE_NON_FINI);
   return diametre != 0;
+}
+
+void carreau_tortue_cpfg(TortueCpfg& t, unsigned char s, const float* p, std::uint8_t n,
+                         PasCpfg& pas) {
+  if (!n) return;
+  const auto id = static_cast<std::int32_t>(std::clamp(p[0], -2e9f, 2e9f));
+  CarreauLSystemeCpfg* c = nullptr;
+  for (CarreauLSystemeCpfg& x : t.carreaux)
+    if (x.id == id) c = &x;
+  if (s == 'S') {
+    if (!c) c = &t.carreaux.emplace_back();
+    *c = CarreauLSystemeCpfg{};
+    c->id = id;
+    const int sorte = n > 1 ? static_cast<int>(p[1]) : 1;
+    c->sorte = static_cast<std::uint8_t>(sorte >= 1 && sorte <= 3 ? sorte : 1);
+    return;
+  }
+  if (!c || n < 3) return;
+  if (s == 'C') {
+    const float r = std::trunc(p[1]), k = std::trunc(p[2]);
+    if (r >= 0 && r < 4 && k >= 0 && k < 4)
+      c->points[static_cast<std::size_t>(4 * r + k)] = t.etat.position;
+    return;
+  }
+  TraceCpfg x;
+  x.genre = TraceCpfg::carreau;
+  x.id_carreau = id;
+  x.decoupe_s = static_cast<std::uint32_t>(std::clamp(p[1], 1.0f, 256.0f));
+  x.decoupe_t = static_cast<std::uint32_t>(std::clamp(p[2], 1.0f, 256.0f));
+  x.couleur = static_cast<std::uint8_t>(t.etat.couleur);
+  sort_cpfg(pas, x);
 }
 
 void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, const float* p,

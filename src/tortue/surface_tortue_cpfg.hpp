@@ -27,11 +27,19 @@ bool pose_surface_cpfg(const SurfaceCpfg& s, const EtatTortueCpfg& e, const floa
 // L'image d'un point du fichier par la pose.
 Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p);
 
-// Un segment (F, G) tracé par la surface de line: : posée à son départ, H
+// Un segment g (F, G) tracé par la surface de line: : posée à son départ, H
 // le long du segment, U sa normale ; sa longueur (du contact au bout) est
 // celle du segment, sa largeur (L et U) multipliée par le diamètre du
 // segment. Faux si le segment est nul ou la pose dégénérée.
-bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& segment, TraceCpfg& x);
+bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg& x);
+
+// @PS(id[,sorte]), @PC(id,r,c), @PD(id,s,t) (s : le symbole après @P) :
+// le carreau id mis en place (sorte 1 par défaut, ses points à zéro), son
+// point (r, c) pris à la position de la tortue, ou son tracé sur une grille
+// s × t. Un carreau que @PS n'a pas mis en place, un point hors de la
+// grille 4 × 4 ou des paramètres qui manquent : rien.
+void carreau_tortue_cpfg(TortueCpfg& t, unsigned char s, const float* p, std::uint8_t n,
+                         PasCpfg& pas);
 
 // ~c avec ses paramètres : le tracé de la surface (rien si l'id n'est pas
 // défini ; rien non plus, la tortue portée quand même, si une échelle est

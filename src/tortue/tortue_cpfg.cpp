@@ -154,11 +154,16 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
       return true;
     case 'G': refuse(pas, "@G", s); return true;
     case 'P':
-    case 'b':
-      if (b == 'P' ? s == 'S' || s == 'C' || s == 'D' : s == 'o' || s == 'c')
-        refuse(pas, b == 'P' ? "@P" : "@b", s);
+      if (s == 'S' || s == 'C' || s == 'D')
+        carreau_tortue_cpfg(t, s, p, n, pas);
       else
-        inconnu(t, static_cast<unsigned char>(b), pas);
+        inconnu(t, 'P', pas);
+      return true;
+    case 'b':
+      if (s == 'o' || s == 'c')
+        refuse(pas, "@b", s);
+      else
+        inconnu(t, 'b', pas);
       return true;
     default: return true;  // @mo, @mc : l'export d'autrefois, sans effet
   }

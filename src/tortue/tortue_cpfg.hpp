@@ -67,7 +67,7 @@ struct EtatTortueCpfg {
 // de bout), une sphère, un disque (centre, normale, rayon), un polygone
 // fermé (ses sommets dans TortueCpfg::ferme).
 struct TraceCpfg {
-  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone, surface };
+  enum Genre : std::uint8_t { rien, segment, sphere, disque, polygone, surface, carreau };
   Genre genre = rien;
   Pos debut{}, fin{};
   double rayon_debut = 0, rayon_fin = 0;
@@ -78,6 +78,9 @@ struct TraceCpfg {
   // fichier, axes : celles de ses axes x, y, z ; fin : son bout).
   unsigned char id_surface = 0;
   Dir axes[3]{};
+  // Un carreau @PD : son id (dans TortueCpfg::carreaux) et sa découpe.
+  std::int32_t id_carreau = 0;
+  std::uint32_t decoupe_s = 0, decoupe_t = 0;
 };
 
 // Ce que rend un module : au plus deux tracés (le segment qu'il ferme, puis
@@ -117,6 +120,7 @@ struct TortueCpfg {
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;
+  std::vector<CarreauLSystemeCpfg> carreaux{};  // @PS, @PC ; @PD les trace
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,
