@@ -142,13 +142,21 @@ struct DessinCpfg {
     std::vector<Matiere> matieres;
     for (const GroupeSurfaceCpfg& g : m->groupes) {
       const auto c = g.couleur ? static_cast<std::uint8_t>(g.couleur % 256) : x.couleur;
+      const auto b =
+          g.couleur_dessous ? static_cast<std::uint8_t>(g.couleur_dessous % 256) : x.couleur_dos;
       for (const Pos& s : g.forme.s) elargit(boite, place_cpfg(pose, s));
       formes.push_back(&g.forme);
       matieres.push_back(p.habillage.matiere[c]);
       if (glb) continue;
-      const std::string nom = nom_surface_cpfg(m->id, m->ligne, g.couleur);
+      const std::string nom = nom_surface_cpfg(m->id, m->ligne, g.couleur, g.couleur_dessous);
       if (!surfaces_declarees[rang]) declare_surface_pov(scene, nom, g.forme);
-      pose_surface_pov(scene, nom, x.debut, x.axes, texture(c));
+      // Un dessous d'une autre couleur : interior_texture, pour les faces vues de dos.
+      std::string habits = texture(c);
+      if (b != c && !p.habillage.matiere[b].texture.empty()) {
+        texture(b);
+        habits += " interior_texture { " + p.habillage.matiere[b].texture + " }";
+      }
+      pose_surface_pov(scene, nom, x.debut, x.axes, habits);
     }
     surfaces_declarees[rang] = true;
     const Dir* a = x.axes;

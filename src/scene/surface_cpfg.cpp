@@ -132,10 +132,12 @@ void uv_surface(const SurfaceCpfg& s, std::vector<Grille>& g) {
                  static_cast<float>((x.s[k].y - y0) / ly)};
 }
 
-GroupeSurfaceCpfg& groupe(MailleSurfaceCpfg& m, std::int32_t couleur) {
+GroupeSurfaceCpfg& groupe(MailleSurfaceCpfg& m, std::int32_t couleur, std::int32_t dessous = 0) {
+  couleur = std::max(couleur, 0);
+  dessous = std::max(dessous, 0);
   for (GroupeSurfaceCpfg& g : m.groupes)
-    if (g.couleur == couleur) return g;
-  m.groupes.push_back({couleur, {}});
+    if (g.couleur == couleur && g.couleur_dessous == dessous) return g;
+  m.groupes.push_back({couleur, {}, dessous});
   return m.groupes.back();
 }
 
@@ -224,9 +226,10 @@ MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface) {
   if (par_surface) uv_surface(s, g);
   // Le groupe de la tortue d'abord, s'il y en a un.
   for (const CarreauCpfg& c : s.carreaux)
-    if (c.couleur_dessus == 0) groupe(m, 0);
+    if (c.couleur_dessus <= 0 && c.couleur_dessous <= 0) groupe(m, 0);
   for (std::size_t k = 0; k < s.carreaux.size(); ++k) {
-    ajoute_grille(groupe(m, std::max(s.carreaux[k].couleur_dessus, 0)).forme, g[k], ns, nt);
+    const CarreauCpfg& c = s.carreaux[k];
+    ajoute_grille(groupe(m, c.couleur_dessus, c.couleur_dessous).forme, g[k], ns, nt);
   }
   return m;
 }
@@ -245,12 +248,14 @@ const MailleSurfaceCpfg* maille_cpfg(const std::vector<MailleSurfaceCpfg>& v, un
   return nullptr;
 }
 
-std::string nom_surface_cpfg(unsigned char id, bool ligne, std::int32_t couleur) {
+std::string nom_surface_cpfg(unsigned char id, bool ligne, std::int32_t couleur,
+                             std::int32_t dessous) {
   std::string n = ligne ? "Cpfg_Ligne_" : "Cpfg_Surface_";
   if (std::isalnum(id))
     n += static_cast<char>(id);
   else
     n += std::to_string(id);
   if (couleur) n += "_" + std::to_string(couleur);
+  if (dessous && dessous != couleur) n += "_d" + std::to_string(dessous);
   return n;
 }

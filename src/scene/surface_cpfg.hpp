@@ -15,10 +15,12 @@
 #include "definition/surface_cpfg.hpp"
 #include "scene/formes.hpp"
 
-// Les triangles des carreaux d'une même couleur (0 : celle de la tortue).
+// Les triangles des carreaux d'une même couleur, dessus et dessous (0 :
+// celle de la tortue, et celle de son dos).
 struct GroupeSurfaceCpfg {
   std::int32_t couleur = 0;
   Forme forme;
+  std::int32_t couleur_dessous = 0;
 };
 
 // Une surface découpée : son id et ses groupes, celui de la couleur de la
@@ -48,5 +50,7 @@ const MailleSurfaceCpfg* maille_cpfg(const std::vector<MailleSurfaceCpfg>& v, un
                                      bool ligne = false);
 
 // Le nom POV-Ray (et glTF) d'un groupe : Cpfg_Surface_c (l'id, ou son code
-// s'il n'est ni lettre ni chiffre), suivi de _N pour un groupe de couleur N.
-std::string nom_surface_cpfg(unsigned char id, bool ligne, std::int32_t couleur);
+// s'il n'est ni lettre ni chiffre), suivi de _N pour un groupe de couleur N,
+// et de _dM pour un dessous d'une autre couleur M.
+std::string nom_surface_cpfg(unsigned char id, bool ligne, std::int32_t couleur,
+                             std::int32_t dessous = 0);

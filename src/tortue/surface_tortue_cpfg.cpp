@@ -82,7 +82,7 @@ bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg
   x.debut = pose.origine;
   x.fin = g.fin;
   for (int i = 0; i < 3; ++i) x.axes[i] = pose.axes[i];
-  x.couleur = g.couleur;
+  x.couleur = x.couleur_dos = g.couleur;
   x.id_surface = s.id;
   for (const Dir& a : x.axes)
     if (!fini(a)) echec(MESSAGE_NON_FINI);
@@ -145,6 +145,7 @@ void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, 
     x.fin = bout;
     for (int i = 0; i < 3; ++i) x.axes[i] = pose.axes[i];
     x.couleur = static_cast<std::uint8_t>(t.etat.couleur);
+    x.couleur_dos = static_cast<std::uint8_t>(t.etat.couleur_dos);
     x.id_surface = c;
     sort_cpfg(pas, x);
   }
