@@ -96,6 +96,12 @@ struct LecteurSurface {
   }
 };
 
+// v tronqué dans [a, b] (a pour NaN).
+std::uint32_t borne(double v, std::uint32_t a, std::uint32_t b) {
+  if (!(v >= a)) return a;
+  return v >= b ? b : static_cast<std::uint32_t>(v);
+}
+
 LecteurSurface lecteur(const std::string& texte, const std::string& fichier) {
   LecteurSurface l{fichier, {}, 0, {}, 0, 0};
   std::size_t d = 0;
@@ -126,8 +132,8 @@ void lis_entete(LecteurSurface& l, SurfaceCpfg& s) {
   entete(l, "CONTACT POINT");
   if (l.est("PRECISION")) {
     ++l.m;
-    s.precision_s = static_cast<std::uint32_t>(std::max(0.0, l.etiquete("S:")));
-    s.precision_t = static_cast<std::uint32_t>(std::max(0.0, l.etiquete("T:")));
+    s.precision_s = borne(l.etiquete("S:"), 0, DECOUPE_SURFACE_CPFG_MAX);
+    s.precision_t = borne(l.etiquete("T:"), 0, DECOUPE_SURFACE_CPFG_MAX);
     entete(l, "CONTACT POINT");
   }
   l.attend("CONTACT", "CONTACT POINT");
@@ -160,10 +166,10 @@ void lis_carreau(LecteurSurface& l, CarreauCpfg& c) {
   c.nom = std::string(l.mots[0].texte);
   entete(l, "TOP COLOR");
   l.attend("TOP", "TOP COLOR");
-  c.couleur_dessus = static_cast<std::int32_t>(l.etiquete("COLOR:"));
+  c.couleur_dessus = static_cast<std::int32_t>(borne(l.etiquete("COLOR:"), 0, 1u << 30));
   c.diffus_dessus = l.etiquete("DIFFUSE:");
   l.attend("BOTTOM", "BOTTOM COLOR");
-  c.couleur_dessous = static_cast<std::int32_t>(l.etiquete("COLOR:"));
+  c.couleur_dessous = static_cast<std::int32_t>(borne(l.etiquete("COLOR:"), 0, 1u << 30));
   c.diffus_dessous = l.etiquete("DIFFUSE:");
   static constexpr std::string_view NOMS[8] = {"AL:", "A:", "AR:", "L:", "R:", "BL:", "B:", "BR:"};
   int v = 0;

@@ -62,8 +62,11 @@ struct SurfaceCpfg {
   std::vector<TriangleCpfg> triangles;  // tsurface: (sans carreaux)
 };
 
-// La découpe d'un carreau quand ni la vue ni le fichier n'en donnent.
+// La découpe d'un carreau quand ni la vue ni le fichier n'en donnent, et
+// la plus grande qu'on suive (au-delà, bornée : 257 × 257 sommets au plus
+// par carreau).
 inline constexpr std::uint32_t DECOUPE_SURFACE_CPFG = 8;
+inline constexpr std::uint32_t DECOUPE_SURFACE_CPFG_MAX = 256;
 
 // Le texte d'un fichier .s lu dans s (en-tête et carreaux) ; arrêt sur une
 // ligne d'en-tête qui manque, un carreau de moins de 16 points, un nombre

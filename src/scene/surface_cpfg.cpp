@@ -199,8 +199,8 @@ Forme maille_carreau_cpfg(const CarreauLSystemeCpfg& c, std::uint32_t s, std::ui
   for (std::size_t r = 0; r < 4; ++r) en_bezier(c.sorte, &b.points[4 * r], 1);
   for (std::size_t k = 0; k < 4; ++k) en_bezier(c.sorte, &b.points[k], 4);
   Forme f;
-  s = std::max<std::uint32_t>(s, 1);
-  t = std::max<std::uint32_t>(t, 1);
+  s = std::clamp<std::uint32_t>(s, 1, DECOUPE_SURFACE_CPFG_MAX);
+  t = std::clamp<std::uint32_t>(t, 1, DECOUPE_SURFACE_CPFG_MAX);
   ajoute_grille(f, grille(b, s, t), s, t);
   return f;
 }
@@ -213,8 +213,14 @@ MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface) {
     triangles(s, m);
     return m;
   }
-  const std::uint32_t ns = s.s ? s.s : s.precision_s ? s.precision_s : DECOUPE_SURFACE_CPFG;
-  const std::uint32_t nt = s.t ? s.t : s.precision_t ? s.precision_t : DECOUPE_SURFACE_CPFG;
+  const std::uint32_t ns = std::min(s.s             ? s.s
+                                    : s.precision_s ? s.precision_s
+                                                    : DECOUPE_SURFACE_CPFG,
+                                    DECOUPE_SURFACE_CPFG_MAX);
+  const std::uint32_t nt = std::min(s.t             ? s.t
+                                    : s.precision_t ? s.precision_t
+                                                    : DECOUPE_SURFACE_CPFG,
+                                    DECOUPE_SURFACE_CPFG_MAX);
   std::vector<Grille> g;
   double etendue = 0;
   for (const CarreauCpfg& c : s.carreaux) {
