@@ -24,6 +24,7 @@ if [ -f bench/bench_langage.cpp ]; then
 fi
 # Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
 bench/cpfg.sh "$build"
+bench/surfaces.sh "$build"
 if [ -f bench/bench_cpfg.cpp ]; then
   cmake --build "$build" --target bench_cpfg >/dev/null
   "$build/bench_cpfg"

@@ -157,7 +157,7 @@ TEST(DessinCpfg, BoiteRefusEtAvertissements) {
   EXPECT_EQ(t.avertissements,
             "Trac\xE9 : module @q inconnu, saut\xE9\n"
             "Trac\xE9 : ] sans [ qui l'ouvre, ignor\xE9\n");
-  for (const char* c : {"F~l(2)", "?Q(1,2,3,4)", "@PD(1,2,3)"}) {
+  for (const char* c : {"?Q(1,2,3,4)"}) {
     std::string message;
     try {
       scene(c);

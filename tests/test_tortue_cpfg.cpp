@@ -226,18 +226,26 @@ TEST(TortueCpfg, SpheresEtDisques) {
         "vers le point de vue");
 }
 
-// Les modules que la tortue ne trace pas encore sont refusés, nommés ; un
-// @x inconnu avertit une fois ; @Z @Y, $, @L, l'appel ?(...) et les
-// requêtes ?P ?H ?L ?U ne font rien.
+// Les modules que la tortue ne trace pas encore sont refusés, nommés (~l
+// sans surface définie ne trace rien, sans note) ; un @x inconnu avertit
+// une fois ; @Z @Y, $, @L, l'appel ?(...) et les requêtes ?P ?H ?L ?U ne
+// font rien.
 TEST(TortueCpfg, RefusEtAvertissements) {
   struct Cas {
     const char* chaine;
     std::vector<std::string> notes;
   } cas[] = {
-      {"~l", {"?~l"}},           {"~l(2)", {"?~l"}},       {"@Gs", {}},
-      {"@Gc(2)", {"!@Gc"}},      {"?Q(0,0,0,1)", {"??Q"}}, {"?P(0,0)?U(0,0,0)", {}},
-      {"@PS(1)", {"?@PS"}},      {"@bq(1)", {"!@b"}},      {"@qF@q@w", {"!@q", "!@w"}},
-      {"@Z@Y$@L(1)?(1,2)F", {}}, {"@Tq(1)", {"!@Tq"}},
+      {"~l", {}},
+      {"~l(2)F", {}},
+      {"@Gs", {}},
+      {"@Gc(2)", {"!@Gc"}},
+      {"?Q(0,0,0,1)", {"??Q"}},
+      {"?P(0,0)?U(0,0,0)", {}},
+      {"@PS(1)", {}},
+      {"@bq(1)", {"!@b"}},
+      {"@qF@q@w", {"!@q", "!@w"}},
+      {"@Z@Y$@L(1)?(1,2)F", {}},
+      {"@Tq(1)", {"!@Tq"}},
   };
   for (const Cas& c : cas) EXPECT_EQ(trace(c.chaine).notes, c.notes) << c.chaine;
   EXPECT_EQ(trace("@L@L(2)").fin.etiquettes, 2u);

@@ -64,13 +64,16 @@ void NotationCpfg::derive() {
   const double unite = m_.vue.style == StyleLigne::pixel ? unite_pixel() : 1;
   preparation_.emplace(prepare_dessin_cpfg(m_.vue, matieres, vue_.qualite, unite));
   preparation_->cylindres.contours = &m_.contours_lus;
+  preparation_->reglages.surfaces = &m_.surfaces;
+  preparation_->surfaces = maille_surfaces_cpfg(m_.surfaces);
 }
 
 double NotationCpfg::unite_pixel() {
   EtatCpfg sec = etat_;
   sec.sortie = nullptr;
   sec.hote.avertissements = nullptr;
-  const ReglagesCpfg r = prepare_reglages_cpfg(m_.vue);
+  ReglagesCpfg r = prepare_reglages_cpfg(m_.vue);
+  r.surfaces = &m_.surfaces;
   TortueCpfg t = tortue_cpfg(r);
   Boite b{t.etat.position, t.etat.position};
   interprete_cpfg(m_.lsysteme, sec, chaine_, [&](unsigned char s, const float* p, std::uint32_t n) {

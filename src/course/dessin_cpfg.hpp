@@ -29,8 +29,11 @@
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "scene/pov_cpfg.hpp"
+#include "scene/pov_surface_cpfg.hpp"
 #include "scene/primitives_cpfg.hpp"
+#include "scene/surface_cpfg.hpp"
 #include "tortue/boite.hpp"
+#include "tortue/surface_tortue_cpfg.hpp"
 #include "tortue/tortue_cpfg.hpp"
 
 // Ce que la course d'un modèle cpfg calcule une fois : les réglages de la
@@ -45,7 +48,8 @@ struct PreparationCpfg {
   // Des couleurs plates : des lignes en pixels, ou une vue sans ombrage
   // (render mode wireframe ou filled), que cpfg dessine sans lumière.
   bool plate = false;
-  ReglagesCylindreCpfg cylindres{};  // les contours lus, twist of cylinders:
+  ReglagesCylindreCpfg cylindres{};           // les contours lus, twist of cylinders:
+  std::vector<MailleSurfaceCpfg> surfaces{};  // découpées une fois (~c)
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -81,6 +85,7 @@ struct DessinCpfg {
   std::uint64_t etiquettes_sautees = 0;  // les @L, en glTF
   bool fond_ecrit = false;
   std::vector<EtiquettePoseeCpfg> etiquettes{};  // au texte POV-Ray, écrites à la fin
+  std::bitset<512> surfaces_declarees{};         // id, + 256 pour celles de line:
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
     if (!fond_ecrit) fond();
@@ -171,6 +176,8 @@ struct DessinCpfg {
         });
         etiquettes.push_back({x.debut, t.etiquette, c});
         break;
+      case TraceCpfg::surface: surface(x); break;
+      case TraceCpfg::carreau: carreau(x); break;
       case TraceCpfg::polygone:
         if (glb)
           glb->polygone(t.ferme, h.matiere[c]);
@@ -205,10 +212,65 @@ struct DessinCpfg {
     }
   }
 
+  // Une surface : au texte POV-Ray, chaque groupe déclaré à son premier
+  // usage puis posé ; en glTF, un nœud. La boîte prend ses sommets posés.
+  void surface(const TraceCpfg& x, bool ligne = false) {
+    const MailleSurfaceCpfg* m = maille_cpfg(p.surfaces, x.id_surface, ligne);
+    if (!m) return;
+    const PoseSurfaceCpfg pose{x.debut, {x.axes[0], x.axes[1], x.axes[2]}};
+    const std::size_t rang = m->id + (m->ligne ? 256u : 0u);
+    std::vector<const Forme*> formes;
+    std::vector<Matiere> matieres;
+    for (const GroupeSurfaceCpfg& g : m->groupes) {
+      const auto c = g.couleur ? static_cast<std::uint8_t>(g.couleur % 256) : x.couleur;
+      const auto b =
+          g.couleur_dessous ? static_cast<std::uint8_t>(g.couleur_dessous % 256) : x.couleur_dos;
+      for (const Pos& s : g.forme.s) elargit(boite, place_cpfg(pose, s));
+      formes.push_back(&g.forme);
+      matieres.push_back(p.habillage.matiere[c]);
+      if (glb) continue;
+      const std::string nom = nom_surface_cpfg(m->id, m->ligne, g.couleur, g.couleur_dessous);
+      if (!surfaces_declarees[rang]) declare_surface_pov(scene, nom, g.forme);
+      // Un dessous d'une autre couleur : interior_texture, pour les faces vues de dos.
+      std::string habits = texture(c);
+      if (b != c && !p.habillage.matiere[b].texture.empty()) {
+        texture(b);
+        habits += " interior_texture { " + p.habillage.matiere[b].texture + " }";
+      }
+      pose_surface_pov(scene, nom, x.debut, x.axes, habits);
+    }
+    surfaces_declarees[rang] = true;
+    const Dir* a = x.axes;
+    const double matrice[16] = {a[0].x, a[0].y, a[0].z, 0, a[1].x,    a[1].y,    a[1].z,    0,
+                                a[2].x, a[2].y, a[2].z, 0, x.debut.x, x.debut.y, x.debut.z, 1};
+    if (glb) glb->surface(nom_surface_cpfg(m->id, m->ligne, 0), formes, matieres, matrice);
+  }
+
+  // Un carreau @PD : ses triangles sur place ; la boîte prend ses sommets.
+  void carreau(const TraceCpfg& x) {
+    for (const CarreauLSystemeCpfg& c : t.carreaux) {
+      if (c.id != x.id_carreau) continue;
+      const Forme f = maille_carreau_cpfg(c, x.decoupe_s, x.decoupe_t);
+      for (const Pos& s : f.s) elargit(boite, s);
+      if (glb)
+        glb->forme(f, p.habillage.matiere[x.couleur]);
+      else
+        trace_carreau_pov(scene, f, texture(x.couleur));
+    }
+  }
+
   // Un segment : un tube du maillage (de son rayon de départ : l'anneau
   // d'une jointure prend celui du segment qui part de lui), sinon un
   // cylindre si ses deux rayons sont les mêmes, un cône sinon.
   void segment(const TraceCpfg& x) {
+    // Avec line:, la surface des lignes à la place du segment.
+    const SurfaceCpfg* l =
+        p.reglages.surfaces ? surface_des_lignes_cpfg(*p.reglages.surfaces) : nullptr;
+    if (l) {
+      TraceCpfg y;
+      if (segment_en_surface_cpfg(*l, x, y)) surface(y, true);
+      return;
+    }
     const std::uint8_t c = x.couleur;
     const Tige tige{x.debut, x.fin, x.rayon_debut, x.normale, c};
     // La texture se déclare avant le mesh2 qui la nommera, ou la primitive.

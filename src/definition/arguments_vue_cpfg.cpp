@@ -190,6 +190,18 @@ const char* lis_surface(CurseurVue& c, VueCpfg& vue) {
   return nullptr;
 }
 
+const char* lis_ligne_surface(CurseurVue& c, VueCpfg& vue) {
+  const char* f = lis_surface(c, vue);
+  if (!f) vue.surfaces.back().genre = 1;
+  return f;
+}
+
+const char* lis_tsurface(CurseurVue& c, VueCpfg& vue) {
+  const char* f = lis_surface(c, vue);
+  if (!f) vue.surfaces.back().genre = 2;
+  return f;
+}
+
 const char* lis_boite(CurseurVue& c, VueCpfg& vue) {
   double v[3][2];
   static constexpr std::string_view AXES[3] = {"x:", "y:", "z:"};

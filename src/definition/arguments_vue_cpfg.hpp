@@ -55,6 +55,9 @@ const char* lis_lumiere(CurseurVue& c, VueCpfg& vue);
 const char* lis_tropisme(CurseurVue& c, VueCpfg& vue, bool couple);
 // surface: c fichier.s taille [s t] [texture].
 const char* lis_surface(CurseurVue& c, VueCpfg& vue);
+// line: et tsurface:, de la même syntaxe.
+const char* lis_ligne_surface(CurseurVue& c, VueCpfg& vue);
+const char* lis_tsurface(CurseurVue& c, VueCpfg& vue);
 // box: x: a,b y: c,d z: e,f.
 const char* lis_boite(CurseurVue& c, VueCpfg& vue);
 

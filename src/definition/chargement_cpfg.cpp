@@ -15,6 +15,7 @@
 #include "definition/lecture_cpfg.hpp"
 #include "definition/lecture_fonctions_cpfg.hpp"
 #include "definition/preprocesseur.hpp"
+#include "definition/surface_cpfg.hpp"
 #include "definition/vue_cpfg.hpp"
 
 namespace {
@@ -68,19 +69,12 @@ std::string executable(const std::string& chemin) {
 std::string demande(const std::vector<ModuleEcritCpfg>& ms, std::size_t k) {
   const unsigned char s = ms[k].symbole;
   const unsigned char suivant = k + 1 < ms.size() ? ms[k + 1].symbole : 0;
-  if (s == '~' && suivant) return std::string("~") + static_cast<char>(suivant);
-  if (s == '@' && (suivant == 'P') && k + 2 < ms.size()) {
-    const unsigned char t = ms[k + 2].symbole;
-    if (t == 'S' || t == 'C' || t == 'D') return std::string("@P") + static_cast<char>(t);
-  }
   if (s == '?' && ms[k].parametres.empty() && suivant == 'E') return "?E";
   return {};
 }
 
 [[noreturn]] void refuse(const std::string& fichier, const std::string& nom, Position p) {
-  const char* quoi = nom[0] == '~'                    ? "une surface"
-                     : nom[0] == '@' && nom[1] == 'P' ? "un carreau de B\xE9zier"
-                                                      : "le programme d'environnement";
+  const char* quoi = "le programme d'environnement";
   echec(Texte() + Saisie{fichier} + ", ligne " + std::to_string(p.ligne) + ", colonne " +
         std::to_string(p.colonne + 1) + " : le module " + Saisie{nom} + " demande " + quoi +
         ", que Brolix ne trace pas encore\nArret du programme\n");
@@ -158,4 +152,5 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
       avertissements);
   m.couleurs = lis_couleurs_cpfg(ligne, avertissements);
   m.contours_lus = lis_contours_cpfg(m.dossier, m.vue.contours, avertissements);
+  m.surfaces = charge_surfaces_cpfg(m.vue, dossier_de(vue));
 }

@@ -24,6 +24,7 @@
 #include "definition/contour_cpfg.hpp"
 #include "definition/fond_cpfg.hpp"
 #include "definition/matiere.hpp"
+#include "definition/surface_cpfg.hpp"
 #include "langage/compilateur.hpp"
 #include "langage/instructions.hpp"
 
@@ -170,6 +171,7 @@ struct SurfaceVueCpfg {  // surface: c fichier.s taille [s t] [texture]
   double taille = 1;
   std::uint32_t s = 0, t = 0;
   std::int32_t texture = -1;
+  std::uint8_t genre = 0;  // 0 : surface:, 1 : line:, 2 : tsurface: (un fichier de triangles)
 };
 
 struct VueCpfg {
@@ -235,4 +237,5 @@ struct ModeleCpfg {
   bool homomorphisme_en_sortie = false;  // -homo : l'écho donne l'image
   // Les contours de la vue, lus (contour_cpfg).
   std::vector<ContourCpfg> contours_lus;
+  std::vector<SurfaceCpfg> surfaces{};  // celles de la vue dont le fichier est là
 };

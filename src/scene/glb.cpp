@@ -271,3 +271,29 @@ void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& l
   for (int p = 0; p < PARTIES_GLB; ++p) b.octets[p] = octets(static_cast<PartieGlb>(p));
   ecris_glb(out, b, coin_max, coin_min, origine, lis);
 }
+
+void Glb::surface(const std::string& nom, const std::vector<const Forme*>& formes,
+                  const std::vector<Matiere>& matieres, const double (&m)[16]) {
+  for (double v : m)
+    if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
+  if (formes.empty()) return;
+  std::vector<std::uint32_t> rangs;
+  rangs.reserve(matieres.size());
+  for (const Matiere& x : matieres) rangs.push_back(matiere(x, "Texture_feuille"));
+  const auto [it, neuf] =
+      rang_objet_.try_emplace({nom, rangs[0]}, static_cast<std::uint32_t>(objets_.size()));
+  if (neuf) {
+    noms_objets_.push_back(nom);
+    objets_.emplace_back();
+    for (std::size_t k = 0; k < formes.size(); ++k) {
+      const std::uint32_t position = sommets(formes[k]->s, formes[k]->n);
+      objets_.back().push_back(indices(position, formes[k]->i, rangs[k]));
+    }
+  }
+  instance(it->second, m);
+}
+
+void Glb::forme(const Forme& f, const Matiere& m) {
+  if (f.i.empty()) return;
+  primitive_arbre(indices(sommets(f.s, f.n), f.i, matiere(m, "Texture_feuille")));
+}

@@ -28,6 +28,8 @@
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
 
+struct Forme;
+
 class Glb final : public SortieMaillage {
  public:
   // flux[p] reçoit la partie p ; budget : la mémoire du rang du maillage de
@@ -58,6 +60,14 @@ class Glb final : public SortieMaillage {
   // indices de t par triangle, matière m ; rien sans triangle.
   void triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
                  const std::vector<std::uint32_t>& t, const Matiere& m);
+  // Une surface posée (comme object { Nom matrix <...> }) : le maillage nom,
+  // fait à son premier usage pour la première matière, une primitive par
+  // forme avec sa matière ; m : la matrice du nœud, colonne par colonne.
+  void surface(const std::string& nom, const std::vector<const Forme*>& formes,
+               const std::vector<Matiere>& matieres, const double (&m)[16]);
+  // Une forme tracée sur place (un carreau @PD), une primitive ; rien si
+  // elle est vide.
+  void forme(const Forme& f, const Matiere& matiere);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau

@@ -7,6 +7,7 @@
 #include "tortue/anneau_cpfg.hpp"
 #include "tortue/cylindre_cpfg.hpp"
 #include "tortue/gestes_cpfg.hpp"
+#include "tortue/surface_tortue_cpfg.hpp"
 #include "tortue/tropismes_cpfg.hpp"
 
 namespace {
@@ -136,7 +137,7 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
   const char a = t.prefixe[0], b = t.n_prefixe > 1 ? t.prefixe[1] : '\0';
   t.n_prefixe = 0;
   if (a == '~') {
-    refuse(pas, "~", s);
+    surface_tortue_cpfg(r, t, s, p, n, pas);
     return true;
   }
   if (a == '?') {
@@ -157,15 +158,15 @@ bool complete(const ReglagesCpfg& r, TortueCpfg& t, unsigned char s, const float
     case 'G': cylindre_cpfg(r, t, s, p, n, pas); return true;
     case 'P':
       if (s == 'S' || s == 'C' || s == 'D')
-        refuse(pas, "@P", s);
+        carreau_tortue_cpfg(t, s, p, n, pas);
       else
-        inconnu(t, static_cast<unsigned char>(b), pas);
+        inconnu(t, 'P', pas);
       return true;
     case 'b':
       if (s == 'o' || s == 'c')
         sort_cpfg(pas, anneau_cpfg(r, t.etat, s == 'o' ? r.vers_spectateur : t.etat.u, p, n));
       else
-        inconnu(t, static_cast<unsigned char>(b), pas);
+        inconnu(t, 'b', pas);
       return true;
     default: return true;  // @mo, @mc : l'export d'autrefois, sans effet
   }

@@ -46,6 +46,7 @@ struct ReglagesCpfg {
   double unite_pixel = 1;  // unités du modèle par pixel (style pixel)
   Dir vers_spectateur{};   // la normale des disques @o
   std::vector<MouvementCpfg> mouvements;
+  const std::vector<SurfaceCpfg>* surfaces = nullptr;  // celles du modèle (~c) ; nul : aucune
 };
 // La vue reste à elle : elle doit durer autant que les réglages.
 ReglagesCpfg prepare_reglages_cpfg(const VueCpfg& vue, double unite_pixel = 1);
@@ -81,7 +82,9 @@ struct TraceCpfg {
     polygone,
     cylindre,
     anneau,
-    etiquette
+    etiquette,
+    surface,
+    carreau
   };
   Genre genre = rien;
   Pos debut{}, fin{};
@@ -90,6 +93,14 @@ struct TraceCpfg {
   std::uint8_t couleur = 0;
   std::uint32_t cotes = 8;
   double rayon_trou = 0;  // anneau : le bord intérieur
+  // Une surface : son id, et sa pose (debut : l'image de l'origine de son
+  // fichier, axes : celles de ses axes x, y, z ; fin : son bout).
+  unsigned char id_surface = 0;
+  Dir axes[3]{};
+  // Un carreau @PD : son id (dans TortueCpfg::carreaux) et sa découpe.
+  std::int32_t id_carreau = 0;
+  std::uint32_t decoupe_s = 0, decoupe_t = 0;
+  std::uint8_t couleur_dos = 0;  // une surface : la couleur de son dessous
 };
 
 // Ce que rend un module : au plus deux tracés (le segment qu'il ferme, puis
@@ -132,9 +143,10 @@ struct TortueCpfg {
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;
-  CylindreCpfg cylindre_fini{};         // le dernier fermé par @Ge ou }(t)
-  bool averti_cylindre = false;         // un @Gc ou un @Ge sans @Gs déjà dit
-  std::vector<AppelTortueCpfg> appels;  // les ?(id, s) ouverts (tortue/appels_cpfg)
+  CylindreCpfg cylindre_fini{};                 // le dernier fermé par @Ge ou }(t)
+  bool averti_cylindre = false;                 // un @Gc ou un @Ge sans @Gs déjà dit
+  std::vector<AppelTortueCpfg> appels;          // les ?(id, s) ouverts (tortue/appels_cpfg)
+  std::vector<CarreauLSystemeCpfg> carreaux{};  // @PS, @PC ; @PD les trace
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,

@@ -5,6 +5,5 @@ line style: cylinder
 viewpoint: 0,0,10
 view reference point: 0,1,0
 projection: parallel
-scale factor: 0.9
-light: V: 0 0 1 D: 1 1 1
-surface: l leaf.s 1
+light: V: 0 0 1
+surface: l feuille.s 2 2 2
