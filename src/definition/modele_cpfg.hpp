@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -166,6 +167,15 @@ struct SurfaceVueCpfg {  // surface: c fichier.s taille [s t] [texture]
   std::int32_t texture = -1;
 };
 
+// Une ligne de la vue, pour avertir sur elle plus tard : son fichier, son
+// numéro, son texte, le début de ses arguments.
+struct LieuVueCpfg {
+  std::string fichier;
+  std::uint32_t numero = 0;
+  std::string ligne;
+  std::size_t colonne = 0;
+};
+
 struct VueCpfg {
   std::string fichier;  // le nom du fichier .v, pour les messages
   // La tortue.
@@ -210,7 +220,8 @@ struct VueCpfg {
   std::vector<TropismeCpfg> tropismes;  // tropism: et torque:, numérotés ensemble depuis 1
   Dir direction_tropisme{0, 1, 0};
   double elasticite_initiale = 0, increment_elasticite = 0;
-  bool environnement_avant = false;  // environment display: before
+  bool environnement_avant = false;           // environment display: before
+  std::vector<LieuVueCpfg> lieux_textures{};  // la ligne de chaque texture:, au même rang
 };
 
 // Le modèle : ses fichiers lus, le dossier d'où leurs noms partent.
@@ -222,4 +233,7 @@ struct ModeleCpfg {
   std::vector<FonctionCpfg> fonctions;   // func(id, x) : id à partir de 1
   std::vector<CourbeCpfg> courbes;       // curveX(id, t)... : id à partir de 1
   bool homomorphisme_en_sortie = false;  // -homo : l'écho donne l'image
+  // Les textures de la vue (definition/texture_cpfg), au rang de leur
+  // numéro - 1 ; nulle : ignorée.
+  std::vector<std::shared_ptr<const TextureCpfg>> textures{};
 };

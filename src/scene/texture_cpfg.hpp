@@ -1,0 +1,55 @@
+// texture_cpfg (scène) : ce que les deux sorties font de l'image d'une
+// texture cpfg (definition/texture_cpfg) posée sur une primitive qui a ses
+// coordonnées de texture (MorceauMaillage::uv, Forme::uv).
+//
+// Les coordonnées (u, v) vont de 0 à 1 sur l'image, (0, 0) son coin en bas
+// à gauche et v vers le haut, comme l'uv_mapping de POV-Ray et OpenGL ; le
+// glTF, dont l'origine est en haut, reçoit (u, 1 - v).
+//
+// Au texte POV-Ray, une matière texturée (matiere_texturee) est une
+// texture déclarée une fois par couple (indice de couleur, texture), à sa
+// première primitive comme les Cpfg_N : uv_mapping, l'image_map de son PNG,
+// le finish de la couleur. La couleur de la matière ne teint pas l'image :
+// E: m (l'image fois la couleur) s'écrit comme si la couleur était blanche,
+// E: d et E: b de même (l'image seule).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/flux.hpp"
+#include "definition/matiere.hpp"
+#include "definition/texture_cpfg.hpp"
+
+// Le nom que la scène POV-Ray donne à l'image de la texture numéro k
+// (depuis 1), pour une include au chemin include : un PNG du modèle, son
+// chemin relatif au dossier de l'include (POV-Ray lit l'include depuis ce
+// dossier) ; une image convertie, NOM.textureK.png écrit à côté de
+// l'include (NOM : l'include sans son extension), jamais par-dessus un
+// fichier que Brolix n'a pas écrit. Vide si l'image ne peut pas être
+// nommée : l'avertissement va à avertissements, la primitive se trace sans
+// image.
+std::string chemin_image_pov(const TextureCpfg& t, std::int32_t k, const std::string& dossier,
+                             const std::string& include, Flux* avertissements);
+
+// "#declare Nom = texture { uv_mapping pigment { image_map { png "chemin"
+// [interpolate 2] [transmit all t] } } finish { ... } }" pour la matière
+// texturée m (Matiere::image non nulle) : le finish de
+// declare_texture_cpfg, interpolate 2 si H: l. Arrêt si un nombre n'est pas
+// fini.
+void declare_texture_image_cpfg(Flux& out, const Matiere& m, std::string_view chemin,
+                                bool plate = false);
+
+// Les textures POV-Ray déjà déclarées d'une course : vrai à la première
+// demande du couple (indice de couleur, texture), qui est à déclarer.
+struct DeclareesImagesCpfg {
+  std::vector<std::uint64_t> vus{};
+  bool premiere(std::uint8_t couleur, std::int32_t texture);
+};
+
+// Les lignes "<u,v>,\n..." d'un uv_vectors de mesh2 (sans son compte) ;
+// arrêt si un nombre n'est pas fini.
+void texte_uv(std::string& out, const std::vector<std::array<float, 2>>& uv);
