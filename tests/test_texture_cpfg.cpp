@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/flux.hpp"
+#include "course/dessin_cpfg.hpp"
 #include "definition/image_cpfg.hpp"
 #include "definition/texture_cpfg.hpp"
 #include "scene/glb.hpp"
@@ -327,9 +328,10 @@ TEST_F(DossierTexture, PovRayLitUnMesh2Texture) {
   mesh.morceau(carre(), {tx}, true);
   f.texte("}\n");
   const std::string inc = f.contenu();
-  EXPECT_NE(inc.find("#declare Cpfg_3_T1 = texture { uv_mapping pigment { image_map { png "
+  EXPECT_NE(inc.find("#declare Cpfg_3_T1 = texture { pigment { uv_mapping image_map { png "
                      "\"a.png\" interpolate 2 } } finish { ambient rgb "
-                     "<0.000000,0.000000,0.000000> diffuse 0.75 } }\n"),
+                     "<0.000000,0.000000,0.000000> diffuse 0.75 } }\n\ttexture { pigment { rgbf "
+                     "<1.000000,0.500000,0.250000,1> } finish { ambient 0 diffuse 0 } }\n"),
             std::string::npos)
       << inc;
   EXPECT_NE(inc.find("\t\t}\n\t\tuv_vectors { 4,\n<0.000000,0.000000>,\n<1.000000,0.000000>,\n"
@@ -416,4 +418,47 @@ TEST_F(DossierTexture, GlbTexture) {
       lance("NODE_PATH=" + npm.string() + " node " + valide.string() + " " + d + "/t.glb", sortie),
       0)
       << sortie;
+}
+
+// Le tracé demande la matière d'un indice texturée : au texte POV-Ray, la
+// texture de chaque couple (indice, texture) déclarée une fois, à la
+// première demande ; une texture ignorée, ou une image sans nom, laisse la
+// matière de l'indice ; au glTF, rien n'est déclaré.
+TEST_F(DossierTexture, LeTraceDemandeLaMatiereTexturee) {
+  ecris("a.png", png_essai(2, 2));
+  VueCpfg v;
+  v.style = StyleLigne::cylindre;
+  v.mode_rendu = 5;
+  v.textures = {"F: a.png", "F: absent.png", "F: a.png E: d"};
+  const TexturesCpfg t = charge_textures_cpfg(v, d, nullptr);
+  std::array<Matiere, 256> matieres;
+  matieres[5].couleur = Couleur{0, 1, 0};
+  PreparationCpfg p = prepare_dessin_cpfg(v, matieres, 0);
+  p.textures = &t;
+  p.images_pov = chemins_images_pov(t, d, d + "/plante.inc", nullptr);
+  EXPECT_EQ(p.images_pov, (std::vector<std::string>{"a.png", "", "a.png"}));
+  Flux echo, out;
+  Boite b{{0, 0, 0}, {0, 0, 0}};
+  DessinCpfg<Boite> dessin{p, echo, out, b};
+  EXPECT_EQ(dessin.texturee(5, 1).texture, "Cpfg_5_T1");
+  EXPECT_EQ(dessin.texturee(5, 1).texture, "Cpfg_5_T1");
+  EXPECT_EQ(dessin.texturee(5, 3).texture, "Cpfg_5_T3");
+  EXPECT_EQ(dessin.texturee(5, 2), p.habillage.matiere[5]);  // ignorée
+  EXPECT_EQ(dessin.texturee(5, 0), p.habillage.matiere[5]);
+  const std::string sc = out.contenu();
+  const std::size_t d1 = sc.find("#declare Cpfg_5_T1 = texture { pigment { uv_mapping image_map");
+  EXPECT_NE(d1, std::string::npos) << sc;
+  EXPECT_EQ(sc.find("#declare Cpfg_5_T1", d1 + 1), std::string::npos) << sc;
+  // E: d : l'image seule, sans la couche de la couleur.
+  const std::size_t d3 = sc.find("#declare Cpfg_5_T3");
+  ASSERT_NE(d3, std::string::npos) << sc;
+  EXPECT_EQ(sc.find("rgbf", d3), std::string::npos) << sc;
+  EXPECT_NE(sc.find("rgbf <0.000000,1.000000,0.000000,1>"), std::string::npos) << sc;
+
+  Flux bin, noeuds, primitives, accesseurs, vues, rien;
+  Flux* const flux[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
+  Glb g(flux);
+  DessinCpfg<Boite> en_glb{p, echo, rien, b, nullptr, &g};
+  EXPECT_EQ(en_glb.texturee(5, 1).image, t[0]);
+  EXPECT_EQ(rien.contenu(), "");
 }

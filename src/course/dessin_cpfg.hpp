@@ -14,15 +14,18 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/flux.hpp"
 #include "course/pose.hpp"
 #include "definition/matiere.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "definition/texture_cpfg.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
 #include "scene/pov.hpp"
 #include "scene/pov_cpfg.hpp"
+#include "scene/texture_cpfg.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/tortue_cpfg.hpp"
 
@@ -38,6 +41,11 @@ struct PreparationCpfg {
   // Des couleurs plates : des lignes en pixels, ou une vue sans ombrage
   // (render mode wireframe ou filled), que cpfg dessine sans lumière.
   bool plate = false;
+  // Les textures du modèle (ModeleCpfg::textures), et au texte POV-Ray le
+  // nom de l'image de chacune depuis l'include (chemins_images_pov ; vide :
+  // tracée sans image).
+  const TexturesCpfg* textures = nullptr;
+  std::vector<std::string> images_pov{};
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -67,6 +75,7 @@ struct DessinCpfg {
   MemoTiges memo{};
   std::bitset<256> declarees{};
   std::uint64_t traces = 0;  // segments, sphères, disques et polygones tracés
+  DeclareesImagesCpfg images_declarees{};
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
     ecris(dessine_cpfg(p.reglages, t, s, v, n));
@@ -94,6 +103,22 @@ struct DessinCpfg {
       declarees[c] = true;
     }
     return p.habillage.texture[c];
+  }
+
+  // La matière de l'indice c texturée de la texture k (@Tx, ou celle d'une
+  // surface : texture_de_surface), pour une primitive qui a ses uv : au
+  // glTF telle quelle ; au texte POV-Ray, sa texture déclarée à la
+  // première demande du couple, et la matière de l'indice seule si l'image
+  // n'a pas de nom.
+  Matiere texturee(std::uint8_t c, std::int32_t k) {
+    const Matiere& m = p.habillage.matiere[c];
+    if (!p.textures || !texture_numero(*p.textures, k)) return m;
+    const std::size_t i = static_cast<std::size_t>(k) - 1;
+    if (!glb && (i >= p.images_pov.size() || p.images_pov[i].empty())) return m;
+    Matiere t = matiere_texturee(m, k, *p.textures);
+    if (!glb && images_declarees.premiere(c, k))
+      declare_texture_image_cpfg(scene, t, p.images_pov[i], p.plate);
+    return t;
   }
 
   void trace(const TraceCpfg& x) {

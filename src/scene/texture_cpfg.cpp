@@ -92,10 +92,21 @@ std::string chemin_image_pov(const TextureCpfg& t, std::int32_t k, const std::st
   return chemin;
 }
 
+std::vector<std::string> chemins_images_pov(const TexturesCpfg& textures,
+                                            const std::string& dossier, const std::string& include,
+                                            Flux* avertissements) {
+  std::vector<std::string> chemins(textures.size());
+  for (std::size_t k = 0; k < textures.size(); ++k)
+    if (textures[k])
+      chemins[k] = chemin_image_pov(*textures[k], static_cast<std::int32_t>(k + 1), dossier,
+                                    include, avertissements);
+  return chemins;
+}
+
 void declare_texture_image_cpfg(Flux& out, const Matiere& m, std::string_view chemin, bool plate) {
   out.texte("#declare ");
   out.texte(m.texture);
-  out.texte(" = texture { uv_mapping pigment { image_map { png \"");
+  out.texte(" = texture { pigment { uv_mapping image_map { png \"");
   out.texte(chemin);
   out.car('"');
   if (m.image && m.image->agrandissement == FILTRE_LINEAIRE) out.texte(" interpolate 2");
@@ -104,18 +115,30 @@ void declare_texture_image_cpfg(Flux& out, const Matiere& m, std::string_view ch
     nombre(out, m.transparence);
   }
   if (plate) {
-    out.texte(" } } finish { ambient 0 emission 1 diffuse 0 } }\n");
-    return;
+    out.texte(" } } finish { ambient 0 emission 1 diffuse 0 } }");
+  } else {
+    out.texte(" } } finish { ambient rgb ");
+    couleur(out, m.ambiant);
+    out.texte(" diffuse 0.75");
+    const float s = (m.speculaire.r + m.speculaire.g + m.speculaire.b) / 3;
+    if (s > 0) {
+      out.texte(" specular ");
+      nombre(out, s);
+    }
+    out.texte(" } }");
   }
-  out.texte(" } } finish { ambient rgb ");
-  couleur(out, m.ambiant);
-  out.texte(" diffuse 0.75");
-  const float s = (m.speculaire.r + m.speculaire.g + m.speculaire.b) / 3;
-  if (s > 0) {
-    out.texte(" specular ");
-    nombre(out, s);
+  // E: m : une couche qui filtre tout ce qui est dessous par la couleur.
+  const Couleur c = m.couleur.value_or(Couleur{1, 1, 1});
+  if (m.image && m.image->mode == ModeTextureCpfg::module && !(c == Couleur{1, 1, 1})) {
+    out.texte("\n\ttexture { pigment { rgbf <");
+    nombre(out, c.r);
+    out.car(',');
+    nombre(out, c.g);
+    out.car(',');
+    nombre(out, c.b);
+    out.texte(",1> } finish { ambient 0 diffuse 0 } }");
   }
-  out.texte(" } }\n");
+  out.car('\n');
 }
 
 bool DeclareesImagesCpfg::premiere(std::uint8_t couleur, std::int32_t texture) {

@@ -8,10 +8,10 @@
 //
 // Au texte POV-Ray, une matière texturée (matiere_texturee) est une
 // texture déclarée une fois par couple (indice de couleur, texture), à sa
-// première primitive comme les Cpfg_N : uv_mapping, l'image_map de son PNG,
-// le finish de la couleur. La couleur de la matière ne teint pas l'image :
-// E: m (l'image fois la couleur) s'écrit comme si la couleur était blanche,
-// E: d et E: b de même (l'image seule).
+// première primitive comme les Cpfg_N : l'image_map de son PNG en
+// uv_mapping, le finish de la couleur. E: m (l'image fois la couleur) y
+// ajoute une couche rgbf <r,g,b,1>, qui filtre par la couleur ce qui est
+// dessous (rien si elle est blanche) ; E: d et E: b donnent l'image seule.
 #pragma once
 
 #include <array>
@@ -35,11 +35,17 @@
 std::string chemin_image_pov(const TextureCpfg& t, std::int32_t k, const std::string& dossier,
                              const std::string& include, Flux* avertissements);
 
-// "#declare Nom = texture { uv_mapping pigment { image_map { png "chemin"
+// Les noms de toutes les images, au rang de leur texture (vide : ignorée,
+// ou sans nom), par chemin_image_pov.
+std::vector<std::string> chemins_images_pov(const TexturesCpfg& textures,
+                                            const std::string& dossier, const std::string& include,
+                                            Flux* avertissements);
+
+// "#declare Nom = texture { pigment { uv_mapping image_map { png "chemin"
 // [interpolate 2] [transmit all t] } } finish { ... } }" pour la matière
-// texturée m (Matiere::image non nulle) : le finish de
-// declare_texture_cpfg, interpolate 2 si H: l. Arrêt si un nombre n'est pas
-// fini.
+// texturée m (Matiere::image non nulle), et la couche de la couleur pour
+// E: m : le finish de declare_texture_cpfg, interpolate 2 si H: l. Arrêt
+// si un nombre n'est pas fini.
 void declare_texture_image_cpfg(Flux& out, const Matiere& m, std::string_view chemin,
                                 bool plate = false);
 
