@@ -185,7 +185,9 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
     noms_objets_.push_back(nom == "@O" ? "Sphere" : nom);
     objets_.emplace_back();
     const std::uint32_t position = sommets(f.s, f.n);
+    const std::int64_t uv = coordonnees(f.uv);
     objets_.back().push_back(indices(position, f.i, mat));
+    objets_.back().back().uv = uv;
   }
   return it->second;
 }
