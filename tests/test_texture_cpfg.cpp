@@ -7,6 +7,7 @@
 #include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,12 @@ TEST_F(DossierTexture, ImagesChargees) {
   ecris("a.png", png_essai(3, 2));
   ecris("faux.png", "ceci n'est pas une image\n");
   ecris("tronque.png", png_essai(3, 2).substr(0, 40));
+  // Un en-tête qui annonce 20000 × 1 pixels : refusé avant d'être décodé.
+  std::string grand = png_essai(1, 1);
+  grand[16] = 0, grand[17] = 0, grand[18] = 0x4E, grand[19] = 0x20;
+  const auto crc = crc32(0, reinterpret_cast<const Bytef*>(grand.data() + 12), 17);
+  for (int k = 0; k < 4; ++k) grand[29 + k] = static_cast<char>((crc >> (24 - 8 * k)) & 0xFF);
+  ecris("grand.png", grand);
   TextureCpfg t;
   t.fichier = "a.png";
   EXPECT_EQ(charge_image_cpfg(t, d).octets, "");
@@ -182,6 +189,10 @@ TEST_F(DossierTexture, ImagesChargees) {
               std::string(f) + " n'est pas une image PNG ou SGI lisible");
     EXPECT_TRUE(x.png.empty());
   }
+  TextureCpfg g;
+  g.fichier = "grand.png";
+  EXPECT_EQ(charge_image_cpfg(g, d).octets,
+            "l'image grand.png est trop grande (16384 pixels de c\xF4t\xE9 au plus)");
   TextureCpfg absente;
   absente.fichier = "maple.rgb";
   EXPECT_EQ(charge_image_cpfg(absente, d).octets, "le fichier maple.rgb est introuvable");

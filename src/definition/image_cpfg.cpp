@@ -33,21 +33,26 @@ bool est_sgi(std::string_view o) {
          static_cast<unsigned char>(o[1]) == 0xDA;
 }
 
-bool taille_png(std::string_view png, std::uint32_t& largeur, std::uint32_t& hauteur) {
+LecturePng taille_png(std::string_view png, std::uint32_t& largeur, std::uint32_t& hauteur) {
   png_image im;
   std::memset(&im, 0, sizeof im);
   im.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&im, png.data(), png.size())) return false;
-  // L'image entière décodée : un PNG tronqué ou abîmé n'en est pas un.
-  im.format = PNG_FORMAT_RGBA;
+  if (!png_image_begin_read_from_memory(&im, png.data(), png.size())) return LecturePng::illisible;
+  if (im.width > COTE_IMAGE_MAX || im.height > COTE_IMAGE_MAX) {
+    png_image_free(&im);
+    return LecturePng::trop_grande;
+  }
+  // L'image entière décodée (en gris : un octet par pixel) : un PNG
+  // tronqué ou abîmé n'en est pas un.
+  im.format = PNG_FORMAT_GRAY;
   std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(im));
   if (!png_image_finish_read(&im, nullptr, pixels.data(), 0, nullptr)) {
     png_image_free(&im);
-    return false;
+    return LecturePng::illisible;
   }
   largeur = im.width;
   hauteur = im.height;
-  return largeur > 0 && hauteur > 0;
+  return largeur > 0 && hauteur > 0 ? LecturePng::lue : LecturePng::illisible;
 }
 
 std::string png_de_pixels(const unsigned char* rgba, std::uint32_t largeur, std::uint32_t hauteur) {
@@ -97,7 +102,8 @@ bool sgi_en_png(std::string_view sgi, std::string& png) {
   ImageInfo* info = CloneImageInfo(nullptr);
   std::strncpy(info->magick, "SGI", MaxTextExtent - 1);
   Image* image = BlobToImage(info, sgi.data(), sgi.size(), &e);
-  bool lue = image != nullptr && image->columns > 0 && image->rows > 0;
+  bool lue = image != nullptr && image->columns > 0 && image->rows > 0 &&
+             image->columns <= COTE_IMAGE_MAX && image->rows <= COTE_IMAGE_MAX;
   if (lue) {
     std::vector<unsigned char> pixels(4 * image->columns * image->rows);
     lue = DispatchImage(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel, pixels.data(),

@@ -14,13 +14,18 @@ bool est_sgi(std::string_view octets);
 // Vrai si cette construction convertit les images SGI.
 bool images_sgi_prises();
 
-// L'image SGI en PNG (png_de_pixels) ; faux si elle ne se lit pas ou si la
-// construction ne les prend pas.
+// L'image SGI en PNG (png_de_pixels) ; faux si elle ne se lit pas, passe
+// COTE_IMAGE_MAX pixels de côté ou si la construction ne les prend pas.
 bool sgi_en_png(std::string_view sgi, std::string& png);
 
-// Vrai si les octets sont un PNG entier et lisible : sa largeur et sa
-// hauteur.
-bool taille_png(std::string_view png, std::uint32_t& largeur, std::uint32_t& hauteur);
+// Le côté le plus grand d'une image de texture, en pixels (celui des
+// textures d'OpenGL d'aujourd'hui) : une image plus grande n'est pas lue.
+inline constexpr std::uint32_t COTE_IMAGE_MAX = 16384;
+
+// Les octets sont-ils un PNG entier et lisible, d'au plus COTE_IMAGE_MAX
+// pixels de côté ? Lu : sa largeur et sa hauteur.
+enum class LecturePng : std::uint8_t { lue, illisible, trop_grande };
+LecturePng taille_png(std::string_view png, std::uint32_t& largeur, std::uint32_t& hauteur);
 
 // Le PNG (RGBA, 8 bits) de ces pixels, rangés du haut en bas, marqué
 // « Software: Brolix » (un morceau tEXt) : toujours les mêmes octets.

@@ -123,8 +123,12 @@ Texte charge_image_cpfg(TextureCpfg& t, const std::string& dossier) {
   } else {
     t.png = std::move(octets);
   }
-  if (!taille_png(t.png, t.largeur, t.hauteur)) {
+  const LecturePng l = taille_png(t.png, t.largeur, t.hauteur);
+  if (l != LecturePng::lue) {
     t.png.clear();
+    if (l == LecturePng::trop_grande)
+      return Texte("l'image ") + nom + " est trop grande (" + std::to_string(COTE_IMAGE_MAX) +
+             " pixels de c\xF4t\xE9 au plus)";
     return Texte() + nom + " n'est pas une image PNG ou SGI lisible";
   }
   return {};
