@@ -86,12 +86,16 @@ TEST_F(DossierTexture, PovRayLitUnMesh2Texture) {
                      "texture { Cpfg_3_T1 } }\n"),
             std::string::npos)
       << inc;
-  Flux sans;
-  Mesh2Pov nu(sans);
+  // Sans uv, ou sans image (un cylindre généralisé sans texture a ses uv) :
+  // pas d'uv_vectors, le mesh2 d'avant.
+  Flux sans, sans_image;
+  Mesh2Pov nu(sans), ecrivain(sans_image);
   MorceauMaillage c = carre();
+  ecrivain.morceau(c, {m}, false);
   c.uv.clear();
   nu.morceau(c, {m}, false);
   EXPECT_EQ(sans.contenu().find("uv_vectors"), std::string::npos);
+  EXPECT_EQ(sans_image.contenu(), sans.contenu());
 
   if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray absent";
   std::ofstream(d + "/arbre.inc") << inc;
@@ -130,12 +134,17 @@ TEST_F(DossierTexture, GlbTexture) {
     MorceauMaillage c = carre();
     for (Pos& p : c.sommets) p.x += 2;
     g.morceau(c, {matiere_texturee(m, 2, t)}, false);
+    g.morceau(carre(), {m}, false);  // des uv, pas d'image : pas de TEXCOORD_0
     Flux out;
     g.ecris(out, {3, 1, 0}, {0, 0, 0}, {0, 0, 0},
             [&](PartieGlb p, const Glb::Recoit& r) { r(flux[p]->contenu()); });
     std::ofstream(d + "/t.glb", std::ios::binary) << out.contenu();
     const std::string j = out.contenu();
     EXPECT_NE(j.find("\"TEXCOORD_0\":2}"), std::string::npos);
+    EXPECT_NE(j.find("{\"attributes\":{\"POSITION\":8,\"NORMAL\":9},\"indices\":10,"),
+              std::string::npos)
+        << j;
+    EXPECT_EQ(j.find("\"TEXCOORD_0\":10"), std::string::npos);
     EXPECT_NE(j.find("\"baseColorFactor\":[1,0.5,0.25,1],\"baseColorTexture\":{\"index\":0}"),
               std::string::npos);
     // E: d : l'image seule.

@@ -8,6 +8,7 @@
 #include "scene/formes.hpp"
 #include "scene/glb_fichier.hpp"
 #include "scene/glb_json.hpp"
+#include "scene/texture_cpfg.hpp"
 
 using json::chiffres;
 using json::entier;
@@ -166,7 +167,8 @@ void Glb::primitive_arbre(const PrimitiveGlb& p) {
 void Glb::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres, bool) {
   // Les sommets du morceau une fois, puis un jeu d'indices par matière.
   const std::uint32_t position = sommets(m.sommets, m.normales);
-  const std::int64_t uv = coordonnees(m.uv);
+  // Les uv d'un morceau texturé seulement : sans texture, les octets d'avant.
+  const std::int64_t uv = a_une_image(matieres) ? coordonnees(m.uv) : -1;
   std::map<std::uint32_t, std::vector<std::uint32_t>> par_texture;
   for (const FaceMaillage& f : m.faces)
     par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
@@ -185,7 +187,7 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
     noms_objets_.push_back(nom == "@O" ? "Sphere" : nom);
     objets_.emplace_back();
     const std::uint32_t position = sommets(f.s, f.n);
-    const std::int64_t uv = coordonnees(f.uv);
+    const std::int64_t uv = matieres_[mat].image ? coordonnees(f.uv) : -1;
     objets_.back().push_back(indices(position, f.i, mat));
     objets_.back().back().uv = uv;
   }

@@ -38,9 +38,9 @@ class Glb final : public SortieMaillage {
                std::uint64_t limite = 0xFFFFFFFFu);
 
   // Une matière par texture nommée ; une matière vide prend celle de la
-  // sorte de primitive (Ecorce pour les tiges). Un morceau qui a des uv
-  // les donne (TEXCOORD_0) ; une matière qui a une image (Matiere::image)
-  // la met au tampon, avec sa texture et son échantillonneur.
+  // sorte de primitive (Ecorce pour les tiges). Un morceau qui a des uv et
+  // une matière qui a une image (Matiere::image) donne ses uv (TEXCOORD_0)
+  // et l'image au tampon, avec sa texture et son échantillonneur.
   void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // L'objet nom posé sur la tige (comme object { Nom matrix <...> }), ou

@@ -258,7 +258,7 @@ void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<Matiere>& mat
   normales_.clear();
   faces_.clear();
   uv_.clear();
-  texte_uv(uv_, m.uv);
+  if (a_une_image(matieres)) texte_uv(uv_, m.uv);
   for (std::size_t i = 0; i < m.sommets.size(); ++i) {
     char* q = t;
     if (i) {
@@ -333,9 +333,9 @@ void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<Matiere>& matie
   out_.texte(",\n");
   out_.texte(normales_);
   out_.texte("\n\t\t}\n");
-  if (!m.uv.empty()) {
+  if (!uv_.empty()) {
     out_.texte("\t\tuv_vectors { ");
-    out_.texte(std::to_string(m.uv.size()));
+    out_.texte(std::to_string(m.uv.size()));  // les uv d'un morceau texturé seulement
     out_.texte(",\n");
     out_.texte(uv_);
     out_.texte("\n\t\t}\n");

@@ -54,7 +54,8 @@ class SortieMaillage {
 
 // Le texte POV-Ray : un mesh2 par morceau, dans le flux de la scène, chacun
 // précédé d'une tabulation comme une primitive de l'union Arbre ; ses
-// uv_vectors (scene/texture_cpfg) si le morceau a des uv. Seul dans
+// uv_vectors (scene/texture_cpfg) si le morceau a des uv et une matière
+// qui a une image. Seul dans
 // l'union, un morceau s'écrit en deux mesh2 (POV-Ray se plaint d'une union
 // d'un seul objet). Arrêt si un nombre n'est pas fini ou trop long pour
 // POV-Ray.

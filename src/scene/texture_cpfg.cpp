@@ -150,6 +150,12 @@ bool DeclareesImagesCpfg::premiere(std::uint8_t couleur, std::int32_t texture) {
   return true;
 }
 
+bool a_une_image(const std::vector<Matiere>& matieres) {
+  for (const Matiere& m : matieres)
+    if (m.image) return true;
+  return false;
+}
+
 void texte_uv(std::string& out, const std::vector<std::array<float, 2>>& uv) {
   char t[2 * TAILLE_MAX_F + 8];
   for (std::size_t i = 0; i < uv.size(); ++i) {

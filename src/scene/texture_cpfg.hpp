@@ -56,6 +56,10 @@ struct DeclareesImagesCpfg {
   bool premiere(std::uint8_t couleur, std::int32_t texture);
 };
 
+// Vrai si une des matières a une image : les uv d'un morceau ne s'écrivent
+// qu'alors (un morceau sans texture garde ses octets d'avant).
+bool a_une_image(const std::vector<Matiere>& matieres);
+
 // Les lignes "<u,v>,\n..." d'un uv_vectors de mesh2 (sans son compte) ;
 // arrêt si un nombre n'est pas fini.
 void texte_uv(std::string& out, const std::vector<std::array<float, 2>>& uv);
