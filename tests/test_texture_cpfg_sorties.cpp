@@ -217,4 +217,14 @@ TEST_F(DossierTexture, LeTraceDemandeLaMatiereTexturee) {
   DessinCpfg<Boite> en_glb{p, echo, rien, b, nullptr, &g};
   EXPECT_EQ(en_glb.texturee(5, 1).image, t[0]);
   EXPECT_EQ(rien.contenu(), "");
+
+  // Une image que la scène POV-Ray ne peut pas nommer (un fichier à sa
+  // place qui n'est pas de Brolix) : sans texture au texte POV-Ray, avec
+  // au glTF, qui l'embarque.
+  p.images_pov[2].clear();
+  Flux autre;
+  DessinCpfg<Boite> sans_nom{p, echo, autre, b};
+  EXPECT_EQ(sans_nom.texturee(5, 3), p.habillage.matiere[5]);
+  EXPECT_EQ(autre.contenu(), "");
+  EXPECT_EQ(en_glb.texturee(5, 3).texture, "Cpfg_5_T3");
 }
