@@ -16,6 +16,15 @@ $(BUILD)/CMakeCache.txt:
 	    apt-get install -y libmcpp-dev || { apt-get update -qq && apt-get install -y libmcpp-dev; } || exit 1; \
 	  else echo "libmcpp absente : installez le paquet Debian libmcpp-dev (apt-get install -y libmcpp-dev)"; exit 1; fi; \
 	fi
+	@# Les images SGI des textures cpfg : GraphicsMagick (libgraphicsmagick1-dev),
+	@# installé ici s'il manque et qu'on est root ; sans lui, la construction
+	@# refuse ces images d'un avertissement.
+	@if [ ! -f /usr/include/GraphicsMagick/magick/api.h ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    apt-get install -y libgraphicsmagick1-dev || { apt-get update -qq && apt-get install -y libgraphicsmagick1-dev; } || true; \
+	  else echo "GraphicsMagick absent : les images SGI des textures cpfg seront refusées (apt-get install -y libgraphicsmagick1-dev)"; fi; \
+	fi
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 
 build: $(BUILD)/CMakeCache.txt

@@ -22,6 +22,7 @@
 #include "course/pose.hpp"
 #include "definition/matiere.hpp"
 #include "definition/modele_cpfg.hpp"
+#include "definition/texture_cpfg.hpp"
 #include "scene/cylindre_cpfg.hpp"
 #include "scene/etiquette_cpfg.hpp"
 #include "scene/fond_cpfg.hpp"
@@ -32,6 +33,7 @@
 #include "scene/pov_surface_cpfg.hpp"
 #include "scene/primitives_cpfg.hpp"
 #include "scene/surface_cpfg.hpp"
+#include "scene/texture_cpfg.hpp"
 #include "tortue/boite.hpp"
 #include "tortue/surface_tortue_cpfg.hpp"
 #include "tortue/tortue_cpfg.hpp"
@@ -50,6 +52,11 @@ struct PreparationCpfg {
   bool plate = false;
   ReglagesCylindreCpfg cylindres{};           // les contours lus, twist of cylinders:
   std::vector<MailleSurfaceCpfg> surfaces{};  // découpées une fois (~c)
+  // Les textures du modèle (ModeleCpfg::textures), et au texte POV-Ray le
+  // nom de l'image de chacune depuis l'include (chemins_images_pov ; vide :
+  // tracée sans image).
+  const TexturesCpfg* textures = nullptr;
+  std::vector<std::string> images_pov{};
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -86,6 +93,7 @@ struct DessinCpfg {
   bool fond_ecrit = false;
   std::vector<EtiquettePoseeCpfg> etiquettes{};  // au texte POV-Ray, écrites à la fin
   std::bitset<512> surfaces_declarees{};         // id, + 256 pour celles de line:
+  DeclareesImagesCpfg images_declarees{};
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
     if (!fond_ecrit) fond();
@@ -137,6 +145,22 @@ struct DessinCpfg {
       declarees[c] = true;
     }
     return p.habillage.texture[c];
+  }
+
+  // La matière de l'indice c texturée de la texture k (@Tx, ou celle d'une
+  // surface : texture_de_surface), pour une primitive qui a ses uv : au
+  // glTF telle quelle ; au texte POV-Ray, sa texture déclarée à la
+  // première demande du couple, et la matière de l'indice seule si l'image
+  // n'a pas de nom.
+  Matiere texturee(std::uint8_t c, std::int32_t k) {
+    const Matiere& m = p.habillage.matiere[c];
+    if (!p.textures || !texture_numero(*p.textures, k)) return m;
+    const std::size_t i = static_cast<std::size_t>(k) - 1;
+    if (!glb && (i >= p.images_pov.size() || p.images_pov[i].empty())) return m;
+    Matiere t = matiere_texturee(m, k, *p.textures);
+    if (!glb && images_declarees.premiere(c, k))
+      declare_texture_image_cpfg(scene, t, p.images_pov[i], p.plate);
+    return t;
   }
 
   void trace(const TraceCpfg& x) {

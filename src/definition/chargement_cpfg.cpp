@@ -16,6 +16,7 @@
 #include "definition/lecture_fonctions_cpfg.hpp"
 #include "definition/preprocesseur.hpp"
 #include "definition/surface_cpfg.hpp"
+#include "definition/texture_cpfg.hpp"
 #include "definition/vue_cpfg.hpp"
 
 namespace {
@@ -138,6 +139,7 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
   lis_vue_cpfg(texte_du_modele(dossier_de(vue), m.vue.fichier, {}, avertissements), m.vue.fichier,
                m.vue, avertissements);
   const std::vector<std::string> definitions = lis_fonctions_de_la_vue(m);
+  m.textures = charge_textures_cpfg(m.vue, m.dossier, avertissements);
   m.lsysteme.fichier = nom_de(ligne.lsysteme);
   lis_lsysteme_cpfg(texte_du_modele(m.dossier, nom_de(ligne.lsysteme), definitions, avertissements),
                     m.lsysteme, avertissements);

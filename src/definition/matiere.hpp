@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,8 @@ struct Couleur {
   bool operator==(const Couleur&) const = default;
 };
 
+struct TextureCpfg;  // definition/texture_cpfg
+
 struct Matiere {
   // L'identifiant POV-Ray de la texture, dans la casse écrite ; vide :
   // aucune, la scène (ou la sortie) donne la sienne.
@@ -32,6 +35,9 @@ struct Matiere {
   Couleur speculaire{};
   Couleur emission{};      // la lumière émise (les matières des modèles cpfg)
   float transparence = 0;  // 0 : opaque, 1 : invisible
+  // L'image posée sur la primitive (une texture d'un modèle cpfg,
+  // matiere_texturee) ; nulle : aucune.
+  std::shared_ptr<const TextureCpfg> image{};
   bool vide() const { return texture.empty() && !couleur; }
   bool operator==(const Matiere&) const = default;
 };

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +175,15 @@ struct SurfaceVueCpfg {  // surface: c fichier.s taille [s t] [texture]
   std::uint8_t genre = 0;  // 0 : surface:, 1 : line:, 2 : tsurface: (un fichier de triangles)
 };
 
+// Une ligne de la vue, pour avertir sur elle plus tard : son fichier, son
+// numéro, son texte, le début de ses arguments.
+struct LieuVueCpfg {
+  std::string fichier;
+  std::uint32_t numero = 0;
+  std::string ligne;
+  std::size_t colonne = 0;
+};
+
 struct VueCpfg {
   std::string fichier;  // le nom du fichier .v, pour les messages
   // La tortue.
@@ -224,6 +234,7 @@ struct VueCpfg {
   std::vector<std::string> formats_etiquettes{};
   // Les scènes de fond lues (definition/fond_cpfg), en une.
   SceneFondCpfg fond{};
+  std::vector<LieuVueCpfg> lieux_textures{};  // la ligne de chaque texture:, au même rang
 };
 
 // Le modèle : ses fichiers lus, le dossier d'où leurs noms partent.
@@ -238,4 +249,7 @@ struct ModeleCpfg {
   // Les contours de la vue, lus (contour_cpfg).
   std::vector<ContourCpfg> contours_lus;
   std::vector<SurfaceCpfg> surfaces{};  // celles de la vue dont le fichier est là
+  // Les textures de la vue (definition/texture_cpfg), au rang de leur
+  // numéro - 1 ; nulle : ignorée.
+  std::vector<std::shared_ptr<const TextureCpfg>> textures{};
 };

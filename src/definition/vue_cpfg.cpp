@@ -288,7 +288,12 @@ void lis_commande(CurseurVue& c, VueCpfg& vue, const std::string& fichier, std::
   for (const Commande& k : COMMANDES)
     if (k.etiquette == etiquette) {
       c.pos = debut + etiquette.size();
-      if (const char* attendu = k.lit(c, vue))
+      const std::size_t textures = vue.textures.size();
+      const char* attendu = k.lit(c, vue);
+      if (vue.textures.size() > textures)  // texture: : sa ligne, pour avertir à la lecture
+        vue.lieux_textures.push_back(
+            {fichier, numero, c.ligne, c.ligne.find_first_not_of(" \t", debut + etiquette.size())});
+      if (attendu)
         avertit(avertissements, fichier, numero, c.ligne, std::min(c.pos, c.ligne.size()),
                 Texte("valeur incorrecte pour ") + Saisie{etiquette} +
                     ", ligne ignor\xE9"

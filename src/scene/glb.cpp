@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "base/erreur.hpp"
+#include "definition/texture_cpfg.hpp"
 #include "scene/formes.hpp"
 #include "scene/glb_fichier.hpp"
 #include "scene/glb_json.hpp"
+#include "scene/texture_cpfg.hpp"
 
 using json::chiffres;
 using json::entier;
@@ -68,8 +70,56 @@ std::uint32_t Glb::matiere(const Matiere& m, std::string_view defaut) {
   const Matiere& nommee = m.texture.empty() ? matiere_texture(defaut) : m;
   const auto [it, neuf] =
       rang_matiere_.try_emplace(nommee.texture, static_cast<std::uint32_t>(matieres_.size()));
-  if (neuf) matieres_.push_back(nommee);
+  if (neuf) {
+    matieres_.push_back(nommee);
+    textures_matieres_.push_back(nommee.image ? std::int64_t{image(*nommee.image)} : -1);
+    // E: d et E: b : l'image seule, la couleur n'y entre pas.
+    if (nommee.image && nommee.image->mode != ModeTextureCpfg::module)
+      matieres_.back().couleur = Couleur{1, 1, 1};
+  }
   return it->second;
+}
+
+std::uint32_t Glb::image(const TextureCpfg& t) {
+  const auto [it, neuf] = rang_image_.try_emplace(&t, static_cast<std::uint32_t>(images_.size()));
+  if (!neuf) return it->second;
+  // Une vue sans cible ; le tampon repris au multiple de 4 qui suit, où
+  // commencent les vues des nombres.
+  flux_[bin_glb]->texte(t.png);
+  texte_.clear();
+  if (vues_) texte_ += ',';
+  texte_ += "{\"buffer\":0,\"byteOffset\":";
+  entier(texte_, octets_bin_);
+  texte_ += ",\"byteLength\":";
+  entier(texte_, t.png.size());
+  texte_ += '}';
+  flux_[vues_glb]->texte(texte_);
+  octets_bin_ += t.png.size();
+  for (; octets_bin_ % 4; ++octets_bin_) flux_[bin_glb]->car('\0');
+  images_.push_back({vues_++, t.agrandissement, t.reduction});
+  verifie_taille();
+  return it->second;
+}
+
+std::int64_t Glb::coordonnees(const std::vector<std::array<float, 2>>& uv) {
+  if (uv.empty()) return -1;
+  std::vector<float> c(2 * uv.size());
+  for (std::size_t k = 0; k < uv.size(); ++k) {
+    if (!std::isfinite(uv[k][0]) || !std::isfinite(uv[k][1])) echec(MESSAGE_NON_FINI);
+    c[2 * k] = uv[k][0];
+    c[2 * k + 1] = 1 - uv[k][1];
+  }
+  const std::uint32_t v = vue(c.data(), 4 * c.size(), false);
+  texte_.clear();
+  if (accesseurs_) texte_ += ',';
+  texte_ += "{\"bufferView\":";
+  entier(texte_, v);
+  texte_ += ",\"componentType\":5126,\"type\":\"VEC2\",\"count\":";
+  entier(texte_, uv.size());
+  texte_ += '}';
+  flux_[accesseurs_glb]->texte(texte_);
+  verifie_taille();
+  return accesseurs_++;
 }
 
 // Sommets et normales au tampon, en simple précision ; rend l'accesseur des
@@ -117,11 +167,16 @@ void Glb::primitive_arbre(const PrimitiveGlb& p) {
 void Glb::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres, bool) {
   // Les sommets du morceau une fois, puis un jeu d'indices par matière.
   const std::uint32_t position = sommets(m.sommets, m.normales);
+  // Les uv d'un morceau texturé seulement : sans texture, les octets d'avant.
+  const std::int64_t uv = a_une_image(matieres) ? coordonnees(m.uv) : -1;
   std::map<std::uint32_t, std::vector<std::uint32_t>> par_texture;
   for (const FaceMaillage& f : m.faces)
     par_texture[f.texture].insert(par_texture[f.texture].end(), {f.a, f.b, f.c});
-  for (const auto& [t, i] : par_texture)
-    primitive_arbre(indices(position, i, matiere(t ? matieres[t - 1] : Matiere{}, "Ecorce")));
+  for (const auto& [t, i] : par_texture) {
+    PrimitiveGlb p = indices(position, i, matiere(t ? matieres[t - 1] : Matiere{}, "Ecorce"));
+    p.uv = uv;
+    primitive_arbre(p);
+  }
 }
 
 std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
@@ -132,7 +187,9 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
     noms_objets_.push_back(nom == "@O" ? "Sphere" : nom);
     objets_.emplace_back();
     const std::uint32_t position = sommets(f.s, f.n);
+    const std::int64_t uv = matieres_[mat].image ? coordonnees(f.uv) : -1;
     objets_.back().push_back(indices(position, f.i, mat));
+    objets_.back().back().uv = uv;
   }
   return it->second;
 }
@@ -266,8 +323,8 @@ void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
 }
 
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
-  BilanGlb b{{},           octets_bin_, primitives_arbre_, accesseurs_, maillages_,
-             noms_objets_, objets_,     matieres_,         limite_};
+  BilanGlb b{{},      octets_bin_, primitives_arbre_, accesseurs_, maillages_,         noms_objets_,
+             objets_, matieres_,   limite_,           &images_,    &textures_matieres_};
   for (int p = 0; p < PARTIES_GLB; ++p) b.octets[p] = octets(static_cast<PartieGlb>(p));
   ecris_glb(out, b, coin_max, coin_min, origine, lis);
 }

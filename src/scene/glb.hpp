@@ -12,6 +12,7 @@
 // ne grandit pas avec le modèle.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,7 +40,9 @@ class Glb final : public SortieMaillage {
                std::uint64_t limite = 0xFFFFFFFFu);
 
   // Une matière par texture nommée ; une matière vide prend celle de la
-  // sorte de primitive (Ecorce pour les tiges).
+  // sorte de primitive (Ecorce pour les tiges). Un morceau qui a des uv et
+  // une matière qui a une image (Matiere::image) donne ses uv (TEXCOORD_0)
+  // et l'image au tampon, avec sa texture et son échantillonneur.
   void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // L'objet nom posé sur la tige (comme object { Nom matrix <...> }), ou
@@ -100,6 +103,11 @@ class Glb final : public SortieMaillage {
   void primitive_arbre(const PrimitiveGlb& p);
   void instance(std::uint32_t maillage, const double (&m)[16]);
   void verifie_taille() const;
+  // Les textures (scene/texture_cpfg) : l'image d'une matière au tampon,
+  // une fois par image (rend son rang) ; les coordonnées (u, 1 - v) d'un
+  // morceau, rend leur accesseur (-1 s'il n'en a pas).
+  std::uint32_t image(const TextureCpfg& t);
+  std::int64_t coordonnees(const std::vector<std::array<float, 2>>& uv);
   std::uint64_t octets(PartieGlb p) const { return flux_[p]->octets(); }
 
   Flux* flux_[PARTIES_GLB];
@@ -116,4 +124,7 @@ class Glb final : public SortieMaillage {
   std::map<std::pair<std::string, std::uint32_t>, std::uint32_t> rang_objet_;
   std::vector<std::string> noms_objets_;
   std::vector<std::vector<PrimitiveGlb>> objets_;
+  std::vector<ImageGlb> images_;
+  std::map<const TextureCpfg*, std::uint32_t> rang_image_;
+  std::vector<std::int64_t> textures_matieres_;  // par rang de matière, -1 : aucune
 };

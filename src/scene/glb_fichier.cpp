@@ -63,8 +63,34 @@ void maillages_objets(std::string& j, const BilanGlb& b, std::uint32_t tiges) {
   }
 }
 
-// Les matières : la couleur et la transparence de leur record.
-void matieres(std::string& j, const std::vector<Matiere>& m) {
+// Les textures, leurs images (au tampon) et leurs échantillonneurs, une
+// de chaque par image.
+void images(std::string& j, const std::vector<ImageGlb>* im) {
+  if (!im || im->empty()) return;
+  std::string t = ",\"textures\":[", i = "],\"images\":[", e = "],\"samplers\":[";
+  for (std::size_t k = 0; k < im->size(); ++k) {
+    const char* virgule = k ? "," : "";
+    t += virgule + std::string("{\"sampler\":");
+    entier(t, k);
+    t += ",\"source\":";
+    entier(t, k);
+    t += '}';
+    i += virgule + std::string("{\"bufferView\":");
+    entier(i, (*im)[k].vue);
+    i += ",\"mimeType\":\"image/png\"}";
+    e += virgule + std::string("{\"magFilter\":");
+    entier(e, (*im)[k].agrandissement);
+    e += ",\"minFilter\":";
+    entier(e, (*im)[k].reduction);
+    e += '}';
+  }
+  j += t + i + e + ']';
+}
+
+// Les matières : la couleur et la transparence de leur record, l'image de
+// leur texture qu'elle multiplie.
+void matieres(std::string& j, const std::vector<Matiere>& m,
+              const std::vector<std::int64_t>* textures) {
   if (m.empty()) return;
   j += ",\"materials\":[";
   for (std::size_t k = 0; k < m.size(); ++k) {
@@ -78,6 +104,11 @@ void matieres(std::string& j, const std::vector<Matiere>& m) {
       j += ',';
     }
     j.back() = ']';
+    if (textures && (*textures)[k] >= 0) {
+      j += ",\"baseColorTexture\":{\"index\":";
+      entier(j, static_cast<std::uint64_t>((*textures)[k]));
+      j += '}';
+    }
     j += ",\"metallicFactor\":0,\"roughnessFactor\":0.8},\"doubleSided\":true}";
   }
   j += ']';
@@ -105,7 +136,8 @@ TextesJson textes(const BilanGlb& b, Pos coin_max, Pos coin_min, Pos origine) {
     maillages_objets(t.apres_primitives, b, t.tiges);
     t.apres_primitives += ']';
   }
-  matieres(t.apres_primitives, b.matieres);
+  matieres(t.apres_primitives, b.matieres, b.textures_matieres);
+  images(t.apres_primitives, b.images);
   t.fin = "}";
   if (b.accesseurs) {
     t.apres_primitives += ",\"accessors\":[";

@@ -29,6 +29,13 @@ using LisGlb = std::function<void(PartieGlb, const RecoitGlb&)>;
 inline constexpr const char* MESSAGE_GLB_TROP_GRAND =
     "Mod\xE8le trop grand pour un fichier glTF (4 Go au plus)\n";
 
+// Une image d'une texture, dans le tampon binaire : sa vue, les filtres de
+// son échantillonneur (codes OpenGL).
+struct ImageGlb {
+  std::uint32_t vue;
+  std::uint16_t agrandissement, reduction;
+};
+
 // Ce que le glTF a compté et gardé pendant la course.
 struct BilanGlb {
   std::uint64_t octets[PARTIES_GLB];  // reçus par chaque flux
@@ -40,6 +47,10 @@ struct BilanGlb {
   const std::vector<std::vector<PrimitiveGlb>>& objets;  // et ses primitives
   const std::vector<Matiere>& matieres;                  // par rang, chacune nommée
   std::uint64_t limite;                                  // la taille permise
+  // Les images des textures (une texture et un échantillonneur chacune),
+  // et la texture de chaque matière, par rang (-1 : aucune) ; nuls : aucune.
+  const std::vector<ImageGlb>* images = nullptr;
+  const std::vector<std::int64_t>* textures_matieres = nullptr;
 };
 
 // Le fichier entier dans out : en-tête, JSON (le nœud Arbre mis à la

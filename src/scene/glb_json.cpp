@@ -53,6 +53,10 @@ void ecris_primitive(std::string& j, const PrimitiveGlb& p) {
   entier(j, p.position);
   j += ",\"NORMAL\":";
   entier(j, p.normale);
+  if (p.uv >= 0) {
+    j += ",\"TEXCOORD_0\":";
+    entier(j, static_cast<std::uint64_t>(p.uv));
+  }
   j += "},\"indices\":";
   entier(j, p.indices);
   j += ",\"material\":";

@@ -37,6 +37,7 @@ void chaine(std::string& j, std::string_view s);
 // Une primitive d'un maillage : ses accesseurs et sa matière, par rang.
 struct PrimitiveGlb {
   std::uint32_t position, normale, indices, matiere;
+  std::int64_t uv = -1;  // l'accesseur des coordonnées de texture ; -1 : aucun
 };
-// {"attributes":{"POSITION":..,"NORMAL":..},"indices":..,"material":..}
+// {"attributes":{"POSITION":..,"NORMAL":..[,"TEXCOORD_0":..]},"indices":..,"material":..}
 void ecris_primitive(std::string& j, const PrimitiveGlb& p);

@@ -7,6 +7,7 @@
 #include "base/erreur.hpp"
 #include "base/nombre.hpp"
 #include "scene/pov.hpp"
+#include "scene/texture_cpfg.hpp"
 
 namespace {
 
@@ -256,6 +257,8 @@ void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<Matiere>& mat
   sommets_.clear();
   normales_.clear();
   faces_.clear();
+  uv_.clear();
+  if (a_une_image(matieres)) texte_uv(uv_, m.uv);
   for (std::size_t i = 0; i < m.sommets.size(); ++i) {
     char* q = t;
     if (i) {
@@ -330,6 +333,13 @@ void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<Matiere>& matie
   out_.texte(",\n");
   out_.texte(normales_);
   out_.texte("\n\t\t}\n");
+  if (!uv_.empty()) {
+    out_.texte("\t\tuv_vectors { ");
+    out_.texte(std::to_string(m.uv.size()));  // les uv d'un morceau texturé seulement
+    out_.texte(",\n");
+    out_.texte(uv_);
+    out_.texte("\n\t\t}\n");
+  }
   if (!matieres.empty()) {
     out_.texte("\t\ttexture_list { ");
     out_.texte(std::to_string(matieres.size()));

@@ -53,7 +53,9 @@ class SortieMaillage {
 };
 
 // Le texte POV-Ray : un mesh2 par morceau, dans le flux de la scène, chacun
-// précédé d'une tabulation comme une primitive de l'union Arbre. Seul dans
+// précédé d'une tabulation comme une primitive de l'union Arbre ; ses
+// uv_vectors (scene/texture_cpfg) si le morceau a des uv et une matière
+// qui a une image. Seul dans
 // l'union, un morceau s'écrit en deux mesh2 (POV-Ray se plaint d'une union
 // d'un seul objet). Arrêt si un nombre n'est pas fini ou trop long pour
 // POV-Ray.
@@ -70,7 +72,7 @@ class Mesh2Pov final : public SortieMaillage {
   void ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres, std::string_view faces,
              std::size_t n);
   Flux& out_;
-  std::string sommets_, normales_, faces_;
+  std::string sommets_, normales_, faces_, uv_;
   std::uint64_t octets_ = 0, mesh2_ = 0;
 };
 
