@@ -65,7 +65,14 @@ void NotationCpfg::derive() {
   preparation_.emplace(prepare_dessin_cpfg(m_.vue, matieres, vue_.qualite, unite));
   preparation_->cylindres.contours = &m_.contours_lus;
   preparation_->reglages.surfaces = &m_.surfaces;
-  preparation_->surfaces = maille_surfaces_cpfg(m_.surfaces);
+  // Les uv d'une surface la couvrent toute si une texture le demande (S:).
+  bool par_surface = false;
+  for (const auto& x : m_.textures) par_surface = par_surface || (x && x->par_surface);
+  preparation_->surfaces = maille_surfaces_cpfg(m_.surfaces, par_surface);
+  preparation_->textures = &m_.textures;
+  if (!sortie_.empty() && !sortie_glb(sortie_.c_str()))
+    preparation_->images_pov =
+        chemins_images_pov(m_.textures, m_.dossier, sortie_, avertissements_);
 }
 
 double NotationCpfg::unite_pixel() {

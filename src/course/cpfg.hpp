@@ -54,6 +54,9 @@ class NotationCpfg {
   // faute d'exécution) laisse l'ancienne scène intacte.
   void avant_fichier();
   void lance() {}
+  // Le fichier de sortie, avant la course : les images des textures se
+  // nomment depuis l'include (en glTF, elles vont dans le fichier).
+  void vers(const char* sortie) { sortie_ = sortie ? sortie : ""; }
   const VueCourseCpfg& vue() const { return vue_; }
   const Budget* budget() const { return &budget_; }
   Pos depart() const { return {0, 0, 0}; }
@@ -89,6 +92,7 @@ class NotationCpfg {
   mutable EtatCpfg etat_{};
   ChaineCpfg chaine_{};
   mutable Boite boite_{};
+  std::string sortie_{};
 };
 static_assert(Notation<NotationCpfg>);
 

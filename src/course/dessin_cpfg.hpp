@@ -180,7 +180,7 @@ struct DessinCpfg {
         else
           trace_disque(scene, x.debut, x.normale, x.rayon_debut, texture(c));
         break;
-      case TraceCpfg::cylindre: cylindre(); break;
+      case TraceCpfg::cylindre: cylindre(x); break;
       case TraceCpfg::anneau:
         if (glb)
           glb->anneau(x.debut, x.normale, x.rayon_debut, x.rayon_trou, x.cotes, h.matiere[c]);
@@ -214,14 +214,18 @@ struct DessinCpfg {
   }
 
   // Un cylindre généralisé : un morceau de maillage, un mesh2 ou une
-  // primitive glTF ; les textures de ses couleurs déclarées avant lui.
-  void cylindre() {
+  // primitive glTF ; les textures de ses couleurs déclarées avant lui,
+  // texturées de son @Tx (R: : l'aspect de l'image le long de lui).
+  void cylindre(const TraceCpfg& trace) {
     std::vector<std::uint8_t> couleurs;
-    MorceauMaillage m = maille_cylindre_cpfg(t.cylindre_fini, p.cylindres, couleurs);
+    ReglagesCylindreCpfg reglages = p.cylindres;
+    const TextureCpfg* image = p.textures ? texture_numero(*p.textures, trace.texture) : nullptr;
+    if (image) reglages.rapport_texture = image->rapport;
+    MorceauMaillage m = maille_cylindre_cpfg(t.cylindre_fini, reglages, couleurs);
     std::vector<Matiere> matieres;
     std::vector<std::uint32_t> rang(couleurs.size() + 1, 0);
     for (std::size_t k = 0; k < couleurs.size(); ++k) {
-      const Matiere& x = p.habillage.matiere[couleurs[k]];
+      const Matiere x = texturee(couleurs[k], trace.texture);
       if (x.vide()) continue;  // la scène donne la sienne
       if (!glb) texture(couleurs[k]);
       matieres.push_back(x);
@@ -243,20 +247,22 @@ struct DessinCpfg {
     if (!m) return;
     const PoseSurfaceCpfg pose{x.debut, {x.axes[0], x.axes[1], x.axes[2]}};
     const std::size_t rang = m->id + (m->ligne ? 256u : 0u);
+    const std::int32_t k = texture_de_la_surface(m->id, m->ligne, x.texture);
     std::vector<const Forme*> formes;
     std::vector<Matiere> matieres;
     for (const GroupeSurfaceCpfg& g : m->groupes) {
       const auto c = g.couleur ? static_cast<std::uint8_t>(g.couleur % 256) : x.couleur;
-      const auto b =
-          g.couleur_dessous ? static_cast<std::uint8_t>(g.couleur_dessous % 256) : x.couleur_dos;
+      // Sans second nombre à initial color:, le dessous a la couleur du dessus.
+      const std::uint8_t dos = p.reglages.vue->dos_a_part ? x.couleur_dos : c;
+      const auto b = g.couleur_dessous ? static_cast<std::uint8_t>(g.couleur_dessous % 256) : dos;
       for (const Pos& s : g.forme.s) elargit(boite, place_cpfg(pose, s));
       formes.push_back(&g.forme);
-      matieres.push_back(p.habillage.matiere[c]);
+      matieres.push_back(texturee(c, k));
       if (glb) continue;
       const std::string nom = nom_surface_cpfg(m->id, m->ligne, g.couleur, g.couleur_dessous);
       if (!surfaces_declarees[rang]) declare_surface_pov(scene, nom, g.forme);
       // Un dessous d'une autre couleur : interior_texture, pour les faces vues de dos.
-      std::string habits = texture(c);
+      std::string habits = matieres.back().image ? texte_texture(matieres.back()) : texture(c);
       if (b != c && !p.habillage.matiere[b].texture.empty()) {
         texture(b);
         habits += " interior_texture { " + p.habillage.matiere[b].texture + " }";
@@ -268,6 +274,15 @@ struct DessinCpfg {
     const double matrice[16] = {a[0].x, a[0].y, a[0].z, 0, a[1].x,    a[1].y,    a[1].z,    0,
                                 a[2].x, a[2].y, a[2].z, 0, x.debut.x, x.debut.y, x.debut.z, 1};
     if (glb) glb->surface(nom_surface_cpfg(m->id, m->ligne, 0), formes, matieres, matrice);
+  }
+
+  // La texture d'une surface posée : celle de sa ligne de la vue, sinon le
+  // @Tx de la tortue.
+  std::int32_t texture_de_la_surface(unsigned char id, bool ligne, std::int32_t tortue) const {
+    if (!p.textures) return 0;
+    for (const SurfaceVueCpfg& s : p.reglages.vue->surfaces)
+      if (s.id == id && (s.genre == 1) == ligne) return texture_de_surface(s, tortue, *p.textures);
+    return tortue;
   }
 
   // Un carreau @PD : ses triangles sur place ; la boîte prend ses sommets.

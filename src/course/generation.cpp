@@ -130,6 +130,7 @@ void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
 Boite appelle_moulinette(const ModeleCpfg& m, const char* sortie, Flux& console,
                          const Lancement& lancement, Flux* avertissements) {
   NotationCpfg n(m, console, avertissements, lancement.fils, lancement.grain);
+  n.vers(sortie);
   court(n, sortie, console, lancement);
   return n.boite();
 }

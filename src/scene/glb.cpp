@@ -344,7 +344,9 @@ void Glb::surface(const std::string& nom, const std::vector<const Forme*>& forme
     objets_.emplace_back();
     for (std::size_t k = 0; k < formes.size(); ++k) {
       const std::uint32_t position = sommets(formes[k]->s, formes[k]->n);
+      const std::int64_t uv = matieres_[rangs[k]].image ? coordonnees(formes[k]->uv) : -1;
       objets_.back().push_back(indices(position, formes[k]->i, rangs[k]));
+      objets_.back().back().uv = uv;
     }
   }
   instance(it->second, m);

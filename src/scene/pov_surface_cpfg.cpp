@@ -111,5 +111,5 @@ void pose_surface_pov(Flux& out, std::string_view nom, Pos o, const Dir (&a)[3],
   nombre(out, o.z);
   out.texte(">");
   out.texte(texture);
-  out.texte(" }\n");
+  out.texte(" double_illuminate }\n");
 }

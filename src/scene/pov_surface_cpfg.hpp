@@ -17,8 +17,10 @@ void declare_surface_pov(Flux& out, std::string_view nom, const Forme& f);
 // Un carreau tracé sur place : "mesh2 { ... texture }", rien s'il est vide.
 void trace_carreau_pov(Flux& out, const Forme& f, std::string_view texture);
 
-// "object { Nom matrix <...> texture }" : la forme posée par les images de
-// ses axes x, y, z et de son origine. texture : " texture { Nom }". Arrêt
-// comme declare_surface_pov.
+// "object { Nom matrix <...> texture double_illuminate }" : la forme posée
+// par les images de ses axes x, y, z et de son origine. texture : " texture
+// { Nom }". Une feuille est mince : éclairée d'un côté, elle l'est des
+// deux (double_illuminate), comme cpfg la montre. Arrêt comme
+// declare_surface_pov.
 void pose_surface_pov(Flux& out, std::string_view nom, Pos origine, const Dir (&axes)[3],
                       std::string_view texture);

@@ -240,10 +240,11 @@ MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface) {
   return m;
 }
 
-std::vector<MailleSurfaceCpfg> maille_surfaces_cpfg(const std::vector<SurfaceCpfg>& v) {
+std::vector<MailleSurfaceCpfg> maille_surfaces_cpfg(const std::vector<SurfaceCpfg>& v,
+                                                    bool par_surface) {
   std::vector<MailleSurfaceCpfg> r;
   r.reserve(v.size());
-  for (const SurfaceCpfg& s : v) r.push_back(maille_surface_cpfg(s));
+  for (const SurfaceCpfg& s : v) r.push_back(maille_surface_cpfg(s, par_surface));
   return r;
 }
 

@@ -43,7 +43,9 @@ MailleSurfaceCpfg maille_surface_cpfg(const SurfaceCpfg& s, bool par_surface = f
 Forme maille_carreau_cpfg(const CarreauLSystemeCpfg& c, std::uint32_t s, std::uint32_t t);
 
 // Celles de toutes les surfaces du modèle, dans l'ordre.
-std::vector<MailleSurfaceCpfg> maille_surfaces_cpfg(const std::vector<SurfaceCpfg>& v);
+// par_surface : les uv sur toute la surface (S: d'une texture), non par carreau.
+std::vector<MailleSurfaceCpfg> maille_surfaces_cpfg(const std::vector<SurfaceCpfg>& v,
+                                                    bool par_surface = false);
 
 // La découpe de l'id c, nulle s'il n'y en a pas.
 const MailleSurfaceCpfg* maille_cpfg(const std::vector<MailleSurfaceCpfg>& v, unsigned char c,

@@ -71,6 +71,7 @@ void finit(TortueCpfg& t, PasCpfg& pas) {
   x.fin = t.cylindre_fini.points.back().position;
   x.couleur = t.cylindre_fini.points.front().couleur;
   x.cotes = t.cylindre_fini.cotes;
+  x.texture = t.etat.texture;
   sort_cpfg(pas, x);
 }
 

@@ -147,6 +147,7 @@ void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, 
     x.couleur = static_cast<std::uint8_t>(t.etat.couleur);
     x.couleur_dos = static_cast<std::uint8_t>(t.etat.couleur_dos);
     x.id_surface = c;
+    x.texture = t.etat.texture;
     sort_cpfg(pas, x);
   }
   t.etat.position = bout;

@@ -101,6 +101,7 @@ struct TraceCpfg {
   std::int32_t id_carreau = 0;
   std::uint32_t decoupe_s = 0, decoupe_t = 0;
   std::uint8_t couleur_dos = 0;  // une surface : la couleur de son dessous
+  std::int32_t texture = 0;      // une surface, un cylindre : le @Tx du tracé
 };
 
 // Ce que rend un module : au plus deux tracés (le segment qu'il ferme, puis
