@@ -70,6 +70,7 @@ void NotationCpfg::derive() {
   for (const auto& x : m_.textures) par_surface = par_surface || (x && x->par_surface);
   preparation_->surfaces = maille_surfaces_cpfg(m_.surfaces, par_surface);
   preparation_->textures = &m_.textures;
+  preparation_->rampes = !m_.couleurs.materiaux && !preparation_->plate;
   if (!sortie_.empty() && !sortie_glb(sortie_.c_str()))
     preparation_->images_pov =
         chemins_images_pov(m_.textures, m_.dossier, sortie_, avertissements_);

@@ -57,6 +57,10 @@ struct PreparationCpfg {
   // tracée sans image).
   const TexturesCpfg* textures = nullptr;
   std::vector<std::string> images_pov{};
+  // Une carte de couleurs (-m) et une vue ombrée : une surface de l'indice c
+  // prend sa rampe de 64 entrées (c / 64), que cpfg parcourt selon
+  // l'ombrage ; ici, son milieu.
+  bool rampes = false;
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -251,10 +255,11 @@ struct DessinCpfg {
     std::vector<const Forme*> formes;
     std::vector<Matiere> matieres;
     for (const GroupeSurfaceCpfg& g : m->groupes) {
-      const auto c = g.couleur ? static_cast<std::uint8_t>(g.couleur % 256) : x.couleur;
+      const auto c = rampe(g.couleur ? static_cast<std::uint8_t>(g.couleur % 256) : x.couleur);
       // Sans second nombre à initial color:, le dessous a la couleur du dessus.
-      const std::uint8_t dos = p.reglages.vue->dos_a_part ? x.couleur_dos : c;
-      const auto b = g.couleur_dessous ? static_cast<std::uint8_t>(g.couleur_dessous % 256) : dos;
+      const std::uint8_t dos = p.reglages.vue->dos_a_part ? rampe(x.couleur_dos) : c;
+      const auto b =
+          g.couleur_dessous ? rampe(static_cast<std::uint8_t>(g.couleur_dessous % 256)) : dos;
       for (const Pos& s : g.forme.s) elargit(boite, place_cpfg(pose, s));
       formes.push_back(&g.forme);
       matieres.push_back(texturee(c, k));
@@ -274,6 +279,11 @@ struct DessinCpfg {
     const double matrice[16] = {a[0].x, a[0].y, a[0].z, 0, a[1].x,    a[1].y,    a[1].z,    0,
                                 a[2].x, a[2].y, a[2].z, 0, x.debut.x, x.debut.y, x.debut.z, 1};
     if (glb) glb->surface(nom_surface_cpfg(m->id, m->ligne, 0), formes, matieres, matrice);
+  }
+
+  // L'indice d'une surface : le milieu de sa rampe avec une carte.
+  std::uint8_t rampe(std::uint8_t c) const {
+    return p.rampes ? static_cast<std::uint8_t>((c & 0xC0) + 32) : c;
   }
 
   // La texture d'une surface posée : celle de sa ligne de la vue, sinon le
