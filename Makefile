@@ -67,7 +67,7 @@ CPFG ?= ../shared/cpfg
 cpfg: build
 	python3 tests/cpfg/conformite.py $(BUILD)/Brolix $(CPFG)
 
-# Les images cpfg de la galerie (docs/cpfg_*.png), six modèles de la
+# Les images cpfg de la galerie (docs/cpfg_*.png), douze modèles de la
 # bibliothèque par leur propre ligne de commande ; à côté, dans
 # $(BUILD)/galerie-cpfg/, chacune près du dessin de cpfg :
 #   make galerie-cpfg [CPFG=dossier des modèles]

@@ -41,15 +41,23 @@ hauteur=${HAUTEUR:-240}
 anticrenelage=${ANTICRENELAGE:-0.3}
 sortie=${SORTIE:-$racine/docs}
 
-# Les six modèles, variés : une courbe, deux feuilles, un arbre en 3D
+# Les douze modèles, variés : une courbe, deux feuilles, un arbre en 3D
 # (matières et fonctions), une phyllotaxie de disques, un signal qui fait
-# fleurir ; le nom court est celui de l'image.
+# fleurir ; puis des surfaces (une feuille texturée, des folioles, les
+# fleurs et les fruits de Mycelis), des cylindres généralisés (un lis, une
+# fronde) et des requêtes à la tortue ; le nom court est celui de l'image.
 liste="01-Introduction__01-quadratic-Koch:koch
 01-Introduction__05-compound-homo:feuille_composee
 01-Introduction__07-fractal-ferns:fougeres
 02-Mod-vis-3D__10-sympodial:sympodial
 07-Open__05-phyllotaxis-Vogel:vogel
-04-Signaling__09-mycelis-schematic:mycelis"
+04-Signaling__09-mycelis-schematic:mycelis
+02-Mod-vis-3D__06-comp-leaf-perspective:feuille_texturee
+02-Mod-vis-3D__08-leaf-pos:folioles
+04-Signaling__10-mycelis-realistic:mycelis_realiste
+03-inverse-modeling__01-herb-lily:lis
+03-inverse-modeling__03-pallaea:pallaea
+06-Enviro-sensitive__query-position:requetes"
 read -r -d '' -a paires <<<"${MODELES:-$liste}" || true
 
 command -v povray >/dev/null 2>&1 \
