@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "langage/compilateur_interne.hpp"
+#include "langage/format.hpp"
 
 namespace langage_interne {
 
@@ -98,18 +99,6 @@ std::string chaine(std::string_view t) {
   return r;
 }
 
-unsigned conversions(const std::string& f) {
-  unsigned n = 0;
-  for (std::size_t i = 0; i < f.size(); ++i)
-    if (f[i] == '%') {
-      if (i + 1 < f.size() && f[i + 1] == '%')
-        ++i;
-      else
-        ++n;
-    }
-  return n;
-}
-
 unsigned Lecteur::valeurs_suivantes() {
   unsigned compte = 0;
   for (;;) {
@@ -137,7 +126,7 @@ Desc Lecteur::printf_(const Lexeme& l) {
   verifie_format(s, p_.chaines.back());
   unsigned compte = valeurs_suivantes();
   sort();
-  const unsigned voulues = conversions(p_.chaines.back());
+  const unsigned voulues = conversions_printf(p_.chaines.back());
   if (g_.cpfg && voulues != compte) {
     // cpfg : averti ; les valeurs manquantes valent 0, celles de trop restent.
     avertit(l, "printf : " + std::to_string(voulues) + " conversions pour " +
@@ -148,8 +137,8 @@ Desc Lecteur::printf_(const Lexeme& l) {
     }
   }
   if (!g_.cpfg && voulues != compte)
-    faute(l, "printf : " + std::to_string(conversions(p_.chaines.back())) + " conversions pour " +
-                 std::to_string(compte) + " valeurs");
+    faute(l, "printf : " + std::to_string(conversions_printf(p_.chaines.back())) +
+                 " conversions pour " + std::to_string(compte) + " valeurs");
   virtuel_ -= static_cast<int>(compte) - 1;
   Desc d;
   d.ou = position(l);

@@ -36,8 +36,6 @@ struct Appele {
 
 // Le texte d'une chaîne "...", ses échappements lus.
 std::string chaine(std::string_view t);
-// Le nombre de conversions d'un format de printf (%% n'en est pas une).
-unsigned conversions(const std::string& f);
 // cpfg : lève une faute au lexème du format si une conversion n'est pas
 // celle d'un nombre.
 void verifie_format(const Lexeme& l, const std::string& f);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "langage/compilateur_interne.hpp"
+#include "langage/format.hpp"
 
 namespace langage_interne {
 
@@ -280,7 +281,7 @@ void verifie_format(const Lexeme& l, const std::string& f) {
 // valent 0 (averti).
 unsigned Lecteur::valeurs_du_format(const Lexeme& l) {
   unsigned compte = valeurs_suivantes();
-  const unsigned voulues = conversions(p_.chaines.back());
+  const unsigned voulues = conversions_printf(p_.chaines.back());
   if (voulues != compte)
     avertit(l, std::string(l.texte) + " : " + std::to_string(voulues) + " conversions pour " +
                    std::to_string(compte) + " valeurs");

@@ -6,6 +6,7 @@
 
 #include "base/flux.hpp"
 #include "base/hasard.hpp"
+#include "langage/format.hpp"
 
 namespace {
 
@@ -28,50 +29,8 @@ std::uint32_t indice(const Programme& p, std::size_t i, double v, double taille)
   return static_cast<std::uint32_t>(e);
 }
 
-// printf : la chaîne, chaque conversion prenant la valeur suivante (la
-// lecture a vérifié qu'il y en a au moins autant que de conversions).
-std::string formate(const std::string& format, const double* v) {
-  std::string r;
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format[i] != '%') {
-      r += format[i];
-      continue;
-    }
-    if (i + 1 < format.size() && format[i + 1] == '%') {
-      r += '%';
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (j < format.size() && std::strchr("-+ #0123456789.", format[j])) ++j;
-    std::string conversion = format.substr(i, j - i);
-    while (j < format.size() && format[j] == 'l') ++j;
-    if (j >= format.size()) break;
-    conversion += format[j];
-    char t[512];
-    if (format[j] == 'd' || format[j] == 'i') {
-      // La partie entière, bornée : un double hors des long (ou NaN) ne se
-      // convertit pas sans faute.
-      const double x = *v++;
-      const long e = !(x == x)      ? 0
-                     : x >= 9.2e18  ? LONG_MAX
-                     : x <= -9.2e18 ? LONG_MIN
-                                    : static_cast<long>(x);
-      std::snprintf(t, sizeof t, (conversion.substr(0, conversion.size() - 1) + "ld").c_str(), e);
-    } else if (std::strchr("eEfFgGaA", format[j])) {
-      std::snprintf(t, sizeof t, conversion.c_str(), *v++);
-    } else {
-      // La lecture refuse toute autre conversion : jamais passée à snprintf.
-      t[0] = 0;
-    }
-    r += t;
-    i = j;
-  }
-  return r;
-}
-
 [[gnu::noinline]] void imprime(const std::string& format, const double* v, Flux* sortie) {
-  if (sortie) sortie->texte(formate(format, v));
+  if (sortie) sortie->texte(formate_printf(format, v));
 }
 
 // Les fichiers d'un modèle cpfg, par l'hôte.
@@ -83,7 +42,8 @@ std::string formate(const std::string& format, const double* v) {
       break;
     case Op::FPRINTF:
       h -= k.a;
-      if (o && o->ecrit) o->ecrit(o->fichiers, pile[h], formate(p.chaines[k.n], pile + h + 1));
+      if (o && o->ecrit)
+        o->ecrit(o->fichiers, pile[h], formate_printf(p.chaines[k.n], pile + h + 1));
       pile[h++] = 0;
       break;
     default:
