@@ -9,6 +9,7 @@
 
 #include "base/erreur.hpp"
 #include "definition/faute_ligne.hpp"
+#include "definition/mots_cpfg.hpp"
 
 namespace {
 
@@ -19,21 +20,8 @@ constexpr double MULTIPLICITE_MAX = 1000;
 constexpr double POINTS_MAX = 100000;
 constexpr int PAS_PAR_TRONCON = 32;  // la courbe en ligne brisée, pour sa longueur
 
-struct Mot {
-  std::size_t colonne;
-  std::string texte;
-};
-
-std::vector<Mot> mots(const std::string& l) {
-  std::vector<Mot> m;
-  std::size_t k = 0;
-  while ((k = l.find_first_not_of(" \t", k)) != std::string::npos) {
-    const std::size_t fin = std::min(l.find_first_of(" \t", k), l.size());
-    m.push_back({k, l.substr(k, fin - k)});
-    k = fin;
-  }
-  return m;
-}
+using Mot = MotCpfg;
+std::vector<Mot> mots(const std::string& l) { return mots_cpfg(l); }
 
 // Le fichier en lignes, la ligne courante i (à partir de 0).
 struct Lignes {

@@ -10,6 +10,7 @@
 #include "base/erreur.hpp"
 #include "definition/faute_ligne.hpp"
 #include "definition/fonctions_cpfg.hpp"
+#include "definition/mots_cpfg.hpp"
 
 namespace {
 
@@ -53,21 +54,8 @@ Fichier ouvre(const std::string& dossier, const std::string& nom) {
                 derniere, derniere.size(), m);
 }
 
-// Les mots d'une ligne et leur colonne.
-struct Mot {
-  std::size_t colonne;
-  std::string texte;
-};
-std::vector<Mot> mots(const std::string& l) {
-  std::vector<Mot> m;
-  std::size_t k = 0;
-  while ((k = l.find_first_not_of(" \t", k)) != std::string::npos) {
-    const std::size_t fin = std::min(l.find_first_of(" \t", k), l.size());
-    m.push_back({k, l.substr(k, fin - k)});
-    k = fin;
-  }
-  return m;
-}
+using Mot = MotCpfg;
+std::vector<Mot> mots(const std::string& l) { return mots_cpfg(l); }
 
 // La ligne suivante qui a quelque chose (ni vide ni commentaire //) ; à la
 // fin du fichier, la faute dit ce qui manque.
