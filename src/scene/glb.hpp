@@ -6,7 +6,8 @@
 // d'indices par matière ; une primitive par morceau et par matière. Les
 // objets des lettres (Feuille, Fleur, Fruit, ou tout autre nom) sont des
 // nœuds qui partagent un même maillage par nom, placés par la matrice de
-// leur tige ; les sphères @O de même. Le tampon binaire et les longues
+// leur tige ; les sphères @O de même ; les surfaces cpfg posées souvent,
+// en un nœud instancié (scene/instances_glb). Le tampon binaire et les longues
 // listes du JSON vont à des fichiers de passage pendant la course : le JSON,
 // qui précède le tampon dans le .glb, n'est connu qu'à la fin, et la mémoire
 // ne grandit pas avec le modèle.
