@@ -1,8 +1,8 @@
 #include "scene/instances_glb.hpp"
 
 #include <algorithm>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 
 #include "scene/glb_json.hpp"
 
