@@ -29,7 +29,7 @@ void Glb::verifie_taille() const {
   if (au_moins > limite_) echec(MESSAGE_GLB_TROP_GRAND);
 }
 
-std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices) {
+std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices, bool sans_cible) {
   flux_[bin_glb]->texte(std::string_view(static_cast<const char*>(donnees), octets));
   texte_.clear();
   if (vues_) texte_ += ',';
@@ -37,7 +37,7 @@ std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices) 
   entier(texte_, octets_bin_);
   texte_ += ",\"byteLength\":";
   entier(texte_, octets);
-  texte_ += indices ? ",\"target\":34963}" : ",\"target\":34962}";
+  texte_ += sans_cible ? "}" : indices ? ",\"target\":34963}" : ",\"target\":34962}";
   flux_[vues_glb]->texte(texte_);
   octets_bin_ += octets;
   verifie_taille();
@@ -194,7 +194,7 @@ std::uint32_t Glb::maillage_objet(const std::string& nom, std::uint32_t mat) {
   return it->second;
 }
 
-void Glb::instance(std::uint32_t maillage, const double (&m)[16]) {
+void Glb::noeud(std::uint32_t maillage) {
   if (budget_)
     demande_place(budget_, maillages_, 1, [&](std::size_t octets) {
       memoire_insuffisante(
@@ -204,14 +204,44 @@ void Glb::instance(std::uint32_t maillage, const double (&m)[16]) {
           octets, budget_->permis);
     });
   maillages_.push_back(maillage);
+  chiffres_maillages_ += chiffres(maillage);
+}
+
+void Glb::instance(std::uint32_t maillage, const double* m) {
+  noeud(maillage);
   // Le nœud sans son maillage, que la fin seule connaît (il suit les tiges
   // s'il y en a) : ,"matrix":[...]} ; seul "}" le termine.
   texte_.assign(",\"matrix\":");
   liste(texte_, m, 16);
   texte_ += '}';
   flux_[noeuds_glb]->texte(texte_);
-  chiffres_maillages_ += chiffres(maillage);
   verifie_taille();
+}
+
+void Glb::instances(std::uint32_t maillage, const AttenteInstances& a) {
+  const std::uint32_t premier = accesseurs_;
+  for (const std::vector<float>* v : {&a.t, &a.r, &a.s}) {
+    const std::uint32_t k = vue(v->data(), 4 * v->size(), false, true);
+    texte_.clear();
+    if (accesseurs_) texte_ += ',';
+    accesseur_instances(texte_, k, a.nombre(), v == &a.r ? 4 : 3);
+    flux_[accesseurs_glb]->texte(texte_);
+    ++accesseurs_;
+  }
+  noeud(maillage);
+  texte_.clear();
+  fin_noeud_instancie(texte_, premier);
+  flux_[noeuds_glb]->texte(texte_);
+  instancie_ = true;
+  verifie_taille();
+}
+
+void Glb::vide_reserve() {
+  for (const UsageEnAttente& u : reserve_.ordre)
+    if (noeud_a_matrice(reserve_, u)) instance(u.maillage, u.m.data());
+  for (const auto& [k, a] : reserve_.maillages)
+    if (a.nombre() >= SEUIL_INSTANCES) instances(k, a);
+  reserve_ = ReserveInstances{};
 }
 
 void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
@@ -323,8 +353,10 @@ void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
 }
 
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
-  BilanGlb b{{},      octets_bin_, primitives_arbre_, accesseurs_, maillages_,         noms_objets_,
-             objets_, matieres_,   limite_,           &images_,    &textures_matieres_};
+  vide_reserve();
+  BilanGlb b{
+      {},      octets_bin_, primitives_arbre_, accesseurs_, maillages_,          noms_objets_,
+      objets_, matieres_,   limite_,           &images_,    &textures_matieres_, instancie_};
   for (int p = 0; p < PARTIES_GLB; ++p) b.octets[p] = octets(static_cast<PartieGlb>(p));
   ecris_glb(out, b, coin_max, coin_min, origine, lis);
 }
@@ -349,7 +381,8 @@ void Glb::surface(const std::string& nom, const std::vector<const Forme*>& forme
       objets_.back().back().uv = uv;
     }
   }
-  instance(it->second, m);
+  reserve_instance(reserve_, it->second, m);
+  if (reserve_.usages >= RESERVE_INSTANCES) vide_reserve();
 }
 
 void Glb::forme(const Forme& f, const Matiere& m) {

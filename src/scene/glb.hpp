@@ -6,7 +6,8 @@
 // d'indices par matière ; une primitive par morceau et par matière. Les
 // objets des lettres (Feuille, Fleur, Fruit, ou tout autre nom) sont des
 // nœuds qui partagent un même maillage par nom, placés par la matrice de
-// leur tige ; les sphères @O de même. Le tampon binaire et les longues
+// leur tige ; les sphères @O de même ; les surfaces cpfg posées souvent,
+// en un nœud instancié (scene/instances_glb). Le tampon binaire et les longues
 // listes du JSON vont à des fichiers de passage pendant la course : le JSON,
 // qui précède le tampon dans le .glb, n'est connu qu'à la fin, et la mémoire
 // ne grandit pas avec le modèle.
@@ -26,6 +27,7 @@
 #include "definition/matiere.hpp"
 #include "scene/glb_fichier.hpp"
 #include "scene/glb_json.hpp"
+#include "scene/instances_glb.hpp"
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
 
@@ -66,6 +68,8 @@ class Glb final : public SortieMaillage {
   // Une surface posée (comme object { Nom matrix <...> }) : le maillage nom,
   // fait à son premier usage pour la première matière, une primitive par
   // forme avec sa matière ; m : la matrice du nœud, colonne par colonne.
+  // Les usages d'un même maillage, mis en réserve (scene/instances_glb),
+  // font un seul nœud instancié dès SEUIL_INSTANCES poses TRS.
   void surface(const std::string& nom, const std::vector<const Forme*>& formes,
                const std::vector<Matiere>& matieres, const double (&m)[16]);
   // Une forme tracée sur place (un carreau @PD), une primitive ; rien si
@@ -92,7 +96,9 @@ class Glb final : public SortieMaillage {
     bool bornes;
   };
 
-  std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices);
+  // sans_cible : une vue d'attributs d'instances, hors des sommets.
+  std::uint32_t vue(const void* donnees, std::uint64_t octets, bool indices,
+                    bool sans_cible = false);
   std::uint32_t accesseur(const Accesseur& a);
   std::uint32_t matiere(const Matiere& m, std::string_view defaut);
   std::uint32_t maillage_objet(const std::string& nom, std::uint32_t matiere);
@@ -101,7 +107,14 @@ class Glb final : public SortieMaillage {
   PrimitiveGlb indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
                        std::uint32_t matiere);
   void primitive_arbre(const PrimitiveGlb& p);
-  void instance(std::uint32_t maillage, const double (&m)[16]);
+  // Un nœud de plus du maillage (son texte suit, jusqu'au "}" qui le
+  // ferme) ; un nœud à matrice ; le nœud des usages a d'un maillage.
+  void noeud(std::uint32_t maillage);
+  void instance(std::uint32_t maillage, const double* m);
+  void instances(std::uint32_t maillage, const AttenteInstances& a);
+  // Les usages en réserve écrits : nœuds à matrice dans leur ordre, puis
+  // un nœud instancié par maillage qui atteint le seuil.
+  void vide_reserve();
   void verifie_taille() const;
   // Les textures (scene/texture_cpfg) : l'image d'une matière au tampon,
   // une fois par image (rend son rang) ; les coordonnées (u, 1 - v) d'un
@@ -127,4 +140,6 @@ class Glb final : public SortieMaillage {
   std::vector<ImageGlb> images_;
   std::map<const TextureCpfg*, std::uint32_t> rang_image_;
   std::vector<std::int64_t> textures_matieres_;  // par rang de matière, -1 : aucune
+  ReserveInstances reserve_;
+  bool instancie_ = false;  // un nœud instancié écrit : l'extension déclarée
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/erreur.hpp"
+#include "scene/instances_glb.hpp"
 
 using json::chaine;
 using json::chiffres;
@@ -146,6 +147,12 @@ TextesJson textes(const BilanGlb& b, Pos coin_max, Pos coin_min, Pos origine) {
     entier(t.fin, b.octets_bin);
     t.fin += "}]}";
   }
+  // Sans l'extension, un lecteur ne poserait qu'une fois chaque maillage
+  // instancié : il doit la connaître ou refuser le fichier.
+  if (b.instances) {
+    const std::string e = std::string("[\"") + EXTENSION_INSTANCES + "\"]";
+    t.fin.insert(t.fin.size() - 1, ",\"extensionsUsed\":" + e + ",\"extensionsRequired\":" + e);
+  }
   t.longueur = t.tete.size() + long_enfants + t.milieu.size() + long_noeuds +
                t.avant_primitives.size() + b.octets[primitives_glb] + t.apres_primitives.size() +
                b.octets[accesseurs_glb] + t.entre_listes.size() + b.octets[vues_glb] + t.fin.size();
@@ -165,10 +172,12 @@ void nombre_entier(Flux& out, std::uint64_t v) {
 }
 
 // Les nœuds des objets : le rang de chaque maillage avant le texte reçu du
-// nœud, qui finit au "}".
+// nœud, qui finit au "}" de même profondeur (un nœud instancié a ses
+// accolades).
 void noeuds(Flux& out, const BilanGlb& b, std::uint32_t tiges, const LisGlb& lis) {
   std::size_t rang = 0;
   bool debut = true;
+  int profondeur = 0;
   lis(noeuds_glb, [&](std::string_view c) {
     while (!c.empty()) {
       if (debut) {
@@ -176,11 +185,16 @@ void noeuds(Flux& out, const BilanGlb& b, std::uint32_t tiges, const LisGlb& lis
         nombre_entier(out, b.maillages[rang++] + tiges);
         debut = false;
       }
-      const std::size_t f = c.find('}');
-      if (f == std::string_view::npos) {
+      std::size_t f = 0;
+      for (; f < c.size(); ++f) {
+        if (c[f] == '{') ++profondeur;
+        if (c[f] == '}' && profondeur-- == 0) break;
+      }
+      if (f == c.size()) {
         out.texte(c);
         return;
       }
+      profondeur = 0;
       out.texte(c.substr(0, f + 1));
       c.remove_prefix(f + 1);
       debut = true;

@@ -51,6 +51,8 @@ struct BilanGlb {
   // et la texture de chaque matière, par rang (-1 : aucune) ; nuls : aucune.
   const std::vector<ImageGlb>* images = nullptr;
   const std::vector<std::int64_t>* textures_matieres = nullptr;
+  // Un nœud instancié (scene/instances_glb) : l'extension déclarée, exigée.
+  bool instances = false;
 };
 
 // Le fichier entier dans out : en-tête, JSON (le nœud Arbre mis à la

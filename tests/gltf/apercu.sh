@@ -131,6 +131,19 @@ for nom in "${noms[@]}"; do
   "$racine/scripts/apercu.sh" "$tmp" "$tmp/noms/$nom.l" >"$tmp/nom.out" 2>&1 \
     || { ko "apercu.sh a échoué sur « $nom.l »"; sed 's/^/     /' "$tmp/nom.out"; }
 done
+# Un modèle instancié (EXT_mesh_gpu_instancing : dix feuilles en un nœud)
+# et son jumeau déplié, un nœud à matrice par feuille : deux pages, chacune
+# son .glb à la place de celui de l'arbre.
+instancie=$racine/tests/cas/cpfg-surface-instances-glb/attendu/fichiers/plante.glb
+for nom in instances jumeau; do
+  cp "$racine/examples/arbre.l" "$tmp/$nom.l"
+  "$racine/scripts/apercu.sh" "$tmp" "$tmp/$nom.l" >"$tmp/nom.out" 2>&1 \
+    || { ko "apercu.sh a échoué sur « $nom.l »"; sed 's/^/     /' "$tmp/nom.out"; }
+done
+cp "$instancie" "$tmp/apercu/instances/instances.glb"
+python3 "$racine/tests/gltf/deplie.py" "$instancie" "$tmp/apercu/jumeau/jumeau.glb"
+# Le jumeau affiche le même nom, pour que les deux images se comparent.
+sed -i 's/"nom": "jumeau\.glb"/"nom": "instances.glb"/' "$tmp/apercu/jumeau/index.html"
 # Un serveur pour toutes les pages, chacune dans son répertoire.
 port=$(port_libre)
 (cd "$tmp/apercu" && exec python3 -m http.server "$port" --bind 127.0.0.1 >/dev/null 2>&1) &
@@ -155,6 +168,21 @@ for nom in "${noms[@]}"; do
     ok "nom « $nom.l » : modèle dessiné, nom affiché"
   fi
 done
+# three.js dessine les instances comme les nœuds du jumeau : autant de
+# triangles, la même image (le cadrage compris, qui suit la boîte).
+ti=$(chrome --dump-dom "http://127.0.0.1:$port/instances/index.html" | triangles_de || true)
+tj=$(chrome --dump-dom "http://127.0.0.1:$port/jumeau/index.html" | triangles_de || true)
+chrome --screenshot="$tmp/instances.png" "http://127.0.0.1:$port/instances/index.html" >/dev/null || true
+chrome --screenshot="$tmp/jumeau.png" "http://127.0.0.1:$port/jumeau/index.html" >/dev/null || true
+read -r _ _ ci _ < <(mesure_png "$tmp/instances.png")
+read -r _ _ cj _ < <(mesure_png "$tmp/jumeau.png")
+if [ -z "$ti" ] || [ "$ti" -eq 0 ] || [ "$ti" != "$tj" ]; then
+  ko "instances : ${ti:-aucun} triangles dessinés, ${tj:-aucun} pour le jumeau déplié"
+elif ! cmp -s "$tmp/instances.png" "$tmp/jumeau.png"; then
+  ko "instances : l'image diffère de celle du jumeau déplié (${ci:-?} et ${cj:-?} couleurs)"
+else
+  ok "instances : dessinées comme le jumeau déplié ($ti triangles, même image)"
+fi
 chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/arbre/index.html" >/dev/null || true
 read -r _ _ _ part < <(mesure_png "$tmp/ecran.png")
 part=${part:-0}
