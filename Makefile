@@ -16,6 +16,13 @@ $(BUILD)/CMakeCache.txt:
 	    apt-get install -y libmcpp-dev || { apt-get update -qq && apt-get install -y libmcpp-dev; } || exit 1; \
 	  else echo "libmcpp absente : installez le paquet Debian libmcpp-dev (apt-get install -y libmcpp-dev)"; exit 1; fi; \
 	fi
+	@# Les images PNG des textures cpfg : libpng (libpng-dev), de même.
+	@if [ ! -f /usr/include/png.h ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    apt-get install -y libpng-dev || { apt-get update -qq && apt-get install -y libpng-dev; } || exit 1; \
+	  else echo "libpng absente : installez le paquet Debian libpng-dev (apt-get install -y libpng-dev)"; exit 1; fi; \
+	fi
 	@# Les images SGI des textures cpfg : GraphicsMagick (libgraphicsmagick1-dev),
 	@# installé ici s'il manque et qu'on est root ; sans lui, la construction
 	@# refuse ces images d'un avertissement.
