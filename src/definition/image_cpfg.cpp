@@ -8,6 +8,7 @@
 #include <vector>
 
 #ifdef BROLIX_SGI
+#include <dlfcn.h>
 #include <sys/types.h>
 
 #include <cstdio>
@@ -85,38 +86,85 @@ bool png_de_brolix(std::string_view png) {
 #ifdef BROLIX_SGI
 
 namespace {
+
 void tais(const ExceptionType, const char*, const char*) {}
-}  // namespace
 
-bool images_sgi_prises() { return true; }
+// GraphicsMagick, chargé à la première image SGI seulement : lié au
+// programme, il chargerait une quarantaine de bibliothèques à chaque
+// course, pour toutes les notations (20 ms et 7 Mo de plus).
+struct Magick {
+  decltype(&InitializeMagick) initialise = nullptr;
+  decltype(&SetErrorHandler) erreurs = nullptr;
+  decltype(&SetWarningHandler) avertissements = nullptr;
+  decltype(&GetExceptionInfo) exception = nullptr;
+  decltype(&CloneImageInfo) info = nullptr;
+  decltype(&BlobToImage) lit = nullptr;
+  decltype(&DispatchImage) pixels = nullptr;
+  decltype(&DestroyImage) detruit_image = nullptr;
+  decltype(&DestroyImageInfo) detruit_info = nullptr;
+  decltype(&DestroyExceptionInfo) detruit_exception = nullptr;
+  bool pret = false;
+};
 
-bool sgi_en_png(std::string_view sgi, std::string& png) {
+template <class F>
+void cherche(void* b, const char* nom, F& f, bool& pret) {
+  f = reinterpret_cast<F>(dlsym(b, nom));
+  pret = pret && f != nullptr;
+}
+
+const Magick& magick() {
+  static Magick m;
   static std::once_flag une_fois;
   std::call_once(une_fois, [] {
-    InitializeMagick(nullptr);
-    SetErrorHandler(tais);
-    SetWarningHandler(tais);
+    void* b = dlopen(BROLIX_SGI_BIBLIOTHEQUE, RTLD_NOW | RTLD_LOCAL);
+    if (!b) return;
+    bool pret = true;
+    cherche(b, "InitializeMagick", m.initialise, pret);
+    cherche(b, "SetErrorHandler", m.erreurs, pret);
+    cherche(b, "SetWarningHandler", m.avertissements, pret);
+    cherche(b, "GetExceptionInfo", m.exception, pret);
+    cherche(b, "CloneImageInfo", m.info, pret);
+    cherche(b, "BlobToImage", m.lit, pret);
+    cherche(b, "DispatchImage", m.pixels, pret);
+    cherche(b, "DestroyImage", m.detruit_image, pret);
+    cherche(b, "DestroyImageInfo", m.detruit_info, pret);
+    cherche(b, "DestroyExceptionInfo", m.detruit_exception, pret);
+    if (!pret) return;
+    m.initialise(nullptr);
+    m.erreurs(tais);
+    m.avertissements(tais);
+    m.pret = true;
   });
+  return m;
+}
+
+}  // namespace
+
+bool images_sgi_prises() { return magick().pret; }
+
+bool sgi_en_png(std::string_view sgi, std::string& png) {
+  const Magick& g = magick();
+  if (!g.pret) return false;
   ExceptionInfo e;
-  GetExceptionInfo(&e);
-  ImageInfo* info = CloneImageInfo(nullptr);
+  g.exception(&e);
+  ImageInfo* info = g.info(nullptr);
   std::strncpy(info->magick, "SGI", MaxTextExtent - 1);
-  Image* image = BlobToImage(info, sgi.data(), sgi.size(), &e);
+  Image* image = g.lit(info, sgi.data(), sgi.size(), &e);
   bool lue = image != nullptr && image->columns > 0 && image->rows > 0 &&
              image->columns <= COTE_IMAGE_MAX && image->rows <= COTE_IMAGE_MAX;
   if (lue) {
     std::vector<unsigned char> pixels(4 * image->columns * image->rows);
-    lue = DispatchImage(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel, pixels.data(),
-                        &e) == MagickPass;
+    lue = g.pixels(image, 0, 0, image->columns, image->rows, "RGBA", CharPixel, pixels.data(),
+                   &e) == MagickPass;
     if (lue) {
       png = png_de_pixels(pixels.data(), static_cast<std::uint32_t>(image->columns),
                           static_cast<std::uint32_t>(image->rows));
       lue = !png.empty();
     }
   }
-  if (image) DestroyImage(image);
-  DestroyImageInfo(info);
-  DestroyExceptionInfo(&e);
+  if (image) g.detruit_image(image);
+  g.detruit_info(info);
+  g.detruit_exception(&e);
   return lue;
 }
 
