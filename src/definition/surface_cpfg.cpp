@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -241,8 +242,12 @@ std::vector<SurfaceCpfg> charge_surfaces_cpfg(const VueCpfg& vue, const std::str
     const std::string chemin = v.fichier.empty() || v.fichier[0] == '/' || dossier == "."
                                    ? v.fichier
                                    : dossier + "/" + v.fichier;
+    // Comme cpfg, un fichier absent se saute sans rien dire ; un dossier ou
+    // un tube aussi (l'un ferait lever la lecture, l'autre attendre).
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(chemin, e)) continue;
     std::ifstream f(chemin, std::ios::binary);
-    if (!f) continue;  // comme cpfg : sans rien dire
+    if (!f) continue;
     const std::string texte{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     SurfaceCpfg s;
     s.id = v.id;
