@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/nombre.hpp"
+
 namespace {
 
 void cherche(const std::vector<ModuleEcritCpfg>& ms, std::vector<std::string>& formats) {
@@ -81,7 +83,7 @@ std::string texte_etiquette_cpfg(const std::vector<std::string>& formats, const 
     }
     std::size_t j = i + 1;
     while (j < f->size() && std::strchr("-+ #0123456789.", (*f)[j])) ++j;
-    std::string conversion = f->substr(i, j - i);
+    std::string conversion = borne_conversion(f->substr(i, j - i));
     while (j < f->size() && (*f)[j] == 'l') ++j;
     if (j >= f->size() || !std::strchr("eEfFgGaAdi", (*f)[j])) {
       r += f->substr(i, j - i);

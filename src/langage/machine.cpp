@@ -6,6 +6,7 @@
 
 #include "base/flux.hpp"
 #include "base/hasard.hpp"
+#include "base/nombre.hpp"
 
 namespace {
 
@@ -44,7 +45,7 @@ std::string formate(const std::string& format, const double* v) {
     }
     std::size_t j = i + 1;
     while (j < format.size() && std::strchr("-+ #0123456789.", format[j])) ++j;
-    std::string conversion = format.substr(i, j - i);
+    std::string conversion = borne_conversion(format.substr(i, j - i));
     while (j < format.size() && format[j] == 'l') ++j;
     if (j >= format.size()) break;
     conversion += format[j];
