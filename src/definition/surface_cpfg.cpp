@@ -194,7 +194,20 @@ void lis_carreau(LecteurSurface& l, CarreauCpfg& c) {
 void lis_surface_cpfg(const std::string& texte, const std::string& fichier, SurfaceCpfg& s) {
   LecteurSurface l = lecteur(texte, fichier);
   lis_entete(l, s);
+  const auto decoupe = [](std::uint32_t vue, std::uint32_t fichier) -> std::uint64_t {
+    return std::min(vue ? vue : fichier ? fichier : DECOUPE_SURFACE_CPFG, DECOUPE_SURFACE_CPFG_MAX);
+  };
+  const std::uint64_t ns = decoupe(s.s, s.precision_s), nt = decoupe(s.t, s.precision_t);
   while (l.ligne_suivante()) {
+    // Des millions de carreaux, ou des milliers à la découpe la plus fine,
+    // feraient des dizaines de gigaoctets de maillage.
+    if ((s.carreaux.size() + 1) * (ns + 1) * (nt + 1) > SOMMETS_SURFACE_CPFG_MAX)
+      l.faute(l.k, 0,
+              "trop de carreaux : " + std::to_string(s.carreaux.size() + 1) +
+                  " carreaux d\xE9"
+                  "coup\xE9s " +
+                  std::to_string(ns) + " \xD7 " + std::to_string(nt) + " font plus de " +
+                  std::to_string(SOMMETS_SURFACE_CPFG_MAX) + " sommets");
     s.carreaux.emplace_back();
     lis_carreau(l, s.carreaux.back());
     if (l.reste()) l.faute_ici("la fin de la ligne est attendue");
