@@ -233,6 +233,12 @@ void lis_triangles_cpfg(const std::string& texte, const std::string& fichier, Su
       }
       if (l.reste()) l.faute_ici("la fin de la ligne est attendue");
     }
+    // Une normale nulle du fichier prend celle de la face (+z pour une face
+    // plate) : le glTF la veut unitaire, divisée par zéro elle y était NaN.
+    const Pos &a = t.s[0], &b = t.s[1], &c = t.s[2];
+    const Dir f = prodVect({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
+    for (Dir& n : t.n)
+      if (!(prodScal(n, n) > 0)) n = prodScal(f, f) > 0 ? f : Dir{0, 0, 1};
     s.triangles.push_back(t);
   }
   // Sans en-tête : le contact et le bout à l'origine, SIZE la plus grande
