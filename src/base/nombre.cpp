@@ -158,8 +158,11 @@ std::string borne_conversion(const std::string& c) {
       r += c[i++];
       continue;
     }
-    // Un nombre : la précision après le point, la largeur sinon.
-    const std::size_t borne = i > 0 && c[i - 1] == '.' ? 4096 : 16384;
+    // Un nombre : la précision après le point (et ses zéros), la largeur
+    // sinon.
+    std::size_t z = i;
+    while (z > 0 && c[z - 1] == '0') --z;
+    const std::size_t borne = z > 0 && c[z - 1] == '.' ? 4096 : 16384;
     std::size_t j = i;
     while (j < c.size() && c[j] >= '0' && c[j] <= '9') ++j;
     if (j - i > 5 || std::stoul(c.substr(i, j - i)) > borne)
