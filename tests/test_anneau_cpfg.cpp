@@ -174,6 +174,13 @@ TEST(EtiquetteCpfg, Tortue) {
 // twist compris) et la hauteur.
 TEST(EtiquetteCpfg, TextePov) {
   EXPECT_EQ(chaine_pov_cpfg("a\"b\\c\xE9\n~"), "\"a\\\"b\\\\c\\u00E9\\u000A~\"");
+  // Plus de 255 caractères écrits : des morceaux mis bout à bout par concat,
+  // dont aucun ne coupe un échappement.
+  const std::string a(254, 'a');
+  EXPECT_EQ(chaine_pov_cpfg(a + "a"), "\"" + a + "a\"");
+  EXPECT_EQ(
+      chaine_pov_cpfg(a + "\xE9" + a + "\\"),
+      "concat(\"" + a + "\", \"\\u00E9" + a.substr(0, 249) + "\", \"" + a.substr(0, 5) + "\\\\\")");
   VueCpfg vue;
   vue.point_de_vue = {0, 0, 5};
   const RepereVueCpfg r = repere_vue_cpfg(vue);

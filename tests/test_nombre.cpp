@@ -194,3 +194,22 @@ TEST(Nombre, ValeursVenantDeFloat) {
     c.verifie(static_cast<float>(std::round(u(g) * 1e6) / 1e6));
   }
 }
+
+// Une conversion de printf bornée : drapeaux, zéros de tête et champs
+// ordinaires gardés ; largeur au-delà de 16384, précision au-delà de 4096
+// (ou de INT_MAX, que glibc refuse) ramenées à la borne.
+TEST(Nombre, BorneConversion) {
+  const std::pair<const char*, const char*> cas[] = {
+      {"%", "%"},
+      {"%-08.3", "%-08.3"},
+      {"%+ #010.0", "%+ #010.0"},
+      {"%16384.4096", "%16384.4096"},
+      {"%16385.4097", "%16384.4096"},
+      {"%.2147483648", "%.4096"},
+      {"%099999999999", "%016384"},
+      {"%.0999999", "%.04096"},
+      {"%5.3.99999", "%5.3.4096"},
+  };
+  for (const auto& [entree, attendue] : cas)
+    EXPECT_EQ(borne_conversion(entree), attendue) << entree;
+}

@@ -150,3 +150,26 @@ char* ecris_f(char* p, double v) {
   *p++ = '.';
   return ecris_6(p, q);
 }
+
+std::string borne_conversion(const std::string& c) {
+  std::string r;
+  for (std::size_t i = 0; i < c.size();) {
+    if (c[i] < '1' || c[i] > '9') {
+      r += c[i++];
+      continue;
+    }
+    // Un nombre : la précision après le point (et ses zéros), la largeur
+    // sinon.
+    std::size_t z = i;
+    while (z > 0 && c[z - 1] == '0') --z;
+    const std::size_t borne = z > 0 && c[z - 1] == '.' ? 4096 : 16384;
+    std::size_t j = i;
+    while (j < c.size() && c[j] >= '0' && c[j] <= '9') ++j;
+    if (j - i > 5 || std::stoul(c.substr(i, j - i)) > borne)
+      r += std::to_string(borne);
+    else
+      r.append(c, i, j - i);
+    i = j;
+  }
+  return r;
+}

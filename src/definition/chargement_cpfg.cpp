@@ -1,5 +1,6 @@
 #include "definition/chargement_cpfg.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -43,7 +44,8 @@ std::string texte_du_modele(const std::string& dossier, const std::string& chemi
                             const std::vector<std::string>& definitions, Flux* avertissements) {
   const std::string complet = joint(dossier, chemin);
   std::ifstream f(complet, std::ios::binary);
-  if (!f)
+  std::error_code e;  // un dossier s'ouvre, mais sa lecture lève
+  if (!f || std::filesystem::is_directory(complet, e))
     echec(Texte("Impossible d'ouvrir le fichier ") + Saisie{complet} + "\nArret du programme\n");
   std::string texte{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   if (!a_des_directives(texte) && definitions.empty()) return texte;
@@ -148,6 +150,9 @@ void charge_cpfg(const LigneCpfg& ligne, ModeleCpfg& m, Flux* avertissements) {
   m.vue.fond = charge_fonds_cpfg(
       m.vue.scenes_de_fond,
       [&](const std::string& nom) -> std::optional<std::string> {
+        // Un dossier ou un tube est absent, comme un contour ou une fonction.
+        std::error_code e;
+        if (!std::filesystem::is_regular_file(joint(m.dossier, nom), e)) return std::nullopt;
         if (!std::ifstream(joint(m.dossier, nom))) return std::nullopt;
         return texte_du_modele(m.dossier, nom, {}, avertissements);
       },

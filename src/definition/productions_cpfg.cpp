@@ -50,13 +50,17 @@ std::vector<MotifCpfg> lis_contexte(CurseurCpfg& c, std::vector<std::string>& fo
 
 Programme expression(CurseurCpfg& c, const Noms& noms) {
   Programme p;
-  c.i = compile_expression(c.article, c.i, noms, p, DIALECTE_CPFG, c.ligne());
+  // Le début de la ligne, connu : une ligne de mille modules à paramètres
+  // se lit sans la reparcourir à chaque expression.
+  const std::uint32_t l = c.ligne();
+  c.i = compile_expression(c.article, c.i, noms, p, DIALECTE_CPFG, l, c.source.debuts[l - 1]);
   return p;
 }
 
 Programme bloc(CurseurCpfg& c, const Noms& noms) {
   Programme p;
-  c.i = compile_bloc(c.article, c.i, noms, p, DIALECTE_CPFG, c.ligne());
+  const std::uint32_t l = c.ligne();
+  c.i = compile_bloc(c.article, c.i, noms, p, DIALECTE_CPFG, l, c.source.debuts[l - 1]);
   return p;
 }
 

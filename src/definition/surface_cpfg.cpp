@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string_view>
@@ -193,7 +194,20 @@ void lis_carreau(LecteurSurface& l, CarreauCpfg& c) {
 void lis_surface_cpfg(const std::string& texte, const std::string& fichier, SurfaceCpfg& s) {
   LecteurSurface l = lecteur(texte, fichier);
   lis_entete(l, s);
+  const auto decoupe = [](std::uint32_t vue, std::uint32_t fichier) -> std::uint64_t {
+    return std::min(vue ? vue : fichier ? fichier : DECOUPE_SURFACE_CPFG, DECOUPE_SURFACE_CPFG_MAX);
+  };
+  const std::uint64_t ns = decoupe(s.s, s.precision_s), nt = decoupe(s.t, s.precision_t);
   while (l.ligne_suivante()) {
+    // Des millions de carreaux, ou des milliers à la découpe la plus fine,
+    // feraient des dizaines de gigaoctets de maillage.
+    if ((s.carreaux.size() + 1) * (ns + 1) * (nt + 1) > SOMMETS_SURFACE_CPFG_MAX)
+      l.faute(l.k, 0,
+              "trop de carreaux : " + std::to_string(s.carreaux.size() + 1) +
+                  " carreaux d\xE9"
+                  "coup\xE9s " +
+                  std::to_string(ns) + " \xD7 " + std::to_string(nt) + " font plus de " +
+                  std::to_string(SOMMETS_SURFACE_CPFG_MAX) + " sommets");
     s.carreaux.emplace_back();
     lis_carreau(l, s.carreaux.back());
     if (l.reste()) l.faute_ici("la fin de la ligne est attendue");
@@ -219,6 +233,12 @@ void lis_triangles_cpfg(const std::string& texte, const std::string& fichier, Su
       }
       if (l.reste()) l.faute_ici("la fin de la ligne est attendue");
     }
+    // Une normale nulle du fichier prend celle de la face (+z pour une face
+    // plate) : le glTF la veut unitaire, divisée par zéro elle y était NaN.
+    const Pos &a = t.s[0], &b = t.s[1], &c = t.s[2];
+    const Dir f = prodVect({b.x - a.x, b.y - a.y, b.z - a.z}, {c.x - a.x, c.y - a.y, c.z - a.z});
+    for (Dir& n : t.n)
+      if (!(prodScal(n, n) > 0)) n = prodScal(f, f) > 0 ? f : Dir{0, 0, 1};
     s.triangles.push_back(t);
   }
   // Sans en-tête : le contact et le bout à l'origine, SIZE la plus grande
@@ -241,8 +261,12 @@ std::vector<SurfaceCpfg> charge_surfaces_cpfg(const VueCpfg& vue, const std::str
     const std::string chemin = v.fichier.empty() || v.fichier[0] == '/' || dossier == "."
                                    ? v.fichier
                                    : dossier + "/" + v.fichier;
+    // Comme cpfg, un fichier absent se saute sans rien dire ; un dossier ou
+    // un tube aussi (l'un ferait lever la lecture, l'autre attendre).
+    std::error_code e;
+    if (!std::filesystem::is_regular_file(chemin, e)) continue;
     std::ifstream f(chemin, std::ios::binary);
-    if (!f) continue;  // comme cpfg : sans rien dire
+    if (!f) continue;
     const std::string texte{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
     SurfaceCpfg s;
     s.id = v.id;

@@ -67,11 +67,17 @@ struct SurfaceCpfg {
 // par carreau).
 inline constexpr std::uint32_t DECOUPE_SURFACE_CPFG = 8;
 inline constexpr std::uint32_t DECOUPE_SURFACE_CPFG_MAX = 256;
+// Les sommets d'une surface découpée, au plus : ceux des 65 carreaux que
+// cpfg lit, à la découpe la plus fine (800 Mo de maillage déjà).
+inline constexpr std::uint64_t SOMMETS_SURFACE_CPFG_MAX =
+    65ull * (DECOUPE_SURFACE_CPFG_MAX + 1) * (DECOUPE_SURFACE_CPFG_MAX + 1);
 
 // Le texte d'un fichier .s lu dans s (en-tête et carreaux) ; arrêt sur une
 // ligne d'en-tête qui manque, un carreau de moins de 16 points, un nombre
 // mal écrit (fichier, ligne, colonne). Les carreaux au-delà de 65 sont
-// gardés.
+// gardés, tant que la surface découpée (la découpe de s, sinon celle du
+// fichier) n'a pas plus de SOMMETS_SURFACE_CPFG_MAX sommets : arrêt sur le
+// carreau de trop.
 void lis_surface_cpfg(const std::string& texte, const std::string& fichier, SurfaceCpfg& s);
 
 // Le texte d'un fichier de triangles (triangle, puis trois lignes x y z nx

@@ -1,6 +1,7 @@
 #include "definition/texture_cpfg.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -111,8 +112,12 @@ Texte charge_image_cpfg(TextureCpfg& t, const std::string& dossier) {
                                  ? t.fichier
                                  : dossier + "/" + t.fichier;
   const Saisie nom{t.fichier};
-  std::ifstream f(chemin, std::ios::binary);
-  if (!f) return Texte("le fichier ") + nom + " est introuvable";
+  // Un dossier ou un tube n'est pas une image : la lecture de l'un lève,
+  // celle de l'autre attend.
+  std::error_code e;
+  std::ifstream f;
+  if (std::filesystem::is_regular_file(chemin, e)) f.open(chemin, std::ios::binary);
+  if (!f.is_open() || !f) return Texte("le fichier ") + nom + " est introuvable";
   std::string octets{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   if (est_sgi(octets)) {
     if (!images_sgi_prises())

@@ -145,9 +145,10 @@ void Lecteur::acheve() {
 using langage_interne::Lecteur;
 
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
-                               Programme& p, Dialecte g, std::uint32_t ligne) {
+                               Programme& p, Dialecte g, std::uint32_t ligne,
+                               std::size_t debut_ligne) {
   p = {};
-  Lecteur l(source, debut, ligne, noms, p, g);
+  Lecteur l(source, debut, ligne, noms, p, g, debut_ligne);
   langage_interne::Desc d = l.ternaire();
   l.pousse(d);
   l.acheve();
@@ -162,9 +163,9 @@ void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Di
 }
 
 std::size_t compile_bloc(std::string_view source, std::size_t debut, const Noms& noms, Programme& p,
-                         Dialecte g, std::uint32_t ligne) {
+                         Dialecte g, std::uint32_t ligne, std::size_t debut_ligne) {
   p = {};
-  Lecteur l(source, debut, ligne, noms, p, g);
+  Lecteur l(source, debut, ligne, noms, p, g, debut_ligne);
   const Lexeme ouvre = l.lx().voit(Mode::expression);
   if (ouvre.sorte != Lex::acc_ouvrante) langage_interne::faute(ouvre, "'{' attendue");
   l.enonce();

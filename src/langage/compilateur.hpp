@@ -81,14 +81,19 @@ inline constexpr Dialecte DIALECTE_CPFG{true, true, true};
 // Lit l'expression qui commence à source[debut] et s'arrête devant le
 // premier lexème qui ne peut la continuer ; rend la position de ce lexème
 // (ou la fin). La source commence à la ligne donnée. Lève Echec
-// (colonnes comptées depuis le début de la ligne du lexème).
+// (colonnes comptées depuis le début de la ligne du lexème). debut_ligne :
+// où commence la ligne de debut, si l'appelant le sait (sinon cherchée en
+// arrière, ce qui coûte la longueur de la ligne à chaque expression).
 std::size_t compile_expression(std::string_view source, std::size_t debut, const Noms& noms,
-                               Programme& p, Dialecte g = {}, std::uint32_t ligne = 1);
+                               Programme& p, Dialecte g = {}, std::uint32_t ligne = 1,
+                               std::size_t debut_ligne = std::string_view::npos);
 
 // Lit des énoncés jusqu'à la fin de la source. Lève Echec.
 void compile_enonces(std::string_view source, const Noms& noms, Programme& p, Dialecte g = {});
 
 // Lit un bloc { énoncés } qui commence à source[debut] (la ligne donnée) ;
-// rend la position qui suit son accolade fermante. Lève Echec.
+// rend la position qui suit son accolade fermante. Lève Echec. debut_ligne :
+// comme pour compile_expression.
 std::size_t compile_bloc(std::string_view source, std::size_t debut, const Noms& noms, Programme& p,
-                         Dialecte g, std::uint32_t ligne);
+                         Dialecte g, std::uint32_t ligne,
+                         std::size_t debut_ligne = std::string_view::npos);

@@ -50,8 +50,8 @@ void verifie_format(const Lexeme& l, const std::string& f);
 class Lecteur {
  public:
   Lecteur(std::string_view s, std::size_t debut, std::uint32_t ligne, const Noms& n, Programme& p,
-          Dialecte g)
-      : lx_(s, debut, ligne, g.cpfg),
+          Dialecte g, std::size_t debut_ligne = std::string_view::npos)
+      : lx_(s, debut, ligne, g.cpfg, debut_ligne),
         noms_(n),
         p_(p),
         g_(g),

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/nombre.hpp"
+
 unsigned conversions_printf(const std::string& f) {
   unsigned n = 0;
   for (std::size_t i = 0; i < f.size(); ++i)
@@ -30,7 +32,8 @@ std::string formate_printf(const std::string& format, const double* v) {
     }
     std::size_t j = i + 1;
     while (j < format.size() && std::strchr("-+ #0123456789.", format[j])) ++j;
-    std::string conversion = format.substr(i, j - i);
+    // Largeur et précision bornées : glibc bâtirait tout le texte.
+    std::string conversion = borne_conversion(format.substr(i, j - i));
     while (j < format.size() && format[j] == 'l') ++j;
     if (j >= format.size() || !std::strchr("eEfFgGaAdi", format[j])) {
       // Pas une conversion de nombre : recopiée, sans valeur prise.

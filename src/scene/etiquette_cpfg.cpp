@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "scene/primitives_cpfg.hpp"
 
@@ -33,21 +35,28 @@ RepereVueCpfg repere_vue_cpfg(const VueCpfg& vue) {
 
 std::string chaine_pov_cpfg(std::string_view texte) {
   static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string r = "\"";
+  // POV-Ray refuse un littéral de plus de 255 caractères (« String too
+  // long ») : au-delà, des morceaux que concat met bout à bout, aucun
+  // échappement coupé.
+  constexpr std::size_t LITTERAL_MAX = 255;
+  std::vector<std::string> morceaux(1);
   for (const char c : texte) {
     const auto o = static_cast<unsigned char>(c);
+    std::string e;
     if (c == '"' || c == '\\') {
-      r += '\\';
-      r += c;
+      e = {'\\', c};
     } else if (o >= 0x20 && o < 0x7F) {
-      r += c;
+      e = c;
     } else {
-      r += "\\u00";
-      r += HEX[o >> 4];
-      r += HEX[o & 15];
+      e = {'\\', 'u', '0', '0', HEX[o >> 4], HEX[o & 15]};
     }
+    if (morceaux.back().size() + e.size() > LITTERAL_MAX) morceaux.emplace_back();
+    morceaux.back() += e;
   }
-  return r + "\"";
+  if (morceaux.size() == 1) return "\"" + morceaux[0] + "\"";
+  std::string r = "concat(";
+  for (std::size_t k = 0; k < morceaux.size(); ++k) r += (k ? ", \"" : "\"") + morceaux[k] + "\"";
+  return r + ")";
 }
 
 void trace_etiquette_cpfg(Flux& out, const RepereVueCpfg& repere, Pos position, double h,

@@ -142,6 +142,9 @@ GroupeSurfaceCpfg& groupe(MailleSurfaceCpfg& m, std::int32_t couleur, std::int32
 }
 
 void triangles(const SurfaceCpfg& s, MailleSurfaceCpfg& m) {
+  // Un fichier sans carreau ni triangle ne trace rien : un mesh2 sans
+  // sommet, POV-Ray le refuse, et un accesseur glTF vide est invalide.
+  if (s.triangles.empty()) return;
   GroupeSurfaceCpfg& g = groupe(m, 0);
   bool uv = false;
   for (const TriangleCpfg& t : s.triangles) uv = uv || t.uv;

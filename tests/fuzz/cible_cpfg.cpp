@@ -1,6 +1,7 @@
 // Cible libFuzzer des modèles cpfg : des octets coupés en fichiers d'un
 // modèle (le .l, le .v, puis la carte, les matières, une fonction, un jeu de
-// fonctions, une courbe), écrits dans un dossier propre au processus, puis
+// fonctions, une courbe, un contour, une surface, une scène de fond, une
+// image de texture), écrits dans un dossier propre au processus, puis
 // chargés et dérivés à faible profondeur, le tout dans le processus. Une
 // erreur de Brolix (Echec) est une issue normale ; comptent les plantages,
 // fuites et rapports des sanitizers, une course ratée qui touche à la scène
@@ -33,8 +34,10 @@
 namespace {
 
 // Les fichiers du modèle, dans l'ordre des morceaux de l'entrée ; la vue les
-// nomme (function: a.func, curve: c.crv...), la ligne donne -m et -M.
-const char* const NOMS[] = {"m.l", "m.v", "m.map", "m.mat", "a.func", "b.fset", "c.crv", "d.con"};
+// nomme (function: a.func, curve: c.crv, contour: 1 d.con, surface: s e.s 1,
+// background scene: f.dat, texture: F: t.png...), la ligne donne -m et -M.
+const char* const NOMS[] = {"m.l",   "m.v",   "m.map", "m.mat", "a.func", "b.fset",
+                            "c.crv", "d.con", "e.s",   "f.dat", "t.png"};
 constexpr std::size_t MORCEAUX = sizeof NOMS / sizeof NOMS[0];
 // Une ligne seule qui sépare deux fichiers.
 constexpr char SEPARATEUR[] = "\n@@\n";

@@ -1,0 +1,22 @@
+// Scene POV-Ray ecrite par Brolix : le modele cadre comme cpfg le montre.
+#version 3.7;
+global_settings { assumed_gamma 1.0 }
+
+#include "plante.inc"
+
+background { color rgb <0, 0, 0> }
+
+#declare Vue_rapport = image_width / image_height;
+#declare Vue_hauteur = max(1, 0 / Vue_rapport);
+
+camera {
+	orthographic
+	location <0, 0.5, 1>
+	direction <0, 0, -1>
+	right <1, 0, 0> * Vue_hauteur * Vue_rapport
+	up <0, 1, 0> * Vue_hauteur
+}
+
+light_source { <0, 0.5, 3> color rgb <1, 1, 1> parallel shadowless point_at <0, 0.5, 0> }
+
+object { Arbre }

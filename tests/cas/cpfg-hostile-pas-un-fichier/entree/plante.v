@@ -1,0 +1,9 @@
+initial line width: 0.1
+line style: cylinder
+viewpoint: 0,0,10
+view reference point: 0,1,0
+projection: parallel
+surface: f feuille.s 1
+tsurface: t tube.s 1
+texture: F: image.png
+background scene: fond.dat

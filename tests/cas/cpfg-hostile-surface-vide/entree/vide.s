@@ -1,0 +1,6 @@
+0 1 0 1 0 0
+CONTACT POINT X: 0 Y: 0 Z: 0
+END POINT X: 0 Y: 1 Z: 0
+HEADING X: 0 Y: 1 Z: 0
+UP X: 0 Y: 0 Z: 1
+SIZE: 1
