@@ -173,10 +173,12 @@ TEST(SurfaceCpfg, PoseEtBout) {
     EXPECT_EQ(x.genre, TraceCpfg::surface);
     EXPECT_TRUE(memes_bits(t.etat.position, c.bout)) << c.p.size();
     EXPECT_TRUE(memes_bits(x.fin, c.bout));
-    EXPECT_TRUE(memes_bits(Pos{x.axes[1].x, x.axes[1].y, x.axes[1].z},
-                           Pos{c.axe_y.x, c.axe_y.y, c.axe_y.z}));
+    ASSERT_NE(x.posee, nullptr);
+    const Dir* axes = x.posee->axes;
+    EXPECT_TRUE(
+        memes_bits(Pos{axes[1].x, axes[1].y, axes[1].z}, Pos{c.axe_y.x, c.axe_y.y, c.axe_y.z}));
     // Le contact (1, 2, 0) du fichier tombe à l'origine de la tortue.
-    const PoseSurfaceCpfg pose{x.debut, {x.axes[0], x.axes[1], x.axes[2]}};
+    const PoseSurfaceCpfg pose{x.debut, {axes[0], axes[1], axes[2]}};
     EXPECT_TRUE(memes_bits(place_cpfg(pose, surfaces[0].contact), Pos{0, 0, 0}));
   }
   // Un id sans surface ne trace rien et laisse la tortue où elle est ; une

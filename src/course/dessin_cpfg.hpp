@@ -247,9 +247,10 @@ struct DessinCpfg {
   // Une surface : au texte POV-Ray, chaque groupe déclaré à son premier
   // usage puis posé ; en glTF, un nœud. La boîte prend ses sommets posés.
   void surface(const TraceCpfg& x, bool ligne = false) {
-    const MailleSurfaceCpfg* m = maille_cpfg(p.surfaces, x.id_surface, ligne);
+    const SurfaceTraceeCpfg& st = *x.posee;
+    const MailleSurfaceCpfg* m = maille_cpfg(p.surfaces, st.id, ligne);
     if (!m) return;
-    const PoseSurfaceCpfg pose{x.debut, {x.axes[0], x.axes[1], x.axes[2]}};
+    const PoseSurfaceCpfg pose{x.debut, {st.axes[0], st.axes[1], st.axes[2]}};
     const std::size_t rang = m->id + (m->ligne ? 256u : 0u);
     const std::int32_t k = texture_de_la_surface(m->id, m->ligne, x.texture);
     std::vector<const Forme*> formes;
@@ -272,10 +273,10 @@ struct DessinCpfg {
         texture(b);
         habits += " interior_texture { " + p.habillage.matiere[b].texture + " }";
       }
-      pose_surface_pov(scene, nom, x.debut, x.axes, habits);
+      pose_surface_pov(scene, nom, x.debut, st.axes, habits);
     }
     surfaces_declarees[rang] = true;
-    const Dir* a = x.axes;
+    const Dir* a = st.axes;
     const double matrice[16] = {a[0].x, a[0].y, a[0].z, 0, a[1].x,    a[1].y,    a[1].z,    0,
                                 a[2].x, a[2].y, a[2].z, 0, x.debut.x, x.debut.y, x.debut.z, 1};
     if (glb) glb->surface(nom_surface_cpfg(m->id, m->ligne, 0), formes, matieres, matrice);
@@ -298,8 +299,8 @@ struct DessinCpfg {
   // Un carreau @PD : ses triangles sur place ; la boîte prend ses sommets.
   void carreau(const TraceCpfg& x) {
     for (const CarreauLSystemeCpfg& c : t.carreaux) {
-      if (c.id != x.id_carreau) continue;
-      const Forme f = maille_carreau_cpfg(c, x.decoupe_s, x.decoupe_t);
+      if (c.id != x.posee->id_carreau) continue;
+      const Forme f = maille_carreau_cpfg(c, x.posee->decoupe_s, x.posee->decoupe_t);
       for (const Pos& s : f.s) elargit(boite, s);
       if (glb)
         glb->forme(f, p.habillage.matiere[x.couleur]);
@@ -317,7 +318,8 @@ struct DessinCpfg {
         p.reglages.surfaces ? surface_des_lignes_cpfg(*p.reglages.surfaces) : nullptr;
     if (l) {
       TraceCpfg y;
-      if (segment_en_surface_cpfg(*l, x, y)) surface(y, true);
+      SurfaceTraceeCpfg st;
+      if (segment_en_surface_cpfg(*l, x, y, st)) surface(y, true);
       return;
     }
     const std::uint8_t c = x.couleur;

@@ -56,7 +56,8 @@ Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p) {
           m.origine.z + m.axes[0].z * p.x + m.axes[1].z * p.y + m.axes[2].z * p.z};
 }
 
-bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg& x) {
+bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg& x,
+                             SurfaceTraceeCpfg& st) {
   EtatTortueCpfg e;
   e.position = g.debut;
   e.h = {g.fin.x - g.debut.x, g.fin.y - g.debut.y, g.fin.z - g.debut.z};
@@ -81,10 +82,12 @@ bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg
   x.genre = TraceCpfg::surface;
   x.debut = pose.origine;
   x.fin = g.fin;
-  for (int i = 0; i < 3; ++i) x.axes[i] = pose.axes[i];
+  st = SurfaceTraceeCpfg{};
+  for (int i = 0; i < 3; ++i) st.axes[i] = pose.axes[i];
+  st.id = s.id;
+  x.posee = &st;
   x.couleur = x.couleur_dos = g.couleur;
-  x.id_surface = s.id;
-  for (const Dir& a : x.axes)
+  for (const Dir& a : st.axes)
     if (!fini(a)) echec(MESSAGE_NON_FINI);
   return diametre != 0;
 }
@@ -113,9 +116,11 @@ void carreau_tortue_cpfg(TortueCpfg& t, unsigned char s, const float* p, std::ui
   }
   TraceCpfg x;
   x.genre = TraceCpfg::carreau;
-  x.id_carreau = id;
-  x.decoupe_s = static_cast<std::uint32_t>(std::clamp(p[1], 1.0f, 256.0f));
-  x.decoupe_t = static_cast<std::uint32_t>(std::clamp(p[2], 1.0f, 256.0f));
+  t.surface_tracee = SurfaceTraceeCpfg{};
+  t.surface_tracee.id_carreau = id;
+  t.surface_tracee.decoupe_s = static_cast<std::uint32_t>(std::clamp(p[1], 1.0f, 256.0f));
+  t.surface_tracee.decoupe_t = static_cast<std::uint32_t>(std::clamp(p[2], 1.0f, 256.0f));
+  x.posee = &t.surface_tracee;
   x.couleur = static_cast<std::uint8_t>(t.etat.couleur);
   sort_cpfg(pas, x);
 }
@@ -143,10 +148,12 @@ void surface_tortue_cpfg(const ReglagesCpfg& r, TortueCpfg& t, unsigned char c, 
     x.genre = TraceCpfg::surface;
     x.debut = pose.origine;
     x.fin = bout;
-    for (int i = 0; i < 3; ++i) x.axes[i] = pose.axes[i];
+    t.surface_tracee = SurfaceTraceeCpfg{};
+    for (int i = 0; i < 3; ++i) t.surface_tracee.axes[i] = pose.axes[i];
+    t.surface_tracee.id = c;
+    x.posee = &t.surface_tracee;
     x.couleur = static_cast<std::uint8_t>(t.etat.couleur);
     x.couleur_dos = static_cast<std::uint8_t>(t.etat.couleur_dos);
-    x.id_surface = c;
     x.texture = t.etat.texture;
     sort_cpfg(pas, x);
   }

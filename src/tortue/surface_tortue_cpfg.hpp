@@ -31,7 +31,8 @@ Pos place_cpfg(const PoseSurfaceCpfg& m, Pos p);
 // le long du segment, U sa normale ; sa longueur (du contact au bout) est
 // celle du segment, sa largeur (L et U) multipliée par le diamètre du
 // segment. Faux si le segment est nul ou la pose dégénérée.
-bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg& x);
+bool segment_en_surface_cpfg(const SurfaceCpfg& s, const TraceCpfg& g, TraceCpfg& x,
+                             SurfaceTraceeCpfg& st);
 
 // @PS(id[,sorte]), @PC(id,r,c), @PD(id,s,t) (s : le symbole après @P) :
 // le carreau id mis en place (sorte 1 par défaut, ses points à zéro), son

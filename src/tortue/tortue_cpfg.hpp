@@ -68,6 +68,16 @@ struct EtatTortueCpfg {
   EtatCylindreCpfg cylindre{};
 };
 
+// Une surface posée (debut du tracé : l'image de l'origine de son fichier,
+// axes : celles de ses axes x, y, z ; fin : son bout), ou un carreau @PD
+// (son id dans TortueCpfg::carreaux et sa découpe).
+struct SurfaceTraceeCpfg {
+  unsigned char id = 0;
+  Dir axes[3]{};
+  std::int32_t id_carreau = 0;
+  std::uint32_t decoupe_s = 0, decoupe_t = 0;
+};
+
 // Ce que la tortue trace : un segment (de debut à fin, rayons de départ et
 // de bout), une sphère, un disque (centre, normale, rayon), un polygone
 // fermé (ses sommets dans TortueCpfg::ferme), un cylindre généralisé (dans
@@ -93,13 +103,10 @@ struct TraceCpfg {
   std::uint8_t couleur = 0;
   std::uint32_t cotes = 8;
   double rayon_trou = 0;  // anneau : le bord intérieur
-  // Une surface : son id, et sa pose (debut : l'image de l'origine de son
-  // fichier, axes : celles de ses axes x, y, z ; fin : son bout).
-  unsigned char id_surface = 0;
-  Dir axes[3]{};
-  // Un carreau @PD : son id (dans TortueCpfg::carreaux) et sa découpe.
-  std::int32_t id_carreau = 0;
-  std::uint32_t decoupe_s = 0, decoupe_t = 0;
+  // Une surface ou un carreau @PD : ce qu'il en faut de plus, dans la
+  // tortue (TortueCpfg::surface_tracee) jusqu'au module suivant ; un
+  // pointeur, pour que le tracé de chaque module reste petit.
+  const SurfaceTraceeCpfg* posee = nullptr;
   std::uint8_t couleur_dos = 0;  // une surface : la couleur de son dessous
   std::int32_t texture = 0;      // une surface, un cylindre : le @Tx du tracé
 };
@@ -144,10 +151,12 @@ struct TortueCpfg {
   std::bitset<256> averti;       // les @x inconnus déjà dits
   // La mémoire des états sauvés et des sommets (nul : sans limite).
   const Budget* budget = nullptr;
-  CylindreCpfg cylindre_fini{};                 // le dernier fermé par @Ge ou }(t)
-  bool averti_cylindre = false;                 // un @Gc ou un @Ge sans @Gs déjà dit
-  std::vector<AppelTortueCpfg> appels;          // les ?(id, s) ouverts (tortue/appels_cpfg)
-  std::vector<CarreauLSystemeCpfg> carreaux{};  // @PS, @PC ; @PD les trace
+  CylindreCpfg cylindre_fini{};         // le dernier fermé par @Ge ou }(t)
+  bool averti_cylindre = false;         // un @Gc ou un @Ge sans @Gs déjà dit
+  std::vector<AppelTortueCpfg> appels;  // les ?(id, s) ouverts (tortue/appels_cpfg)
+  std::vector<CarreauLSystemeCpfg> carreaux{};
+  SurfaceTraceeCpfg
+      surface_tracee{};  // celle du dernier tracé d'une surface  // @PS, @PC ; @PD les trace
 };
 
 // La tortue au départ : repère de départ, largeur, couleurs, échelle,
