@@ -65,6 +65,7 @@ void NotationCpfg::derive() {
   preparation_.emplace(prepare_dessin_cpfg(m_.vue, matieres, vue_.qualite, unite));
   preparation_->cylindres.contours = &m_.contours_lus;
   preparation_->reglages.surfaces = &m_.surfaces;
+  preparation_->surface_des_lignes = surface_des_lignes_cpfg(m_.surfaces);
   // Les uv d'une surface la couvrent toute si une texture le demande (S:).
   bool par_surface = false;
   for (const auto& x : m_.textures) par_surface = par_surface || (x && x->par_surface);

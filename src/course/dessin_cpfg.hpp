@@ -61,6 +61,9 @@ struct PreparationCpfg {
   // prend sa rampe de 64 entrées (c / 64), que cpfg parcourt selon
   // l'ombrage ; ici, son milieu.
   bool rampes = false;
+  // La surface de line:, qui trace les F et les G à la place des lignes ;
+  // nulle : des lignes.
+  const SurfaceCpfg* surface_des_lignes = nullptr;
 };
 PreparationCpfg prepare_dessin_cpfg(const VueCpfg& vue, const std::array<Matiere, 256>& matieres,
                                     std::uint32_t qualite, double unite_pixel = 1);
@@ -314,8 +317,7 @@ struct DessinCpfg {
   // cylindre si ses deux rayons sont les mêmes, un cône sinon.
   void segment(const TraceCpfg& x) {
     // Avec line:, la surface des lignes à la place du segment.
-    const SurfaceCpfg* l =
-        p.reglages.surfaces ? surface_des_lignes_cpfg(*p.reglages.surfaces) : nullptr;
+    const SurfaceCpfg* l = p.surface_des_lignes;
     if (l) {
       TraceCpfg y;
       SurfaceTraceeCpfg st;
