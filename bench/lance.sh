@@ -2,7 +2,8 @@
 # make bench : mesures de vitesse et de mémoire (hors des tests).
 #   bench/lance.sh BUILD [--repetitions N] [CHARGE...]
 # Avec BALAYAGE=N, vérifie aussi N millions de nombres contre snprintf.
-# Puis cylindres et maillage lus par POV-Ray (bench/maillage.sh), et l'arbre
+# Puis le buisson sur tous les cœurs face au plafond de la machine
+# (bench/plafond.sh), cylindres et maillage lus par POV-Ray (bench/maillage.sh), et l'arbre
 # de Honda face au paquet npm lindenmayer (bench/pair/compare.sh,
 # installé dans BUILD/bench-pair) ; SANS_PAIR=1 le saute.
 set -euo pipefail
@@ -22,6 +23,8 @@ if [ -f bench/bench_langage.cpp ]; then
   cmake --build "$build" --target bench_langage >/dev/null
   "$build/bench_langage"
 fi
+# Tous les cœurs face au plafond de la machine (des courses indépendantes).
+bench/plafond.sh "$build"
 # Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
 bench/cpfg.sh "$build"
 bench/surfaces.sh "$build"
