@@ -284,19 +284,31 @@ void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
   primitive_arbre(indices(sommets(s, normales), triangles, mat));
 }
 
-void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& matiere_disque) {
+namespace {
+
+// Le repère d'un disque (centre c, normale n, rayon r) : sa normale unitaire
+// k et deux rayons a, b orthogonaux à elle et entre eux ; faux s'il n'y a
+// rien à tracer (rayon ou normale nuls). Arrêt si un nombre n'est pas fini.
+bool repere_disque(Pos c, Dir n, double r, Dir& k, Dir& a, Dir& b) {
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
       !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
     echec(MESSAGE_NON_FINI);
   const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(ln > 0) || !(std::fabs(r) > 0)) return;
-  const Dir k{n.x / ln, n.y / ln, n.z / ln};
-  // Deux rayons du disque, orthogonaux à la normale et entre eux.
+  if (!(ln > 0) || !(std::fabs(r) > 0)) return false;
+  k = {n.x / ln, n.y / ln, n.z / ln};
   const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
-  Dir a = prodVect(k, axe);
+  a = prodVect(k, axe);
   const double la = std::sqrt(prodScal(a, a));
   a = {a.x / la, a.y / la, a.z / la};
-  const Dir b = prodVect(k, a);
+  b = prodVect(k, a);
+  return true;
+}
+
+}  // namespace
+
+void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& matiere_disque) {
+  Dir k, a, b;
+  if (!repere_disque(c, n, r, k, a, b)) return;
   const double pi = 3.14159265358979323846, ra = std::fabs(r);
   cotes = std::max<std::uint32_t>(cotes, 3);
   std::vector<Pos> s{c};
@@ -315,19 +327,10 @@ void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
                  const Matiere& matiere_anneau) {
   if (!std::isfinite(trou)) echec(MESSAGE_NON_FINI);
   if (!(std::fabs(trou) > 0)) return disque(c, n, r, cotes, matiere_anneau);
-  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
-      !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
-    echec(MESSAGE_NON_FINI);
-  const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(ln > 0) || !(std::fabs(r) > 0)) return;
-  const Dir k{n.x / ln, n.y / ln, n.z / ln};
   // Les mêmes rayons que le disque : bord extérieur et bord intérieur
   // alternés, 2i dehors, 2i + 1 dedans.
-  const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
-  Dir a = prodVect(k, axe);
-  const double la = std::sqrt(prodScal(a, a));
-  a = {a.x / la, a.y / la, a.z / la};
-  const Dir b = prodVect(k, a);
+  Dir k, a, b;
+  if (!repere_disque(c, n, r, k, a, b)) return;
   const double pi = 3.14159265358979323846;
   cotes = std::max<std::uint32_t>(cotes, 3);
   std::vector<Pos> s;
