@@ -14,12 +14,15 @@ Usage : differentiel.py BROLIX [--nombre N] [--graine G] [--jobs J]
 """
 import argparse
 import concurrent.futures
+import fcntl
 import os
 import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
+import types
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "acceptation"))
 import generateur  # noqa: E402
@@ -128,7 +131,30 @@ def fichier(r):
     return "\n".join(lignes) + "\n"
 
 
-def course(brolix, texte, fils, grain):
+def par_tube(brolix, d, env):
+    """La scène dans un tube (-O:/dev/fd/9), lue à mesure par un fil."""
+    r, w0 = os.pipe()
+    w = fcntl.fcntl(w0, fcntl.F_DUPFD, 100)
+    os.close(w0)
+    recu = []
+    try:
+        # Toujours le descripteur 9 : l'écho cite le nom de la sortie.
+        p = subprocess.Popen(["bash", "-c", f'exec "$0" -O:/dev/fd/9 9>&{w} {w}>&-', brolix],
+                             cwd=d, env=env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, pass_fds=(w,))
+    finally:
+        os.close(w)
+    lecteur = threading.Thread(
+        target=lambda: recu.append(b"".join(iter(lambda: os.read(r, 1 << 16), b""))))
+    lecteur.start()
+    out, err = p.communicate(timeout=120)
+    lecteur.join()
+    os.close(r)
+    return types.SimpleNamespace(returncode=p.returncode, stdout=out, stderr=err, tube=recu[0])
+
+
+def course(brolix, texte, fils, grain, tube=False):
     d = tempfile.mkdtemp(prefix="brolix-diff-")
     try:
         with open(os.path.join(d, "arbre.l"), "w") as f:
@@ -139,9 +165,12 @@ def course(brolix, texte, fils, grain):
         env.pop("BROLIX_GRAIN", None)
         if grain is not None:
             env["BROLIX_GRAIN"] = str(grain)
-        p = subprocess.run([brolix], cwd=d, env=env, stdin=subprocess.DEVNULL,
-                           capture_output=True, timeout=120)
-        fichiers = {}
+        if tube:
+            p = par_tube(brolix, d, env)
+        else:
+            p = subprocess.run([brolix], cwd=d, env=env, stdin=subprocess.DEVNULL,
+                               capture_output=True, timeout=120)
+        fichiers = {"(tube)": p.tube} if tube else {}
         for n in sorted(os.listdir(d)):
             with open(os.path.join(d, n), "rb") as f:
                 fichiers[n] = f.read()
@@ -150,13 +179,14 @@ def course(brolix, texte, fils, grain):
         shutil.rmtree(d, ignore_errors=True)
 
 
-def compare(nom, texte):
-    """Un seul fil contre chaque nombre de fils et chaque grain."""
-    ref = course(BROLIX, texte, 1, 1)
+def compare(nom, texte, tube=False):
+    """Un seul fil contre chaque nombre de fils et chaque grain ; la scène
+    dans un tube si tube."""
+    ref = course(BROLIX, texte, 1, 1, tube)
     fautes = []
     for fils in FILS:
         for grain in GRAINS:
-            autre = course(BROLIX, texte, fils, grain)
+            autre = course(BROLIX, texte, fils, grain, tube)
             for quoi, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
                 if a != b:
                     fautes.append(f"cas {nom}, {fils} fils, grain {grain or 'par défaut'} : "
@@ -167,7 +197,7 @@ def compare(nom, texte):
 def un_cas(graine, i):
     r = random.Random(f"{graine}-{i}")
     texte = generateur_lsysteme.cas(graine, i) if i % 2 else fichier(r)
-    return compare(f"{graine}-{i}", texte)
+    return compare(f"{graine}-{i}", texte, tube=i % 5 == 4)
 
 
 def main():

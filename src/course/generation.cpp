@@ -85,14 +85,16 @@ void court(N& n, const char* sortie, Flux& console, const Lancement& lancement) 
     fichier.ferme();
     return;
   }
-  // Partagée si plusieurs fils, un fichier ordinaire (un tube ou la console
-  // même recevraient l'écho et la scène mêlés), assez de symboles, et la
-  // mémoire pour les blocs des morceaux.
+  // Partagée si plusieurs fils, une scène qui n'est pas la console même
+  // (l'écho et la scène s'y mêleraient), assez de symboles, et la mémoire
+  // pour les blocs des morceaux. Un tube ou un périphérique reçoit les blocs
+  // dans l'ordre du flux, d'un seul écrivain.
   const unsigned fils = n.partageable() && lancement.fils > 1 && memoire_suffisante()
                             ? fils_utiles(lancement.fils)
                             : 0;
   std::optional<Nombre128> partage;
-  if (cotes == 0 && fils > 0 && !fichier.en_place()) partage = n.symboles_partages(lancement.grain);
+  if (cotes == 0 && fils > 0 && fichier.partageable())
+    partage = n.symboles_partages(lancement.grain);
   if (cotes > 0) {
     // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
     // d'une tige à l'autre.

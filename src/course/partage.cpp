@@ -232,11 +232,13 @@ void Atelier<T>::dessine_morceau(Morceau* m, typename T::Etat& r, bool ecrivain)
     } catch (const Abandon&) {
       return;
     } catch (...) {
-      // L'écho va jusqu'au symbole fautif compris, comme avec un seul fil.
+      // L'écho va jusqu'au symbole fautif compris, la scène jusqu'à lui,
+      // comme avec un seul fil (un tube reçoit ce qui précède la faute).
       rs.tiges = nullptr;
       faute = std::current_exception();
       try {
         echo.vide();
+        scene.vide();
       } catch (const Abandon&) {
         return;
       }

@@ -1,6 +1,7 @@
 #include "sortie/fichier_scene.hpp"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -103,6 +104,18 @@ void FichierScene::ouvre_en_place(int meme_que) {
                          : sys_.open(nom_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) impossible(nom_);
   mode_ = Mode::en_place;
+  // Un tube, une socket ou le périphérique nul reçoivent les blocs de
+  // plusieurs fils ; pas la sortie standard ou d'erreur elle-même, ni un
+  // autre chemin vers elle (/dev/stdout sur un tube), ni un autre
+  // périphérique (/dev/full refuse : l'écho s'arrêterait ailleurs qu'avec
+  // un seul fil).
+  struct stat st {
+  }, s{};
+  const bool nul = sys_.fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
+  const bool tube = !nul && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+  console_meme_ = !nul && (!tube || meme_que >= 0);
+  for (int f = 1; f <= 2 && !console_meme_; ++f)
+    console_meme_ = sys_.fstat(f, &s) == 0 && meme_fichier(s, st);
   flux_.change_fd(fd);
   flux_.arrete_sur_erreur(MESSAGE_CLOTURE);
   BloqueTout b;

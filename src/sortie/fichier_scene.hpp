@@ -38,6 +38,11 @@ class FichierScene {
   Flux& flux() { return flux_; }
   // Vrai si la cible est écrite en place (tube, périphérique, console).
   bool en_place() const { return mode_ == Mode::en_place; }
+  // Vrai si le texte peut venir de plusieurs fils par blocs : un fichier
+  // ordinaire, un tube ou une socket qui n'est pas celui de la sortie
+  // standard ou d'erreur (l'écho et la scène s'y mêleraient autrement
+  // qu'avec un seul fil), le périphérique nul ; pas un autre périphérique.
+  bool partageable() const { return !console_meme_; }
   // Vide, ferme et met en place ; arrêt "BEEEP" en cas d'erreur.
   void ferme();
 
@@ -67,4 +72,5 @@ class FichierScene {
   bool anonyme_ = false;  // temporaire O_TMPFILE, sans nom
   Mode mode_ = Mode::renommage;
   bool fini_ = false;
+  bool console_meme_ = false;  // en place sur la sortie standard ou d'erreur
 };
