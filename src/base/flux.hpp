@@ -95,6 +95,16 @@ class Flux {
   // d'abord), en aussi peu d'appels système que possible.
   void direct(const std::string_view* textes, std::size_t n);
 
+  // n octets écrits à sa suite hors du flux, tampon vide (une projection du
+  // fichier, par plusieurs fils), le dernier valant dernier : comptés comme
+  // les siens.
+  void compte_ailleurs(std::uint64_t n, char dernier) {
+    ecrits_ += n;
+    if (n) dernier_ = dernier;
+  }
+  // Une écriture hors du flux a échoué : comme si la sienne avait échoué.
+  void faute_ailleurs() { faute(); }
+
   // Écrit le tampon ; les erreurs sont notées, et signalées seulement si
   // arrete_sur_erreur l'a demandé.
   void vide();

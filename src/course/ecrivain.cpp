@@ -9,10 +9,14 @@ void Ecrivain::ecrit(const std::deque<Bloc>& echo, const std::deque<Bloc>& scene
   for (const Bloc& b : echo) textes.emplace_back(b.octets, b.n);
   console_.direct(textes.data(), textes.size());
   textes.clear();
-  for (const Bloc& b : scene) textes.emplace_back(b.octets, b.n);
-  scene_.direct(textes.data(), textes.size());
+  if (projete_) {
+    for (const Bloc& b : scene) projetes_ += b.n;
+  } else {
+    for (const Bloc& b : scene) textes.emplace_back(b.octets, b.n);
+    scene_.direct(textes.data(), textes.size());
+  }
   if (!scene.empty()) tiges_tete_ = scene.back().tiges;
-  if (progres_) progres_->montre(tiges_achevees_ + tiges_tete_, scene_.octets());
+  if (progres_) progres_->montre(tiges_achevees_ + tiges_tete_, scene_.octets() + projetes_);
 }
 
 void Ecrivain::acheve(const Morceau& tete) {

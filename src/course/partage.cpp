@@ -1,100 +1,30 @@
 #include "course/partage.hpp"
 
+#include <unistd.h>
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
-#include "course/ecrivain.hpp"
-#include "course/equipe.hpp"
-#include "course/morceaux.hpp"
-#include "course/tampons.hpp"
+#include "course/atelier.hpp"
 #include "course/travail_exact.hpp"
 #include "course/travail_lsysteme.hpp"
 
-namespace {
-
-// La course s'arrête (erreur plus tôt dans le flux) : le morceau se défait.
-struct Abandon {};
-
-// Le fil principal n'est réveillé pour écrire la tête qu'une fois ces blocs
-// en file (ou la tête finie) : un réveil par bloc coûterait plus que
-// l'écriture elle-même. Si d'autres attendent la place que cette écriture
-// rendra, il l'est à chaque bloc.
-constexpr std::size_t BLOCS_PAR_REVEIL = 16;
-
-// L'atelier : qui prend quel morceau, qui attend quoi, sous un seul verrou.
-// La notation (T, un travail) dit comment tracer un morceau et le couper.
-template <class T>
-class Atelier {
- public:
-  Atelier(T notation, unsigned fils, Flux& console, Flux& scene, Progres* progres, Boite& boite);
-  ~Atelier();
-  Atelier(const Atelier&) = delete;
-  Atelier& operator=(const Atelier&) = delete;
-
-  // La course entière, du fil principal.
-  void lance();
-
- private:
-  class Relais_morceau;
-
-  void travaille();
-  void execute(Morceau* m, std::unique_ptr<Reprise> r, bool ecrivain);
-  void dessine_morceau(Morceau* m, typename T::Etat& r, bool ecrivain);
-  template <class F>
-  bool coupe_ici(Morceau* m, std::size_t octets, F&& fabrique);
-  char* echange(Morceau* m, bool echo, char* plein, std::size_t n, std::uint64_t tiges,
-                bool ecrivain);
-  // garde : un bloc qui, si l'écriture échoue, reste à son flux.
-  void ecrit_tete(std::unique_lock<std::mutex>& verrou, const char* garde = nullptr);
-  void reveille_places();
-  void libere_memoire();
-
-  const T notation_;
-  const unsigned fils_;
-  Tampons tampons_;
-  Ecrivain ecrivain_;
-
-  std::mutex verrou_;
-  std::condition_variable travail_;    // les fils sans morceau
-  std::condition_variable principal_;  // le fil principal
-  unsigned oisifs_ = 0;                // fils qui attendent sur travail_
-  unsigned en_tour_ = 0;               // morceaux qui attendent de la place
-  bool memoire_pleine_ = false;        // quelqu'un attend que la mémoire tenue baisse
-  Morceaux morceaux_;
-  bool abandon_ = false;
-  bool fini_ = false;
-  Equipe equipe_;  // en dernier : rejointe avant que le reste disparaisse
-};
-
-// Le relais des blocs d'un flux de morceau (l'écho ou la scène).
-template <class T>
-class Atelier<T>::Relais_morceau final : public Relais {
- public:
-  Relais_morceau(Atelier& a, Morceau* m, bool echo, bool ecrivain)
-      : a_(a), m_(m), echo_(echo), ecrivain_(ecrivain) {}
-  char* echange(char* plein, std::size_t n) override {
-    if (!plein) return a_.tampons_.prend();
-    return a_.echange(m_, echo_, plein, n, tiges ? *tiges : tiges_finales, ecrivain_);
-  }
-  void rend(char* bloc) override { a_.tampons_.rend(bloc); }
-  const std::uint64_t* tiges = nullptr;  // le compte du dessin du morceau, pendant le tracé
-  std::uint64_t tiges_finales = 0;       // après
-
- private:
-  Atelier& a_;
-  Morceau* m_;
-  bool echo_, ecrivain_;
-};
+namespace atelier {
 
 template <class T>
 Atelier<T>::Atelier(T notation, unsigned fils, Flux& console, Flux& scene, Progres* progres,
-                    Boite& boite)
+                    Boite& boite, Projection* projection, std::uint64_t debut)
     : notation_(std::move(notation)),
       fils_(fils),
       ecrivain_(console, scene, progres, boite),
-      morceaux_(notation_.racine(), tampons_) {}
+      scene_(scene),
+      copies_(projection, debut),
+      morceaux_(notation_.racine(), tampons_) {
+  if (projection) ecrivain_.projette();
+}
 
 template <class T>
 Atelier<T>::~Atelier() {
@@ -105,6 +35,7 @@ Atelier<T>::~Atelier() {
   }
   travail_.notify_all();
   equipe_.rejoint();
+  copies_.rend(tampons_);
 }
 
 // Chaque morceau qui attend de la place et peut maintenant en prendre :
@@ -137,7 +68,13 @@ char* Atelier<T>::echange(Morceau* m, bool echo, char* plein, std::size_t n, std
     ++en_tour_;
     m->attend = true;
     if (morceaux_.tenu() >= Morceaux::LIMITE) memoire_pleine_ = true;
-    m->tour.wait(v, libre);
+    // En attendant, ce fil fait les copies qui rendront la place.
+    while (!libre()) {
+      if (copies_.en_attente())
+        copie_une(v);
+      else
+        m->tour.wait(v);
+    }
     m->attend = false;
     --en_tour_;
   }
@@ -163,7 +100,34 @@ char* Atelier<T>::echange(Morceau* m, bool echo, char* plein, std::size_t n, std
     } else if (m->tenu >= BLOCS_PAR_REVEIL * Tampons::TAILLE || en_tour_ > 0 || memoire_pleine_)
       principal_.notify_one();
   }
+  // Chaque fil copie à peu près autant qu'il produit : deux copies au plus
+  // par bloc rangé.
+  for (int i = 0; i < 2 && copies_.en_attente() && !abandon_; ++i) copie_une(v);
   return b;
+}
+
+template <class T>
+void Atelier<T>::copie_une(std::unique_lock<std::mutex>& v) {
+  const Copie c = copies_.sort();
+  v.unlock();
+  const bool ok = copies_.execute(c);
+  tampons_.rend(c.bloc.octets);
+  v.lock();
+  copies_.finie(ok);
+  morceaux_.rend_place(Tampons::TAILLE);
+  libere_memoire();
+  if (!ok || copies_.toutes_faites()) principal_.notify_one();
+}
+
+// Les copies en file faites, et celles des autres fils finies.
+template <class T>
+void Atelier<T>::attend_copies(std::unique_lock<std::mutex>& v) {
+  while (!copies_.toutes_faites() && !copies_.faute()) {
+    if (copies_.en_attente())
+      copie_une(v);
+    else
+      principal_.wait(v);
+  }
 }
 
 // Écrit les blocs en file de la tête, verrou rendu le temps d'écrire ; ils
@@ -187,9 +151,18 @@ void Atelier<T>::ecrit_tete(std::unique_lock<std::mutex>& v, const char* garde) 
     v.lock();
     throw;
   }
-  rend(nullptr);
-  v.lock();
-  morceaux_.rend_place((echo.size() + scene.size()) * Tampons::TAILLE);
+  if (copies_.actives()) {
+    // La scène attend ses copies, à sa place : ses blocs restent comptés.
+    for (const Bloc& b : echo) tampons_.rend(b.octets);
+    v.lock();
+    copies_.place(scene);
+    morceaux_.rend_place(echo.size() * Tampons::TAILLE);
+    if (copies_.en_attente() && oisifs_) travail_.notify_all();
+  } else {
+    rend(nullptr);
+    v.lock();
+    morceaux_.rend_place((echo.size() + scene.size()) * Tampons::TAILLE);
+  }
   libere_memoire();
 }
 
@@ -271,6 +244,10 @@ void Atelier<T>::travaille() {
   std::unique_lock<std::mutex> v(verrou_);
   for (;;) {
     if (fini_ || abandon_) return;
+    if (copies_.en_attente()) {
+      copie_une(v);
+      continue;
+    }
     Morceau* e = morceaux_.premier_en_attente();
     // Le morceau de tête démarre toujours ; un autre, si la mémoire le permet.
     if (e && morceaux_.peut_demarrer(e)) {
@@ -301,9 +278,13 @@ void Atelier<T>::lance() {
   std::unique_lock<std::mutex> v(verrou_);
   for (;;) {
     Morceau* h = morceaux_.tete();
-    if (!h) break;
+    if (!h || copies_.faute()) break;
     if (!h->echo.empty() || !h->scene.empty()) {
       ecrit_tete(v);
+    } else if (copies_.en_attente() && (memoire_pleine_ || en_tour_ > 0)) {
+      // Les fils copient en traçant ; le fil principal ne s'en mêle que si
+      // quelqu'un attend la mémoire que les copies rendront.
+      copie_une(v);
     } else if (h->etat == Morceau::fini) {
       ecrivain_.acheve(*h);
       morceaux_.retire_tete();
@@ -324,25 +305,48 @@ void Atelier<T>::lance() {
       principal_.wait(v);
     }
   }
+  if (!faute) attend_copies(v);
   fini_ = true;
-  abandon_ = faute != nullptr;
+  abandon_ = faute != nullptr || copies_.faute();
   reveille_places();
   v.unlock();
   travail_.notify_all();
   equipe_.rejoint();
   if (faute) std::rethrow_exception(faute);
+  // Une copie a échoué : l'erreur d'écriture d'un seul fil.
+  if (copies_.faute()) scene_.faute_ailleurs();
 }
 
-}  // namespace
+// La course d'un travail : la scène copiée par tous les fils quand elle va
+// dans un fichier en mémoire (sa projection), écrite par le fil principal
+// sinon (un disque, un tube, un périphérique).
+template <class T>
+void partage(T travail, unsigned fils, Flux& console, Flux& scene, Progres* progres, Boite& boite) {
+  scene.vide();
+  const int fd = scene.fd();
+  const off_t debut = projection_utile(fd) ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  std::optional<Projection> projection;
+  if (debut >= 0 && !scene.en_erreur()) {
+    projection.emplace(fd, static_cast<std::uint64_t>(debut));
+    if (!projection->possible()) projection.reset();
+  }
+  Atelier<T> a(std::move(travail), fils, console, scene, progres, boite,
+               projection ? &*projection : nullptr, static_cast<std::uint64_t>(debut));
+  a.lance();
+  if (!projection) return;
+  const std::uint64_t n = a.octets_projetes();
+  if (!projection->termine(static_cast<std::uint64_t>(debut) + n)) scene.faute_ailleurs();
+  scene.compte_ailleurs(n, a.dernier_projete());
+}
+
+}  // namespace atelier
 
 void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grain, Flux& console,
                          Flux& scene, Progres* progres, Boite& boite) {
-  Atelier<TravailExact> a(TravailExact(p, grain), fils, console, scene, progres, boite);
-  a.lance();
+  atelier::partage(TravailExact(p, grain), fils, console, scene, progres, boite);
 }
 
 void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
                          Flux& console, Flux& scene, Progres* progres, Boite& boite) {
-  Atelier<TravailLSysteme> a(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
-  a.lance();
+  atelier::partage(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
 }
