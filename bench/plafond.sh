@@ -24,13 +24,19 @@ dossier=$(mktemp -d "${PLAFOND_DOSSIER:-/dev/shm}/plafond.XXXXXX")
 disque=$(mktemp -d "$build/plafond.XXXXXX")
 trap 'rm -rf "$dossier" "$disque"' EXIT
 
-# Le meilleur temps (secondes) de la commande, sur REPETITIONS essais.
+# Le meilleur temps (secondes) de la commande, sur REPETITIONS essais. Les
+# scènes d'avant (*.inc du dossier DANS) sont effacées avant chaque essai,
+# hors du temps : remplacer une scène de 400 Mo coûte au noyau 70 ms d'un
+# seul fil pour rendre ses pages, que les courses indépendantes paieraient
+# chacune de leur côté.
 meilleur() {
-  python3 - "$repetitions" "$@" <<'FIN'
-import subprocess, sys, time
-n = int(sys.argv[1]); cmd = sys.argv[2:]
+  python3 - "$repetitions" "${DANS:-}" "$@" <<'FIN'
+import glob, os, subprocess, sys, time
+n = int(sys.argv[1]); dans = sys.argv[2]; cmd = sys.argv[3:]
 m = None
 for _ in range(n):
+    for f in glob.glob(os.path.join(dans, "*.inc")) if dans else []:
+        os.unlink(f)
     t = time.perf_counter()
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     d = time.perf_counter() - t
@@ -39,8 +45,8 @@ print(f"{m:.3f}")
 FIN
 }
 
-un_fil() { meilleur env BROLIX_FILS=1 "$build/Brolix" "-I:$definition" "-O:$1/a.inc"; }
-tous() { meilleur "$build/Brolix" "-I:$definition" "-O:$1/a.inc"; }
+un_fil() { DANS=$1 meilleur env BROLIX_FILS=1 "$build/Brolix" "-I:$definition" "-O:$1/a.inc"; }
+tous() { DANS=$1 meilleur "$build/Brolix" "-I:$definition" "-O:$1/a.inc"; }
 
 # Les courses indépendantes : chacune son fichier, toutes ensemble.
 cat >"$dossier/ensemble.sh" <<FIN
@@ -57,7 +63,7 @@ chmod +x "$dossier/ensemble.sh"
 
 t1=$(un_fil "$dossier")
 tn=$(tous "$dossier")
-ti=$(meilleur "$dossier/ensemble.sh") || {
+ti=$(DANS=$dossier meilleur "$dossier/ensemble.sh") || {
   echo "plafond.sh : les $coeurs courses d'un fil n'ont pas toutes réussi (place du tmpfs, mémoire)" >&2
   exit 1
 }

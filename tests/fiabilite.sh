@@ -192,6 +192,11 @@ etape_differentiel() {
 }
 
 # --- 5. ThreadSanitizer ------------------------------------------------------
+# Le différentiel sous ThreadSanitizer écrit ses scènes en mémoire : tous les
+# fils y copient leurs blocs dans la projection du fichier.
+memoire_ou_tmp() {
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then echo /dev/shm; else echo "${TMPDIR:-/tmp}"; fi
+}
 etape_fils() {
   local tsan=$build-tsan journal=$build-tsan/tsan.log
   if ! construit "$tsan" ThreadSanitizer "-fsanitize=thread -g" "-fsanitize=thread"; then
@@ -202,7 +207,8 @@ etape_fils() {
   {
     TSAN_OPTIONS="halt_on_error=1 exitcode=86" BROLIX_FILS=4 BROLIX_GRAIN=1 \
       python3 "$racine/tests/e2e.py" "$tsan/Brolix" &&
-      TSAN_OPTIONS="halt_on_error=1 exitcode=86" python3 "$racine/tests/differentiel.py" \
+      TSAN_OPTIONS="halt_on_error=1 exitcode=86" TMPDIR=$(memoire_ou_tmp) \
+      python3 "$racine/tests/differentiel.py" \
         "$tsan/Brolix" --nombre "$((differentiel_nombre / 5))" \
         --crochets "$((differentiel_crochets / 5))" --graine 3 --jobs "$jobs"
   } >"$journal" 2>&1 || statut=$?

@@ -21,7 +21,7 @@ nettoie() {
   local p
   for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
   chmod -R u+rwX "$base" 2>/dev/null || true
-  rm -rf "$base"
+  rm -rf "$base" "${memoire:-}" "${base_disque:-}"
 }
 trap nettoie EXIT
 # Lisible par un autre utilisateur (essais sans droits, plus bas).
@@ -112,7 +112,7 @@ taille_temporaire() {
 espaces=false
 if command -v unshare >/dev/null 2>&1 && unshare -m true 2>/dev/null; then espaces=true; fi
 tue_en_route() {
-  local signal=$1 seuil=$2 sans_proc=${3:-} nom="course tuée par SIG$1 après $2 octets de scène"
+  local signal=$1 seuil=$2 sans_proc=${3:-} nom="course tuée par SIG$1 après $2 octets de scène${4:-}"
   local d pid t="" i st=0
   if [ -n "$sans_proc" ]; then
     nom="$nom, sans /proc"
@@ -156,6 +156,15 @@ tue_en_route KILL 20000000
 tue_en_route TERM 1
 tue_en_route INT 1
 for s in TERM HUP INT; do tue_en_route $s 1000000 -sans-proc; done
+# Les mêmes, la scène dans un système de fichiers en mémoire : tous les fils
+# la copient dans sa projection.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  base_disque=$base
+  memoire=$(mktemp -d /dev/shm/brolix-pannes.XXXXXX)
+  base=$memoire
+  for s in KILL TERM; do tue_en_route $s 20000000 "" ", en mémoire"; done
+  base=$base_disque
+fi
 
 # --- Sortie standard fermée, tube coupé, sortie pleine ------------------------
 console() {

@@ -157,7 +157,7 @@ void Atelier<T>::ecrit_tete(std::unique_lock<std::mutex>& v, const char* garde) 
     v.lock();
     copies_.place(scene);
     morceaux_.rend_place(echo.size() * Tampons::TAILLE);
-    if (copies_.en_attente() && oisifs_) travail_.notify_all();
+    if (copies_.en_attente() && oisifs_) travail_.notify_one();
   } else {
     rend(nullptr);
     v.lock();

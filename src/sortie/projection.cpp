@@ -50,7 +50,7 @@ void Projection::prepare(std::uint64_t k, Fenetre& f, std::unique_lock<std::mute
   void* p = MAP_FAILED;
   const int erreur = errno;
   if (sys_.fallocate(rw_, 0, debut, static_cast<off_t>(FENETRE)) == 0)
-    p = ::mmap(nullptr, FENETRE, PROT_READ | PROT_WRITE, MAP_SHARED, rw_, debut);
+    p = ::mmap(nullptr, FENETRE, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, rw_, debut);
   errno = erreur;
   v.lock();
   f.base = p == MAP_FAILED ? nullptr : static_cast<char*>(p);

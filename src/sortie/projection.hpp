@@ -29,7 +29,7 @@ bool projection_utile(int fd);
 
 class Projection {
  public:
-  static constexpr std::uint64_t FENETRE = 1 << 20;
+  static constexpr std::uint64_t FENETRE = 2 << 20;
 
   // fd : un fichier ordinaire dont les debut premiers octets sont écrits (et
   // sa position au bout) ; rien n'y est écrit d'autre pendant la projection.
