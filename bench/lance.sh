@@ -3,7 +3,7 @@
 #   bench/lance.sh BUILD [--repetitions N] [CHARGE...]
 # Avec BALAYAGE=N, vérifie aussi N millions de nombres contre snprintf.
 # Puis le buisson sur tous les cœurs face au plafond de la machine
-# (bench/plafond.sh), cylindres et maillage lus par POV-Ray (bench/maillage.sh), et l'arbre
+# (bench/plafond.sh), vers /dev/null et un tube (bench/tubes.sh), cylindres et maillage lus par POV-Ray (bench/maillage.sh), et l'arbre
 # de Honda face au paquet npm lindenmayer (bench/pair/compare.sh,
 # installé dans BUILD/bench-pair) ; SANS_PAIR=1 le saute.
 set -euo pipefail
@@ -25,6 +25,8 @@ if [ -f bench/bench_langage.cpp ]; then
 fi
 # Tous les cœurs face au plafond de la machine (des courses indépendantes).
 bench/plafond.sh "$build"
+# La scène vers /dev/null et vers un tube, un fil contre tous les cœurs.
+bench/tubes.sh "$build"
 # Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
 bench/cpfg.sh "$build"
 bench/surfaces.sh "$build"

@@ -114,7 +114,7 @@ void FichierScene::ouvre_en_place(int meme_que) {
   const bool nul = sys_.fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3);
   const bool tube = !nul && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
   console_meme_ = !nul && (!tube || meme_que >= 0);
-  for (int f = 1; f <= 2 && !console_meme_; ++f)
+  for (int f = 1; f <= 2 && !nul && !console_meme_; ++f)
     console_meme_ = sys_.fstat(f, &s) == 0 && meme_fichier(s, st);
   flux_.change_fd(fd);
   flux_.arrete_sur_erreur(MESSAGE_CLOTURE);
