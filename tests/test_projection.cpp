@@ -19,11 +19,12 @@
 
 namespace {
 
-// Le vrai système, sauf fallocate (refusé si sans_fallocate) et pwrite
-// (refusé au-delà de plafond octets, ENOSPC).
+// Le vrai système, sauf ftruncate (refusé pour grandir si sans_ftruncate,
+// comme au-delà d'une limite de taille) et pwrite (refusé au-delà de plafond octets,
+// ENOSPC).
 class SystemeProjection final : public Systeme {
  public:
-  bool sans_fallocate = false;
+  bool sans_ftruncate = false;
   off_t plafond = -1;
   Systeme& r = systeme_reel();
   int stat(const char* c, struct stat* s) override { return r.stat(c, s); }
@@ -41,16 +42,17 @@ class SystemeProjection final : public Systeme {
   int fchown(int fd, uid_t u, gid_t g) override { return r.fchown(fd, u, g); }
   int fchmod(int fd, mode_t m) override { return r.fchmod(fd, m); }
   int flock(int fd, int o) override { return r.flock(fd, o); }
-  int fallocate(int fd, int m, off_t d, off_t n) override {
-    if (sans_fallocate) {
-      errno = EOPNOTSUPP;
-      return -1;
-    }
-    return r.fallocate(fd, m, d, n);
-  }
+  int fallocate(int fd, int m, off_t d, off_t n) override { return r.fallocate(fd, m, d, n); }
   int fstatvfs(int fd, struct statvfs* v) override { return r.fstatvfs(fd, v); }
   int getrlimit(int res, struct rlimit* l) override { return r.getrlimit(res, l); }
-  int ftruncate(int fd, off_t t) override { return r.ftruncate(fd, t); }
+  int ftruncate(int fd, off_t t) override {
+    struct stat st {};
+    if (sans_ftruncate && ::fstat(fd, &st) == 0 && t > st.st_size) {
+      errno = EFBIG;
+      return -1;
+    }
+    return r.ftruncate(fd, t);
+  }
   int fsync(int fd) override { return r.fsync(fd); }
   off_t lseek(int fd, off_t p, int d) override { return r.lseek(fd, p, d); }
   ssize_t pread(int fd, void* t, std::size_t n, off_t p) override { return r.pread(fd, t, n, p); }
@@ -123,10 +125,10 @@ bool copie_melee(Projection& p, const std::vector<std::string>& b, std::uint64_t
 }
 
 TEST(Projection, BlocsMelesEntreFilsDonnentLeTexteALaSuite) {
-  for (bool sans_fallocate : {false, true}) {
+  for (bool sans_ftruncate : {false, true}) {
     Fichier f;
     SystemeProjection sys;
-    sys.sans_fallocate = sans_fallocate;
+    sys.sans_ftruncate = sans_ftruncate;
     const std::string entete = "// en-tete\n";
     ASSERT_EQ(::write(f.fd, entete.data(), entete.size()), static_cast<ssize_t>(entete.size()));
     const auto b = blocs(5 * Projection::FENETRE + 12345);
@@ -141,14 +143,14 @@ TEST(Projection, BlocsMelesEntreFilsDonnentLeTexteALaSuite) {
     EXPECT_EQ(::lseek(f.fd, 0, SEEK_CUR), static_cast<off_t>(attendu.size()));
     // La suite s'écrit par write, au bout.
     ASSERT_EQ(::write(f.fd, "}", 1), 1);
-    EXPECT_TRUE(f.contenu() == attendu + "}") << "sans fallocate : " << sans_fallocate;
+    EXPECT_TRUE(f.contenu() == attendu + "}") << "sans ftruncate : " << sans_ftruncate;
   }
 }
 
 TEST(Projection, EcritureRefuseeSeDit) {
   Fichier f;
   SystemeProjection sys;
-  sys.sans_fallocate = true;
+  sys.sans_ftruncate = true;
   sys.plafond = 3 * Projection::FENETRE / 2;
   Projection p(f.fd, 0, sys);
   const auto b = blocs(2 * Projection::FENETRE);

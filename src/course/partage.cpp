@@ -282,8 +282,7 @@ void Atelier<T>::lance() {
     if (!h->echo.empty() || !h->scene.empty()) {
       ecrit_tete(v);
     } else if (copies_.en_attente() && (memoire_pleine_ || en_tour_ > 0)) {
-      // Les fils copient en traçant ; le fil principal ne s'en mêle que si
-      // quelqu'un attend la mémoire que les copies rendront.
+      // Quelqu'un attend la mémoire que les copies rendront.
       copie_une(v);
     } else if (h->etat == Morceau::fini) {
       ecrivain_.acheve(*h);
@@ -301,6 +300,9 @@ void Atelier<T>::lance() {
       v.unlock();
       execute(h, std::move(r), true);
       v.lock();
+    } else if (copies_.en_attente()) {
+      // Rien d'autre à faire : le fil principal copie comme les autres.
+      copie_une(v);
     } else {
       principal_.wait(v);
     }

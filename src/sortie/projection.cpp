@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -13,9 +14,34 @@
 
 namespace {
 
-// Fenêtres préparées d'avance par le fil qui en entame une : la réservation
-// (qui met les pages à zéro sur un tmpfs) ne retarde pas les copies.
-constexpr std::uint64_t D_AVANCE = 2;
+// Le saut du fil qui copie dans une fenêtre, pendant sa copie seulement :
+// un SIGBUS (système plein) y ramène. Local au fil et de modèle local à
+// l'exécutable : lisible sans risque dans le gestionnaire.
+// volatile : la copie ne le lit pas, le compilateur ne doit pas en taire
+// l'écriture.
+thread_local sigjmp_buf* volatile saut_copie = nullptr;
+
+void sur_sigbus(int s, siginfo_t*, void*) {
+  if (saut_copie) siglongjmp(*saut_copie, 1);
+  // Hors d'une copie : le SIGBUS de toujours.
+  ::signal(s, SIG_DFL);
+  ::raise(s);
+}
+
+// Copie n octets dans la projection ; faux si la page n'a pu être donnée
+// (SIGBUS : plus de place). SA_NODEFER : le signal n'est pas retenu après le
+// saut, sigsetjmp n'a pas à sauver le masque.
+bool copie_gardee(char* vers, const char* p, std::size_t n) {
+  sigjmp_buf saut;
+  if (sigsetjmp(saut, 0) != 0) {
+    saut_copie = nullptr;
+    return false;
+  }
+  saut_copie = &saut;
+  std::memcpy(vers, p, n);
+  saut_copie = nullptr;
+  return true;
+}
 
 }  // namespace
 
@@ -27,15 +53,27 @@ bool projection_utile(int fd) {
 }
 
 Projection::Projection(int fd, std::uint64_t debut, Systeme& sys)
-    : fd_(fd), debut_(debut), sys_(sys), plus_loin_(debut / FENETRE) {
+    : fd_(fd), debut_(debut), sys_(sys), taille_(debut) {
   const std::string chemin = "/proc/self/fd/" + std::to_string(fd);
   rw_ = sys_.open(chemin.c_str(), O_RDWR | O_CLOEXEC, 0);
+  if (rw_ < 0) return;
+  struct sigaction a {};
+  a.sa_sigaction = sur_sigbus;
+  a.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&a.sa_mask);
+  garde_posee_ = ::sigaction(SIGBUS, &a, &ancienne_) == 0;
+  if (!garde_posee_) {
+    // Sans garde, pas de projection : un SIGBUS tuerait la course.
+    sys_.close(rw_);
+    rw_ = -1;
+  }
 }
 
 Projection::~Projection() {
   for (auto& [k, f] : fenetres_)
     if (f.base) ::munmap(f.base, FENETRE);
   if (rw_ >= 0) sys_.close(rw_);
+  if (garde_posee_) ::sigaction(SIGBUS, &ancienne_, nullptr);
 }
 
 std::uint64_t Projection::a_copier(std::uint64_t k) const {
@@ -44,13 +82,20 @@ std::uint64_t Projection::a_copier(std::uint64_t k) const {
 }
 
 void Projection::prepare(std::uint64_t k, Fenetre& f, std::unique_lock<std::mutex>& v) {
-  if (k >= plus_loin_) plus_loin_ = k + 1;
-  v.unlock();
-  const auto debut = static_cast<off_t>(k * FENETRE);
-  void* p = MAP_FAILED;
   const int erreur = errno;
-  if (sys_.fallocate(rw_, 0, debut, static_cast<off_t>(FENETRE)) == 0)
-    p = ::mmap(nullptr, FENETRE, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, rw_, debut);
+  // Le fichier couvre la fenêtre avant qu'elle soit projetée (une page
+  // au-delà de sa fin donnerait SIGBUS) ; il ne rapetisse jamais ici.
+  const std::uint64_t fin = (k + 1) * FENETRE;
+  bool ok = true;
+  if (fin > taille_) {
+    ok = sys_.ftruncate(rw_, static_cast<off_t>(fin)) == 0;
+    if (ok) taille_ = fin;
+  }
+  v.unlock();
+  void* p = MAP_FAILED;
+  if (ok)
+    p = ::mmap(nullptr, FENETRE, PROT_READ | PROT_WRITE, MAP_SHARED, rw_,
+               static_cast<off_t>(k * FENETRE));
   errno = erreur;
   v.lock();
   f.base = p == MAP_FAILED ? nullptr : static_cast<char*>(p);
@@ -69,16 +114,6 @@ Projection::Fenetre& Projection::prend(std::uint64_t k, std::unique_lock<std::mu
     pret_.wait(v, [&] { return f.etat != Fenetre::en_preparation; });
   }
   return f;
-}
-
-void Projection::devance(std::uint64_t k, std::unique_lock<std::mutex>& v) {
-  for (std::uint64_t j = k + 1; j <= k + D_AVANCE; ++j) {
-    if (j < plus_loin_) continue;
-    auto [it, neuve] = fenetres_.try_emplace(j);
-    if (!neuve) continue;
-    it->second.restant = a_copier(j);
-    prepare(j, it->second, v);
-  }
 }
 
 void Projection::rend(std::uint64_t k, Fenetre& f, std::size_t n, std::unique_lock<std::mutex>& v) {
@@ -101,13 +136,19 @@ bool Projection::copie(std::uint64_t position, const char* p, std::size_t n) {
     const std::uint64_t dans = position - k * FENETRE;
     const std::size_t m = n < FENETRE - dans ? n : static_cast<std::size_t>(FENETRE - dans);
     Fenetre& f = prend(k, v);
-    char* base = f.base;
+    char* base = f.etat == Fenetre::prete ? f.base : nullptr;
     v.unlock();
-    bool ok = true;
-    if (base)
-      std::memcpy(base + dans, p, m);
-    else
+    bool ok = base && copie_gardee(base + dans, p, m);
+    if (!ok) {
+      // Fenêtre refusée, ou plus de place pour une page : pwrite dit l'erreur
+      // comme l'aurait dite write. Il peut allonger le fichier : compté
+      // d'abord, pour qu'aucun ftruncate ne le raccourcisse sous lui.
+      v.lock();
+      if (base) f.etat = Fenetre::refusee;
+      if (position + m > taille_) taille_ = position + m;
+      v.unlock();
       ok = sys_.pwrite_tout(fd_, p, m, static_cast<off_t>(position)) == 0;
+    }
     const int erreur = errno;
     v.lock();
     rend(k, f, m, v);
@@ -115,7 +156,6 @@ bool Projection::copie(std::uint64_t position, const char* p, std::size_t n) {
       errno = erreur;
       return false;
     }
-    devance(k, v);
     position += m;
     p += m;
     n -= m;
@@ -129,7 +169,7 @@ bool Projection::termine(std::uint64_t fin) {
     if (f.base) ::munmap(f.base, FENETRE);
   fenetres_.clear();
   v.unlock();
-  // La taille réservée d'avance revient à celle du texte.
+  // La taille donnée par fenêtres revient à celle du texte.
   return sys_.ftruncate(fd_, static_cast<off_t>(fin)) == 0 &&
          sys_.lseek(fd_, static_cast<off_t>(fin), SEEK_SET) >= 0;
 }

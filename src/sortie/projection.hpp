@@ -3,14 +3,19 @@
 // connue, au lieu de passer tout entier par les write(2) d'un seul fil.
 //
 // Le fichier est vu par fenêtres de FENETRE octets, projetées en mémoire
-// partagée (mmap) une fois leur place réservée (fallocate) : un disque plein
-// se dit par une erreur, jamais par un SIGBUS. Une fenêtre est démontée dès
-// que tous ses octets sont copiés : la mémoire tenue reste de quelques
-// fenêtres, quelle que soit la taille de la scène. Là où la réservation ou
-// la projection échoue (système de fichiers sans fallocate, disque presque
-// plein, limite de taille), les octets partent par pwrite, à leur place, et
-// seule cette écriture-là peut échouer, comme celle d'un seul fil.
+// partagée (mmap) ; le fichier grandit d'abord par ftruncate, sans réserver
+// ses pages : chaque fil les obtient à sa première écriture, en même temps
+// que les autres (fallocate et write prennent le verrou du fichier, d'un fil
+// à la fois). Un système plein se dit alors par SIGBUS, dans le fil qui
+// copie : la copie reprend la main (siglongjmp), la fenêtre est refusée. Là
+// où une fenêtre est refusée (projection impossible, système plein, limite
+// de taille), les octets partent par pwrite, à leur place, et seule cette
+// écriture-là peut échouer, comme celle d'un seul fil. Une fenêtre est
+// démontée dès que tous ses octets sont copiés : la mémoire tenue reste de
+// quelques fenêtres, quelle que soit la taille de la scène.
 #pragma once
+
+#include <signal.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -34,10 +39,11 @@ class Projection {
   // fd : un fichier ordinaire dont les debut premiers octets sont écrits (et
   // sa position au bout) ; rien n'y est écrit d'autre pendant la projection.
   // Il est rouvert en lecture et écriture (une projection partagée le veut)
-  // par /proc/self/fd.
+  // par /proc/self/fd. Sur le fil principal, aucun autre fil né : le
+  // gestionnaire de SIGBUS est posé ici, et rendu par le destructeur.
   Projection(int fd, std::uint64_t debut, Systeme& sys = systeme_reel());
-  // Démonte ce qui reste, ferme le descripteur rouvert ; ne touche pas à la
-  // taille du fichier.
+  // Démonte ce qui reste, ferme le descripteur rouvert, rend le gestionnaire
+  // d'avant ; ne touche pas à la taille du fichier.
   ~Projection();
   // Faux si le fichier n'a pu être rouvert : rien ne sera projeté.
   bool possible() const { return rw_ >= 0; }
@@ -47,7 +53,7 @@ class Projection {
   // Copie les n octets de p à la position (au moins debut) ; sûr entre fils,
   // chaque octet copié une seule fois. Faux si l'écriture a échoué (errno).
   bool copie(std::uint64_t position, const char* p, std::size_t n);
-  // Fin : tout est démonté, le fichier ramené à fin octets, sa position au
+  // Fin : tout est démonté, le fichier mis à fin octets, sa position au
   // bout (la suite s'écrit par write). Faux sur une erreur (errno).
   bool termine(std::uint64_t fin);
 
@@ -61,13 +67,10 @@ class Projection {
 
   // La fenêtre k, prête ou refusée, comptée parmi ses usagers.
   Fenetre& prend(std::uint64_t k, std::unique_lock<std::mutex>& v);
-  // Réserve et projette la fenêtre k, verrou rendu ; prefetch : sans usager.
+  // Projette la fenêtre k (le fichier grandi d'abord), verrou rendu.
   void prepare(std::uint64_t k, Fenetre& f, std::unique_lock<std::mutex>& v);
   // La fenêtre k a reçu n octets ; démontée si elle est complète.
   void rend(std::uint64_t k, Fenetre& f, std::size_t n, std::unique_lock<std::mutex>& v);
-  // Les fenêtres suivantes préparées d'avance par ce fil, si personne ne
-  // l'a fait.
-  void devance(std::uint64_t k, std::unique_lock<std::mutex>& v);
   std::uint64_t a_copier(std::uint64_t k) const;
 
   const int fd_;
@@ -77,5 +80,7 @@ class Projection {
   std::mutex verrou_;
   std::condition_variable pret_;
   std::map<std::uint64_t, Fenetre> fenetres_;
-  std::uint64_t plus_loin_ = 0;  // la première fenêtre jamais ouverte
+  std::uint64_t taille_ = 0;  // ce que ftruncate a donné au fichier
+  bool garde_posee_ = false;
+  struct sigaction ancienne_ {};  // le gestionnaire de SIGBUS d'avant
 };
