@@ -281,9 +281,6 @@ void Atelier<T>::lance() {
     if (!h || copies_.faute()) break;
     if (!h->echo.empty() || !h->scene.empty()) {
       ecrit_tete(v);
-    } else if (copies_.en_attente() && (memoire_pleine_ || en_tour_ > 0)) {
-      // Quelqu'un attend la mémoire que les copies rendront.
-      copie_une(v);
     } else if (h->etat == Morceau::fini) {
       ecrivain_.acheve(*h);
       morceaux_.retire_tete();
