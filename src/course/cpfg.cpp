@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "base/erreur.hpp"
+#include "course/atelier_cpfg.hpp"
 #include "course/generation.hpp"
 #include "course/memoire.hpp"
 #include "course/requetes_cpfg.hpp"
@@ -18,6 +19,9 @@
 #include "sortie/fichier_scene.hpp"
 
 namespace {
+
+// Les tiges d'un lot de l'atelier, au plus.
+constexpr std::uint64_t PAR_LOT = 2048;
 
 // Une faute d'exécution d'un programme du modèle (boucle sans fin, indice
 // hors du tableau) est à sa ligne et sa colonne du fichier L-système :
@@ -114,14 +118,31 @@ void NotationCpfg::trace(const Sorties& s, Avancement& a) const {
   } else {
     ecris_chaine_cpfg(s.echo, chaine_);
   }
-  DessinCpfg<Boite> d{*preparation_, s.echo, s.scene, s.boite, s.maillage, s.glb, avertissements_};
+  // Assez de modules et plusieurs fils : les cylindres se mettent en texte
+  // sur d'autres fils (course/atelier_cpfg), la marche reste ici.
+  std::optional<AtelierCpfg> atelier;
+  const unsigned fils = fils_ > 1 && memoire_suffisante() ? fils_utiles(fils_) : 0;
+  if (fils > 1 && !s.maillage && !s.glb && chaine_.symboles.size() >= grain_ &&
+      atelier_cpfg_possible(*preparation_, s.scene, s.echo)) {
+    atelier.emplace(*preparation_, s.scene, grain_ < PAR_LOT ? grain_ : PAR_LOT);
+    if (!atelier->lance(fils)) atelier.reset();
+  }
+  DessinCpfg<Boite> d{*preparation_,  s.echo,     atelier ? atelier->texte() : s.scene,
+                      s.boite,        s.maillage, s.glb,
+                      avertissements_};
   d.t.budget = &budget_;
+  d.releve = atelier ? &*atelier : nullptr;
   interprete_cpfg(m_.lsysteme, etat_, chaine_,
                   [&](unsigned char c, const float* p, std::uint32_t n) {
                     d.module(c, p, static_cast<std::uint8_t>(n));
-                    a.passe(d.traces);
+                    if (d.traces < a.controle) return;
+                    if (!atelier) return a.passe(d.traces);
+                    // La scène est à l'écrivain : ses octets écrits viennent de l'atelier.
+                    a.progres->montre(d.traces, atelier->octets());
+                    a.controle += Progres::PAS;
                   });
   d.finit();
+  if (atelier) atelier->termine();
   boite_ = s.boite;
 }
 

@@ -2,9 +2,10 @@
 // (course/notation) : sa chaîne dérivée en entier avant le fichier scène,
 // dans l'ordre de cpfg (derivation/cpfg), son écho (la chaîne comme cpfg
 // l'écrit, ou son image par l'homomorphisme avec -homo), puis son image
-// tracée par la tortue de cpfg (course/dessin_cpfg), sur un seul fil. Les
+// tracée par la tortue de cpfg (course/dessin_cpfg). Les
 // pas de la dérivation se partagent entre les fils quand rien n'en dépend
-// (derivation/partage_cpfg) ; le tracé, non.
+// (derivation/partage_cpfg) ; au tracé, la marche de la tortue reste sur un
+// fil, les cylindres se mettent en texte sur les autres (course/atelier_cpfg).
 #pragma once
 
 #include <cstdint>
