@@ -19,6 +19,7 @@
 #include "base/flux.hpp"
 #include "course/dessin_cpfg.hpp"
 #include "course/notation.hpp"
+#include "course/reprises_cpfg.hpp"
 #include "definition/fonctions_cpfg.hpp"
 #include "definition/modele_cpfg.hpp"
 #include "derivation/cpfg.hpp"
@@ -80,6 +81,11 @@ class NotationCpfg {
   // nom du fichier L-système.
   void derive();
   void trace(const Sorties& s, Avancement& a) const;
+  // Les fils du tracé en tronçons (course/troncons_cpfg) : 0 s'il n'a pas
+  // lieu. Puis ce tracé, l'écho écrit à côté : faux si la chaîne ne s'y
+  // prête pas (l'écho seul est alors écrit).
+  unsigned fils_des_troncons(const Sorties& s) const;
+  bool trace_en_troncons(const Sorties& s, Avancement& a, unsigned fils) const;
 
   const ModeleCpfg& m_;
   Flux& console_;
@@ -92,6 +98,7 @@ class NotationCpfg {
   HoteCpfg hote_{};
   mutable EtatCpfg etat_{};
   ChaineCpfg chaine_{};
+  mutable ReprisesCpfg reprises_{};  // où reprendre la marche, pour les tronçons
   mutable Boite boite_{};
   std::string sortie_{};
 };

@@ -8,29 +8,6 @@
 
 namespace {
 
-// Les blocs pleins d'un Flux relayé vont à la suite de ceux d'un lot.
-class RelaisLot final : public Relais {
- public:
-  RelaisLot(Tampons& t, std::vector<Bloc>& blocs) : tampons_(t), blocs_(blocs) {}
-  char* echange(char* plein, std::size_t n) override {
-    char* neuf = tampons_.prend();
-    if (plein) {
-      try {
-        blocs_.push_back({plein, n, 0});
-      } catch (...) {
-        tampons_.rend(neuf);
-        throw;
-      }
-    }
-    return neuf;
-  }
-  void rend(char* tampon) override { tampons_.rend(tampon); }
-
- private:
-  Tampons& tampons_;
-  std::vector<Bloc>& blocs_;
-};
-
 // Au-delà, ecris_f écrirait trop de chiffres, ou un nombre que la marche
 // aurait dû voir de près : le fil de la marche l'écrit lui-même.
 constexpr double GRAND = 1e200;
@@ -45,7 +22,7 @@ bool tige_sure(const Tige& t) { return sur(t.debut) && sur(t.fin) && sur(t.rayon
 void formate_lot_cpfg(LotCpfg& lot, std::uint32_t qualite, const Habillage& h, Tampons& tampons) {
   for (const Bloc& b : lot.sortie) tampons.rend(b.octets);
   lot.sortie.clear();
-  RelaisLot relais(tampons, lot.sortie);
+  RelaisBlocs relais(tampons, lot.sortie);
   Flux out(relais, Tampons::TAILLE);
   MemoTiges memo{};
   std::size_t k = 0, dans = 0;  // le bloc de texte en cours, ses octets lus
@@ -71,6 +48,19 @@ void formate_lot_cpfg(LotCpfg& lot, std::uint32_t qualite, const Habillage& h, T
   out.vide();
   for (const Bloc& b : lot.textes) tampons.rend(b.octets);
   lot.textes.clear();
+}
+
+char* RelaisBlocs::echange(char* plein, std::size_t n) {
+  char* neuf = tampons_.prend();
+  if (plein) {
+    try {
+      blocs_.push_back({plein, n, 0});
+    } catch (...) {
+      tampons_.rend(neuf);
+      throw;
+    }
+  }
+  return neuf;
 }
 
 void vide_lot_cpfg(LotCpfg& lot, Tampons& tampons) noexcept {

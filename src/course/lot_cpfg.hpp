@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/flux.hpp"
 #include "course/morceaux.hpp"
 #include "course/tampons.hpp"
 #include "scene/pov.hpp"
@@ -34,6 +35,19 @@ struct LotCpfg {
   // Ses octets depuis le début de la course, au début et à la fin du lot.
   std::uint64_t debut_texte = 0, fin_texte = 0;
   std::vector<Bloc> sortie;  // le lot mis en texte, en blocs de Tampons
+};
+
+// Les blocs pleins d'un Flux relayé vont à la suite de blocs, pris de
+// tampons et rendus à lui.
+class RelaisBlocs final : public Relais {
+ public:
+  RelaisBlocs(Tampons& t, std::vector<Bloc>& blocs) : tampons_(t), blocs_(blocs) {}
+  char* echange(char* plein, std::size_t n) override;
+  void rend(char* tampon) override { tampons_.rend(tampon); }
+
+ private:
+  Tampons& tampons_;
+  std::vector<Bloc>& blocs_;
 };
 
 // Vrai si trace_tige écrit cette tige sans s'arrêter : des nombres finis,
