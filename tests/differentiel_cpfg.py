@@ -5,7 +5,10 @@ Des modèles tirés au hasard (reproductibles par leur graine) : de longues
 chaînes sans crochet, des branches, des couleurs et des largeurs qui
 changent (textures déclarées au premier usage, cônes des lignes effilées),
 sphères, disques, polygones, modules inconnus (avertissements), lignes en
-pixels, et parfois une échelle qui rend un bout infini au milieu du tracé.
+pixels, et parfois une échelle qui rend un bout infini au milieu du tracé
+ou un pas infini. Les chaînes sans module inconnu ni @D se tracent en
+tronçons (course/troncons_cpfg), les autres par l'atelier
+(course/atelier_cpfg).
 Chacun passe par BROLIX_FILS=1, puis par 2, 4 et 15 fils aux grains 1, 7 et
 par défaut : l'include, la scène NOM.pov, l'écho, la sortie d'erreur et le
 statut doivent être les mêmes, octet pour octet.
@@ -25,6 +28,7 @@ ANCIEN = b"// ancien fichier scene\n"
 FILS = (2, 4, 15)
 GRAINS = (1, 7, None)
 GRAND = "1" + "0" * 38  # 1e38 : neuf @Di de suite rendent l'échelle infinie
+INFINI = "F(" + "1" + "0" * 20 + "*1" + "0" * 20 + ")"  # un pas de 1e40 : infini en float
 
 MOTIFS = ("F", "F", "F", "F+F", "F-F", "+", "-", "&F", "^F", "/F", "\\F", "|F", "f",
           "G", "g", ";", ",", "!(0.05)", "#(0.12)", "@O(0.3)", "@o(0.2)", "@c(0.1)",
@@ -36,6 +40,8 @@ def successeur(r):
     s = "".join(r.choice(MOTIFS) for _ in range(n))
     if r.random() < 0.15:
         s += f"@Di({GRAND})" * 9 + "F"
+    if r.random() < 0.08:
+        s += INFINI
     return s
 
 
