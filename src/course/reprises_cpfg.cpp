@@ -18,7 +18,8 @@ std::size_t octets(const TortueCpfg& t) {
   std::size_t n = sizeof(RepriseCpfg) + t.etat.elasticites.size() * sizeof(double);
   for (const EtatTortueCpfg& e : t.pile)
     n += sizeof(EtatTortueCpfg) + e.elasticites.size() * sizeof(double);
-  for (const auto& p : t.polygones) n += sizeof(p) + p.size() * sizeof(Pos);
+  for (const std::vector<Pos>& p : t.polygones)
+    n += sizeof(std::vector<Pos>) + p.size() * sizeof(Pos);
   return n + t.ferme.size() * sizeof(Pos);
 }
 

@@ -58,7 +58,7 @@ class TronconsCpfg {
     bool fait = false;
   };
 
-  void trace(std::size_t j, Troncon& t);
+  void trace(std::size_t j, Troncon& x);
   void travaille();
   static void* corps(void* a);
 
