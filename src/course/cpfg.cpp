@@ -167,6 +167,7 @@ void NotationCpfg::trace(const Sorties& s, Avancement& a) const {
   } else {
     ecris_chaine_cpfg(s.echo, chaine_);
   }
+  reprises_.reprises = {};  // inutiles ici : leur mémoire revient
   // Assez de modules et plusieurs fils : les cylindres se mettent en texte
   // sur d'autres fils (course/atelier_cpfg), la marche reste ici.
   std::optional<AtelierCpfg> atelier;
