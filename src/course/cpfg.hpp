@@ -2,10 +2,13 @@
 // (course/notation) : sa chaîne dérivée en entier avant le fichier scène,
 // dans l'ordre de cpfg (derivation/cpfg), son écho (la chaîne comme cpfg
 // l'écrit, ou son image par l'homomorphisme avec -homo), puis son image
-// tracée par la tortue de cpfg (course/dessin_cpfg). Les
-// pas de la dérivation se partagent entre les fils quand rien n'en dépend
-// (derivation/partage_cpfg) ; au tracé, la marche de la tortue reste sur un
-// fil, les cylindres se mettent en texte sur les autres (course/atelier_cpfg).
+// tracée par la tortue de cpfg (course/dessin_cpfg). Les pas de la
+// dérivation se partagent entre les fils quand rien n'en dépend
+// (derivation/partage_cpfg). Au tracé, sur plusieurs fils, une chaîne
+// découpable se trace en tronçons repris où la marche à blanc est passée
+// (course/reprises_cpfg, course/troncons_cpfg) ; une autre garde la marche
+// de la tortue sur un fil, ses cylindres mis en texte sur les autres
+// (course/atelier_cpfg).
 #pragma once
 
 #include <cstdint>
