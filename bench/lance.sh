@@ -30,6 +30,8 @@ bench/tubes.sh "$build"
 # Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
 bench/cpfg.sh "$build"
 bench/surfaces.sh "$build"
+# Une chaîne sans crochet d'un modèle cpfg : un fil face à tous les cœurs.
+bench/chaine.sh "$build"
 if [ -f bench/bench_cpfg.cpp ]; then
   cmake --build "$build" --target bench_cpfg >/dev/null
   "$build/bench_cpfg"

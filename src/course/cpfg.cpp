@@ -4,12 +4,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <fstream>
+#include <utility>
 
 #include "base/erreur.hpp"
+#include "course/atelier_cpfg.hpp"
+#include "course/equipe.hpp"
 #include "course/generation.hpp"
 #include "course/memoire.hpp"
 #include "course/requetes_cpfg.hpp"
+#include "course/troncons_cpfg.hpp"
 #include "definition/couleurs_cpfg.hpp"
 #include "definition/fonctions_cpfg.hpp"
 #include "derivation/chaine_cpfg.hpp"
@@ -18,6 +23,9 @@
 #include "sortie/fichier_scene.hpp"
 
 namespace {
+
+// Les tiges d'un lot de l'atelier, au plus.
+constexpr std::uint64_t PAR_LOT = 2048;
 
 // Une faute d'exécution d'un programme du modèle (boucle sans fin, indice
 // hors du tableau) est à sa ligne et sa colonne du fichier L-système :
@@ -59,6 +67,11 @@ void NotationCpfg::derive() {
   };
   etat_.requetes_apres = m_.vue.environnement_avant;
   chaine_ = derive_cpfg(m_.lsysteme, etat_);
+  // Assez de modules, plusieurs fils, une chaîne découpable : la marche à
+  // blanc notera où reprendre la marche.
+  if (etat_.fils > 1 && chaine_.symboles.size() >= grain_ &&
+      decoupable_cpfg(m_.lsysteme, surface_des_lignes_cpfg(m_.surfaces) != nullptr))
+    reprises_.pas = pas_des_troncons(chaine_.symboles.size(), grain_);
   std::array<Matiere, 256> matieres;
   for (std::uint32_t c = 0; c < 256; ++c) matieres[c] = matiere_cpfg(m_.couleurs, c);
   const double unite = m_.vue.style == StyleLigne::pixel ? unite_pixel() : 1;
@@ -83,12 +96,19 @@ double NotationCpfg::unite_pixel() {
   sec.hote.avertissements = nullptr;
   ReglagesCpfg r = prepare_reglages_cpfg(m_.vue);
   r.surfaces = &m_.surfaces;
-  TortueCpfg t = tortue_cpfg(r);
-  Boite b{t.etat.position, t.etat.position};
-  interprete_cpfg(m_.lsysteme, sec, chaine_, [&](unsigned char s, const float* p, std::uint32_t n) {
-    dessine_cpfg(r, t, s, p, static_cast<std::uint8_t>(n));
-    elargit(b, t.etat.position);
-  });
+  Boite b;
+  if (reprises_.pas > 0) {
+    // Sans homomorphisme : la chaîne même, les reprises notées en passant.
+    b = marche_a_blanc_cpfg(r, chaine_, reprises_);
+  } else {
+    TortueCpfg t = tortue_cpfg(r);
+    b = {t.etat.position, t.etat.position};
+    interprete_cpfg(m_.lsysteme, sec, chaine_,
+                    [&](unsigned char s, const float* p, std::uint32_t n) {
+                      dessine_cpfg(r, t, s, p, static_cast<std::uint8_t>(n));
+                      elargit(b, t.etat.position);
+                    });
+  }
   // Le modèle tient dans la fenêtre : la dimension qui le borne donne le pixel.
   const double pixel = std::max((b.coin_max.x - b.coin_min.x) / PIXELS_FENETRE,
                                 (b.coin_max.y - b.coin_min.y) / PIXELS_FENETRE_HAUTEUR);
@@ -100,8 +120,41 @@ void NotationCpfg::trace_seul(const Sorties& s, Avancement& a) const {
   dans_le_fichier(m_.lsysteme.fichier, [&] { trace(s, a); });
 }
 
+namespace {
+
+// L'écho de la chaîne, écrit par un autre fil pendant que celui-ci trace :
+// la console ne reçoit rien d'autre d'ici là. Rejoint avant de disparaître.
+struct EchoAPart {
+  Flux& echo;
+  const ChaineCpfg& chaine;
+  std::exception_ptr faute{};
+  Equipe fil{};
+
+  static void* corps(void* a) {
+    auto* e = static_cast<EchoAPart*>(a);
+    try {
+      ecris_chaine_cpfg(e->echo, e->chaine);
+    } catch (...) {
+      e->faute = std::current_exception();
+    }
+    return nullptr;
+  }
+  void lance() {
+    if (fil.lance(1, corps, this) == 0) ecris_chaine_cpfg(echo, chaine);
+  }
+  void attend() {
+    fil.rejoint();
+    if (faute) std::rethrow_exception(std::exchange(faute, nullptr));
+  }
+};
+
+}  // namespace
+
 void NotationCpfg::trace(const Sorties& s, Avancement& a) const {
-  if (m_.homomorphisme_en_sortie) {
+  const unsigned troncons = m_.homomorphisme_en_sortie ? 0 : fils_des_troncons(s);
+  if (troncons > 1) {
+    if (trace_en_troncons(s, a, troncons)) return;
+  } else if (m_.homomorphisme_en_sortie) {
     // L'image, d'un tracé à blanc comme celui de la largeur des pixels.
     EtatCpfg sec = etat_;
     sec.sortie = nullptr;
@@ -114,15 +167,61 @@ void NotationCpfg::trace(const Sorties& s, Avancement& a) const {
   } else {
     ecris_chaine_cpfg(s.echo, chaine_);
   }
-  DessinCpfg<Boite> d{*preparation_, s.echo, s.scene, s.boite, s.maillage, s.glb, avertissements_};
+  reprises_.reprises = {};  // inutiles ici : leur mémoire revient
+  // Assez de modules et plusieurs fils : les cylindres se mettent en texte
+  // sur d'autres fils (course/atelier_cpfg), la marche reste ici.
+  std::optional<AtelierCpfg> atelier;
+  const unsigned fils = fils_ > 1 && memoire_suffisante() ? fils_utiles(fils_) : 0;
+  if (fils > 1 && !s.maillage && !s.glb && chaine_.symboles.size() >= grain_ &&
+      atelier_cpfg_possible(*preparation_, s.scene, s.echo)) {
+    atelier.emplace(*preparation_, s.scene, grain_ < PAR_LOT ? grain_ : PAR_LOT);
+    if (!atelier->lance(fils)) atelier.reset();
+  }
+  DessinCpfg<Boite> d{*preparation_,  s.echo,     atelier ? atelier->texte() : s.scene,
+                      s.boite,        s.maillage, s.glb,
+                      avertissements_};
   d.t.budget = &budget_;
+  d.releve = atelier ? &*atelier : nullptr;
   interprete_cpfg(m_.lsysteme, etat_, chaine_,
                   [&](unsigned char c, const float* p, std::uint32_t n) {
                     d.module(c, p, static_cast<std::uint8_t>(n));
-                    a.passe(d.traces);
+                    if (d.traces < a.controle) return;
+                    if (!atelier) return a.passe(d.traces);
+                    // La scène est à l'écrivain : ses octets écrits viennent de l'atelier.
+                    a.progres->montre(d.traces, atelier->octets());
+                    a.controle += Progres::PAS;
                   });
   d.finit();
+  if (atelier) atelier->termine();
   boite_ = s.boite;
+}
+
+unsigned NotationCpfg::fils_des_troncons(const Sorties& s) const {
+  if (reprises_.pas == 0 || s.maillage || s.glb) return 0;
+  const unsigned fils = memoire_suffisante() ? fils_utiles(fils_) : 0;
+  return fils > 1 && atelier_cpfg_possible(*preparation_, s.scene, s.echo) ? fils : 0;
+}
+
+bool NotationCpfg::trace_en_troncons(const Sorties& s, Avancement& a, unsigned fils) const {
+  EchoAPart echo{s.echo, chaine_};
+  echo.lance();
+  // Sans lignes en pixels, pas de marche à blanc avant le fichier : la voici,
+  // arrêtée dès que la chaîne ne se découpe pas.
+  if (m_.vue.style != StyleLigne::pixel)
+    marche_a_blanc_cpfg(preparation_->reglages, chaine_, reprises_, false);
+  if (!reprises_.possible || reprises_.reprises.empty()) {
+    echo.attend();
+    return false;
+  }
+  TronconsCpfg t(*preparation_, chaine_, reprises_, &budget_);
+  if (!t.lance(fils - 1)) {
+    echo.attend();
+    return false;
+  }
+  t.ecrit(s.scene, s.boite, a);
+  echo.attend();
+  boite_ = s.boite;
+  return true;
 }
 
 void moulinette_partagee(const PreparationCpfg&, unsigned, std::uint64_t, Flux&, Flux&, Progres*,

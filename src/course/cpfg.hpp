@@ -2,9 +2,13 @@
 // (course/notation) : sa chaîne dérivée en entier avant le fichier scène,
 // dans l'ordre de cpfg (derivation/cpfg), son écho (la chaîne comme cpfg
 // l'écrit, ou son image par l'homomorphisme avec -homo), puis son image
-// tracée par la tortue de cpfg (course/dessin_cpfg), sur un seul fil. Les
-// pas de la dérivation se partagent entre les fils quand rien n'en dépend
-// (derivation/partage_cpfg) ; le tracé, non.
+// tracée par la tortue de cpfg (course/dessin_cpfg). Les pas de la
+// dérivation se partagent entre les fils quand rien n'en dépend
+// (derivation/partage_cpfg). Au tracé, sur plusieurs fils, une chaîne
+// découpable se trace en tronçons repris où la marche à blanc est passée
+// (course/reprises_cpfg, course/troncons_cpfg) ; une autre garde la marche
+// de la tortue sur un fil, ses cylindres mis en texte sur les autres
+// (course/atelier_cpfg).
 #pragma once
 
 #include <cstdint>
@@ -18,6 +22,7 @@
 #include "base/flux.hpp"
 #include "course/dessin_cpfg.hpp"
 #include "course/notation.hpp"
+#include "course/reprises_cpfg.hpp"
 #include "definition/fonctions_cpfg.hpp"
 #include "definition/modele_cpfg.hpp"
 #include "derivation/cpfg.hpp"
@@ -79,6 +84,11 @@ class NotationCpfg {
   // nom du fichier L-système.
   void derive();
   void trace(const Sorties& s, Avancement& a) const;
+  // Les fils du tracé en tronçons (course/troncons_cpfg) : 0 s'il n'a pas
+  // lieu. Puis ce tracé, l'écho écrit à côté : faux si la chaîne ne s'y
+  // prête pas (l'écho seul est alors écrit).
+  unsigned fils_des_troncons(const Sorties& s) const;
+  bool trace_en_troncons(const Sorties& s, Avancement& a, unsigned fils) const;
 
   const ModeleCpfg& m_;
   Flux& console_;
@@ -91,6 +101,7 @@ class NotationCpfg {
   HoteCpfg hote_{};
   mutable EtatCpfg etat_{};
   ChaineCpfg chaine_{};
+  mutable ReprisesCpfg reprises_{};  // où reprendre la marche, pour les tronçons
   mutable Boite boite_{};
   std::string sortie_{};
 };

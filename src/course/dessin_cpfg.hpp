@@ -82,6 +82,16 @@ Texte avertissement_cpfg(const PasCpfg& pas);
 // de ligne.
 std::string texte_etiquettes_sautees_cpfg(std::uint64_t n);
 
+// Qui reçoit les tiges des segments (cylindres) au lieu du texte de la
+// scène : l'atelier qui les met en texte sur d'autres fils (course/atelier_cpfg).
+class ReleveTigesCpfg {
+ public:
+  virtual void tige(const Tige& t) = 0;
+
+ protected:
+  ~ReleveTigesCpfg() = default;
+};
+
 // B : Boite (un seul fil) ou BoiteTroncon (un morceau).
 template <class B>
 struct DessinCpfg {
@@ -101,6 +111,7 @@ struct DessinCpfg {
   std::vector<EtiquettePoseeCpfg> etiquettes{};  // au texte POV-Ray, écrites à la fin
   std::bitset<512> surfaces_declarees{};         // id, + 256 pour celles de line:
   DeclareesImagesCpfg images_declarees{};
+  ReleveTigesCpfg* releve = nullptr;  // nul : les cylindres vont à scene
 
   void module(unsigned char s, const float* v, std::uint8_t n) {
     if (!fond_ecrit) fond();
@@ -330,9 +341,11 @@ struct DessinCpfg {
     if (!glb) texture(c);
     if (maillage)
       maillage->tige(tige, p.habillage.matiere[c]);
-    else if (memes_bits(x.rayon_debut, x.rayon_fin))
-      trace_tige(scene, memo, p.qualite, p.habillage, tige);
-    else
+    else if (!memes_bits(x.rayon_debut, x.rayon_fin))
       trace_cone(scene, p.qualite, x.debut, x.rayon_debut, x.fin, x.rayon_fin, texture(c));
+    else if (releve)
+      releve->tige(tige);
+    else
+      trace_tige(scene, memo, p.qualite, p.habillage, tige);
   }
 };

@@ -123,7 +123,13 @@ struct PasCpfg {
     // Un @Gc ou un @Ge sans @Gs, ignoré (dit une fois).
     sans_cylindre,
   };
-  TraceCpfg traces[2];
+  // Les n premiers seuls sont écrits (sort_cpfg) puis lus : laissés sans
+  // valeur, ils ne coûtent rien au module qui ne trace pas (un tableau de
+  // tracés mis à zéro à chaque module pesait autant que toute la marche).
+  union {
+    TraceCpfg traces[2];
+  };
+  PasCpfg() {}
   std::uint8_t n = 0;
   Note note = aucune;
   char nom[4] = {};

@@ -1,0 +1,102 @@
+#include "course/troncons_cpfg.hpp"
+
+#include <string_view>
+
+#include "course/lot_cpfg.hpp"
+
+TronconsCpfg::TronconsCpfg(const PreparationCpfg& p, const ChaineCpfg& c, const ReprisesCpfg& r,
+                           const Budget* budget)
+    : p_(p), c_(c), r_(r), budget_(budget), troncons_(EN_ROUTE) {}
+
+TronconsCpfg::~TronconsCpfg() {
+  {
+    std::lock_guard<std::mutex> v(verrou_);
+    abandon_ = true;
+  }
+  pour_fils_.notify_all();
+  equipe_.rejoint();
+  for (Troncon& t : troncons_)
+    for (const Bloc& b : t.blocs) tampons_.rend(b.octets);
+}
+
+bool TronconsCpfg::lance(unsigned fils) { return equipe_.lance(fils, corps, this) > 0; }
+
+void* TronconsCpfg::corps(void* a) {
+  static_cast<TronconsCpfg*>(a)->travaille();
+  return nullptr;
+}
+
+void TronconsCpfg::travaille() {
+  const std::size_t n = r_.reprises.size();
+  std::unique_lock<std::mutex> v(verrou_);
+  for (;;) {
+    pour_fils_.wait(v, [&] { return abandon_ || suivant_ >= n || suivant_ < ecrits_ + EN_ROUTE; });
+    if (abandon_ || suivant_ >= n) return;
+    const std::size_t j = suivant_++;
+    Troncon& t = troncons_[j % EN_ROUTE];
+    v.unlock();
+    try {
+      trace(j, t);
+    } catch (...) {
+      t.faute = std::current_exception();
+    }
+    v.lock();
+    t.fait = true;
+    if (j == ecrits_) pour_ecrivain_.notify_one();
+  }
+}
+
+void TronconsCpfg::trace(std::size_t j, Troncon& x) {
+  const RepriseCpfg& a = r_.reprises[j];
+  const bool dernier = j + 1 == r_.reprises.size();
+  const std::size_t fin = dernier ? c_.symboles.size() : r_.reprises[j + 1].module;
+  RelaisBlocs relais(tampons_, x.blocs);
+  Flux scene(relais, Tampons::TAILLE);
+  Flux muet(-1, 256);  // la console : un tronçon découpable n'y écrit rien
+  DessinCpfg<BoiteTroncon> d{p_, muet, scene, x.boite, nullptr, nullptr, nullptr};
+  d.t = a.tortue;
+  d.t.budget = budget_;
+  // Le segment en attente, noté à un pixel d'une unité : son rayon ici.
+  if (d.t.en_cours && p_.reglages.vue->style == StyleLigne::pixel)
+    d.t.segment.rayon_debut = d.t.segment.rayon_debut * p_.reglages.unite_pixel;
+  d.declarees = a.couleurs;
+  d.fond_ecrit = j > 0;
+  std::size_t v = a.valeur;
+  for (std::size_t k = a.module; k < fin; ++k) {
+    const std::uint8_t n = c_.nombres[k];
+    d.module(c_.symboles[k], c_.valeurs.data() + v, n);
+    v += n;
+  }
+  if (dernier) d.finit();
+  scene.vide();
+  x.traces = d.traces;
+}
+
+std::uint64_t TronconsCpfg::ecrit(Flux& scene, Boite& boite, Avancement& a) {
+  std::vector<std::string_view> textes;
+  std::uint64_t traces = 0;
+  for (std::size_t j = 0; j < r_.reprises.size(); ++j) {
+    Troncon& t = troncons_[j % EN_ROUTE];
+    {
+      std::unique_lock<std::mutex> v(verrou_);
+      pour_ecrivain_.wait(v, [&] { return t.fait; });
+    }
+    if (t.faute) std::rethrow_exception(t.faute);
+    textes.clear();
+    for (const Bloc& b : t.blocs) textes.emplace_back(b.octets, b.n);
+    scene.direct(textes.data(), textes.size());
+    for (const Bloc& b : t.blocs) tampons_.rend(b.octets);
+    t.blocs.clear();
+    // Dans l'ordre du flux, comme l'aurait élargie un seul fil.
+    fond(boite, t.boite);
+    traces += t.traces;
+    a.passe(traces);
+    t = Troncon{};
+    {
+      std::lock_guard<std::mutex> v(verrou_);
+      ++ecrits_;
+    }
+    pour_fils_.notify_all();
+  }
+  return traces;
+}

@@ -1,0 +1,4 @@
+angle increment: 90
+initial color: 2
+initial line width: 0.1
+line style: cylinder
