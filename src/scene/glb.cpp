@@ -358,8 +358,9 @@ void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
   vide_reserve();
   BilanGlb b{
-      {},      octets_bin_, primitives_arbre_, accesseurs_, maillages_,          noms_objets_,
-      objets_, matieres_,   limite_,           &images_,    &textures_matieres_, instancie_};
+      {},           octets_bin_, primitives_arbre_, accesseurs_, maillages_,          noms_objets_,
+      objets_,      matieres_,   limite_,           &images_,    &textures_matieres_, instancie_,
+      octets_repli_};
   for (int p = 0; p < PARTIES_GLB; ++p) b.octets[p] = octets(static_cast<PartieGlb>(p));
   ecris_glb(out, b, coin_max, coin_min, origine, lis);
 }

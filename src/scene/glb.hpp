@@ -34,6 +34,9 @@
 struct Forme;
 
 class Glb final : public SortieMaillage {
+  // Les tiges du glTF compact écrivent leurs vues, accesseurs et nœuds ici.
+  friend class TigesGlb;
+
  public:
   // flux[p] reçoit la partie p ; budget : la mémoire du rang du maillage de
   // chaque objet posé (nul : sans limite) ; limite : la taille du fichier
@@ -141,5 +144,6 @@ class Glb final : public SortieMaillage {
   std::map<const TextureCpfg*, std::uint32_t> rang_image_;
   std::vector<std::int64_t> textures_matieres_;  // par rang de matière, -1 : aucune
   ReserveInstances reserve_;
-  bool instancie_ = false;  // un nœud instancié écrit : l'extension déclarée
+  bool instancie_ = false;          // un nœud instancié écrit : l'extension déclarée
+  std::uint64_t octets_repli_ = 0;  // le tampon de repli des vues compressées
 };

@@ -1,0 +1,40 @@
+#include "scene/meshopt_glb.hpp"
+
+#include <meshoptimizer.h>
+
+#include "scene/glb_json.hpp"
+
+std::string compresse_attributs(const void* donnees, std::size_t nombre, std::size_t pas) {
+  std::string c(meshopt_encodeVertexBufferBound(nombre, pas), '\0');
+  const std::size_t n = meshopt_encodeVertexBuffer(reinterpret_cast<unsigned char*>(c.data()),
+                                                   c.size(), donnees, nombre, pas);
+  c.resize(n);
+  return c;
+}
+
+void ecris_vue_compressee(std::string& j, const VueCompressee& v) {
+  using json::entier;
+  j += "{\"buffer\":1,\"byteOffset\":";
+  entier(j, v.repli);
+  j += ",\"byteLength\":";
+  entier(j, std::uint64_t{v.nombre} * v.pas);
+  j += ",\"extensions\":{\"";
+  j += EXTENSION_MESHOPT;
+  j += "\":{\"buffer\":0,\"byteOffset\":";
+  entier(j, v.compresse);
+  j += ",\"byteLength\":";
+  entier(j, v.octets_compresses);
+  j += ",\"byteStride\":";
+  entier(j, v.pas);
+  j += ",\"count\":";
+  entier(j, v.nombre);
+  j += ",\"mode\":\"ATTRIBUTES\"}}}";
+}
+
+void ecris_tampon_repli(std::string& j, std::uint64_t octets) {
+  j += "{\"byteLength\":";
+  json::entier(j, octets);
+  j += ",\"extensions\":{\"";
+  j += EXTENSION_MESHOPT;
+  j += "\":{\"fallback\":true}}}";
+}
