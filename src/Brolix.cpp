@@ -240,7 +240,7 @@ std::string sortie_cpfg(const LigneCpfg& ligne) {
 // Le glTF compact n'a de sens qu'en glTF : refusé avant toute lecture.
 void refuse_compact_hors_glb(bool compact, const char* sortie) {
   if (compact && !sortie_glb(sortie))
-    echec("Le glTF compact (-C) demande une sortie glTF : -O:NOM.glb\nArret du programme\n");
+    echec("Le glTF compact demande une sortie glTF : -O:NOM.glb\nArret du programme\n");
 }
 
 void dit_fichier(Flux& out, const char* quoi, const std::string& nom) {

@@ -128,7 +128,7 @@ def fichier(r):
     return "\n".join(lignes) + "\n"
 
 
-def course(brolix, texte, fils, grain):
+def course(brolix, texte, fils, grain, args=()):
     d = tempfile.mkdtemp(prefix="brolix-diff-")
     try:
         with open(os.path.join(d, "arbre.l"), "w") as f:
@@ -139,7 +139,7 @@ def course(brolix, texte, fils, grain):
         env.pop("BROLIX_GRAIN", None)
         if grain is not None:
             env["BROLIX_GRAIN"] = str(grain)
-        p = subprocess.run([brolix], cwd=d, env=env, stdin=subprocess.DEVNULL,
+        p = subprocess.run([brolix, *args], cwd=d, env=env, stdin=subprocess.DEVNULL,
                            capture_output=True, timeout=120)
         fichiers = {}
         for n in sorted(os.listdir(d)):
@@ -150,13 +150,13 @@ def course(brolix, texte, fils, grain):
         shutil.rmtree(d, ignore_errors=True)
 
 
-def compare(nom, texte):
+def compare(nom, texte, args=()):
     """Un seul fil contre chaque nombre de fils et chaque grain."""
-    ref = course(BROLIX, texte, 1, 1)
+    ref = course(BROLIX, texte, 1, 1, args)
     fautes = []
     for fils in FILS:
         for grain in GRAINS:
-            autre = course(BROLIX, texte, fils, grain)
+            autre = course(BROLIX, texte, fils, grain, args)
             for quoi, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
                 if a != b:
                     fautes.append(f"cas {nom}, {fils} fils, grain {grain or 'par défaut'} : "
@@ -179,9 +179,17 @@ def main():
     a.add_argument("--graine", default="1")
     a.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     a.add_argument("--fixes", action="store_true")
+    # Le glTF compact (-C) : des grammaires des deux notations vers un .glb
+    # compact, quelques-unes même avec --fixes.
+    a.add_argument("--compacts", type=int, default=60)
     o = a.parse_args()
     BROLIX = os.path.abspath(o.brolix)
     travaux = [lambda n=n, t=t: compare(n, t) for n, t in FIXES.items()]
+    travaux += [lambda i=i: compare(f"compact-{o.graine}-{i}",
+                                    generateur_lsysteme.cas(o.graine, i) if i % 2
+                                    else fichier(random.Random(f"compact-{o.graine}-{i}")),
+                                    ("-C", "-O:arbre.glb"))
+                for i in range(6 if o.fixes else o.compacts)]
     if not o.fixes:
         travaux += [lambda i=i: un_cas(o.graine, i) for i in range(o.nombre)]
         travaux += [lambda i=i: compare(f"crochets-{o.graine}-{i}",
