@@ -153,7 +153,7 @@ TEST(TigesGlb, LaReserveSeVideEnUnNoeudParMatiere) {
   Flux bin, noeuds, primitives, accesseurs, vues;
   Flux* const flux[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
   Glb g(flux);
-  TigesGlb tiges(g, 8);
+  TigesGlb tiges(g, 8, true);
   const Matiere bois = matiere_texture("Bois");
   auto tige = [&](double x, const Matiere& m) {
     tiges.tige({{x, 0, 0}, {x, 1, 0}, 0.1, {0, 0, 1}, 0}, {0, 1, 0}, m);

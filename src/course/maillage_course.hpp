@@ -37,7 +37,7 @@ void trace_en_glb(const char* sortie, Flux& scene, std::uint32_t cotes, std::uin
   Flux* const flux[PARTIES_GLB] = {&bin.flux(), &noeuds.flux(), &primitives.flux(),
                                    &accesseurs.flux(), &vues.flux()};
   Glb g(flux, budget);
-  TigesGlb tiges(g, cotes);
+  TigesGlb tiges(g, cotes, compact);
   Maillage m(cotes, qualite, g, compact ? &tiges : nullptr);
   dessine(m, g);
   m.finit(false);

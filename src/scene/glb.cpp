@@ -253,7 +253,7 @@ void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
                         z.x, z.y, z.z, 0, t.debut.x, t.debut.y, t.debut.z, 1};
   for (double v : m)
     if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
-  instance(k, m);
+  compact_ ? reserve(k, m) : instance(k, m);
 }
 
 void Glb::sphere(Pos c, double r, const Matiere& mat) {
@@ -263,7 +263,7 @@ void Glb::sphere(Pos c, double r, const Matiere& mat) {
   const std::uint32_t k = maillage_objet("@O", matiere(mat, "Ecorce"));
   const double a = std::fabs(r);
   const double m[16] = {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1};
-  instance(k, m);
+  compact_ ? reserve(k, m) : instance(k, m);
 }
 
 void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
@@ -385,7 +385,11 @@ void Glb::surface(const std::string& nom, const std::vector<const Forme*>& forme
       objets_.back().back().uv = uv;
     }
   }
-  reserve_instance(reserve_, it->second, m);
+  reserve(it->second, m);
+}
+
+void Glb::reserve(std::uint32_t maillage, const double (&m)[16]) {
+  reserve_instance(reserve_, maillage, m);
   if (reserve_.usages >= RESERVE_INSTANCES) vide_reserve();
 }
 

@@ -115,6 +115,8 @@ class Glb final : public SortieMaillage {
   void noeud(std::uint32_t maillage);
   void instance(std::uint32_t maillage, const double* m);
   void instances(std::uint32_t maillage, const AttenteInstances& a);
+  // Un usage mis en réserve : surfaces cpfg, et en compact objets et sphères.
+  void reserve(std::uint32_t maillage, const double (&m)[16]);
   // Les usages en réserve écrits : nœuds à matrice dans leur ordre, puis
   // un nœud instancié par maillage qui atteint le seuil.
   void vide_reserve();
@@ -146,4 +148,5 @@ class Glb final : public SortieMaillage {
   ReserveInstances reserve_;
   bool instancie_ = false;          // un nœud instancié écrit : l'extension déclarée
   std::uint64_t octets_repli_ = 0;  // le tampon de repli des vues compressées
+  bool compact_ = false;            // le glTF compact : objets et sphères instanciés aussi
 };

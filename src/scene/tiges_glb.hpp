@@ -56,8 +56,11 @@ bool pose_tige(const Tige& t, Dir cap, PoseTige& p);
 
 class TigesGlb final : public SortieTiges {
  public:
-  // g : le glTF où vont les tubes et les nœuds ; cotes : les côtés du tube.
-  TigesGlb(Glb& g, std::uint32_t cotes) : g_(g), cotes_(cotes) {}
+  // g : le glTF où vont les tubes et les nœuds ; cotes : les côtés du tube ;
+  // compact : g pose aussi ses objets et ses sphères en instances.
+  TigesGlb(Glb& g, std::uint32_t cotes, bool compact) : g_(g), cotes_(cotes) {
+    g_.compact_ = compact;
+  }
   void tige(const Tige& t, Dir cap, const Matiere& matiere) override;
   // Les poses en réserve écrites : un nœud instancié par matière, dans
   // l'ordre des rangs de matière.
