@@ -1,5 +1,6 @@
 #include "scene/tiges_glb.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -69,15 +70,18 @@ bool pose_tige(const Tige& t, Dir cap, PoseTige& p) {
   const double longueur = std::sqrt(prodScal(e, e)), r = std::fabs(t.rayon);
   if (!(static_cast<float>(r) > 0) || !(static_cast<float>(longueur) > 0)) return false;
   const Dir x = perpendiculaire(cap, t.normale), y = prodVect(cap, x);
-  // Colonne par colonne : le rayon de l'anneau, l'autre rayon, le cap,
-  // chacun à son échelle, puis le départ.
-  const double c[16] = {
-      x.x * r,          x.y * r,          x.z * r,          0, y.x * r,   y.y * r,   y.z * r,   0,
-      cap.x * longueur, cap.y * longueur, cap.z * longueur, 0, t.debut.x, t.debut.y, t.debut.z, 1};
-  PoseTrs q;
-  if (!pose_trs(c, q)) echec(MESSAGE_NON_FINI);
-  for (int k = 0; k < 3; ++k) p.t[k] = q.t[k], p.s[k] = q.s[k];
-  for (int k = 0; k < 4; ++k) p.r[k] = court16(q.r[k]);
+  // Le repère est orthonormé direct : sa rotation sans la vérifier.
+  const double colonnes[3][3] = {{x.x, x.y, x.z}, {y.x, y.y, y.z}, {cap.x, cap.y, cap.z}};
+  double q[4];
+  quaternion(colonnes, q);
+  const float v[6] = {static_cast<float>(t.debut.x), static_cast<float>(t.debut.y),
+                      static_cast<float>(t.debut.z), static_cast<float>(r),
+                      static_cast<float>(r),         static_cast<float>(longueur)};
+  for (const float f : v)
+    if (!std::isfinite(f)) echec(MESSAGE_NON_FINI);
+  std::copy(v, v + 3, p.t);
+  std::copy(v + 3, v + 6, p.s);
+  for (int k = 0; k < 4; ++k) p.r[k] = court16(q[k]);
   return true;
 }
 
@@ -187,7 +191,12 @@ std::uint32_t TigesGlb::tube(std::uint32_t matiere) {
 void TigesGlb::tige(const Tige& t, Dir cap, const Matiere& matiere) {
   PoseTige p;
   if (!pose_tige(t, cap, p)) return;
-  Poses& a = attente_[g_.matiere(matiere, "Ecorce")];
+  // Les tiges d'une branche ont le plus souvent la matière de la précédente.
+  if (rang_ < 0 || !(matiere == derniere_)) {
+    derniere_ = matiere;
+    rang_ = g_.matiere(matiere, "Ecorce");
+  }
+  Poses& a = attente_[static_cast<std::uint32_t>(rang_)];
   a.t.insert(a.t.end(), p.t, p.t + 3);
   a.r.insert(a.r.end(), p.r, p.r + 4);
   a.s.insert(a.s.end(), p.s, p.s + 3);

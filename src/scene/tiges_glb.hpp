@@ -85,4 +85,6 @@ class TigesGlb final : public SortieTiges {
   std::size_t nombre_ = 0;
   std::map<std::uint32_t, std::uint32_t> tubes_;  // rang de matière -> maillage
   std::int64_t geometrie_ = -1;  // l'accesseur des positions du tube ; normales, indices suivent
+  Matiere derniere_{};           // la matière de la dernière tige
+  std::int64_t rang_ = -1;       // et son rang ; -1 : aucune encore
 };
