@@ -155,6 +155,12 @@ PrimitiveGlb Glb::indices(std::uint32_t position, const std::vector<std::uint32_
   return {position, position + 1, k, mat};
 }
 
+void Glb::ajoute(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                 const std::vector<std::uint32_t>& t, std::uint32_t mat) {
+  if (lot_ && lot_->polygone(s, n, t, mat)) return;
+  primitive_arbre(indices(sommets(s, n), t, mat));
+}
+
 void Glb::primitive_arbre(const PrimitiveGlb& p) {
   texte_.clear();
   if (primitives_arbre_) texte_ += ',';
@@ -281,30 +287,8 @@ void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
   std::vector<std::uint32_t> triangles;
   for (std::uint32_t k = 1; k + 1 < s.size(); ++k) triangles.insert(triangles.end(), {0, k, k + 1});
   const std::uint32_t mat = matiere(matiere_polygone, "Texture_feuille");
-  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+  ajoute(s, normales, triangles, mat);
 }
-
-namespace {
-
-// Le repère d'un disque (centre c, normale n, rayon r) : sa normale unitaire
-// k et deux rayons a, b orthogonaux à elle et entre eux ; faux s'il n'y a
-// rien à tracer (rayon ou normale nuls). Arrêt si un nombre n'est pas fini.
-bool repere_disque(Pos c, Dir n, double r, Dir& k, Dir& a, Dir& b) {
-  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
-      !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
-    echec(MESSAGE_NON_FINI);
-  const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(ln > 0) || !(std::fabs(r) > 0)) return false;
-  k = {n.x / ln, n.y / ln, n.z / ln};
-  const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
-  a = prodVect(k, axe);
-  const double la = std::sqrt(prodScal(a, a));
-  a = {a.x / la, a.y / la, a.z / la};
-  b = prodVect(k, a);
-  return true;
-}
-
-}  // namespace
 
 void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& matiere_disque) {
   Dir k, a, b;
@@ -320,7 +304,7 @@ void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& mat
   }
   const std::vector<Dir> normales(s.size(), k);
   const std::uint32_t mat = matiere(matiere_disque, "Ecorce");
-  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+  ajoute(s, normales, triangles, mat);
 }
 
 void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
@@ -345,7 +329,7 @@ void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
   }
   const std::vector<Dir> normales(s.size(), k);
   const std::uint32_t mat = matiere(matiere_anneau, "Ecorce");
-  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+  ajoute(s, normales, triangles, mat);
 }
 
 void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,

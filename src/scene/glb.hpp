@@ -33,6 +33,18 @@
 
 struct Forme;
 
+// Où vont les triangles d'un polygone, d'un disque ou d'un anneau dans le
+// glTF compact : en lots par matière (scene/tiges_glb), plutôt qu'une
+// primitive chacun ; faux si le lot n'en veut pas (il reste à part).
+class LotTriangles {
+ public:
+  virtual bool polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                        const std::vector<std::uint32_t>& t, std::uint32_t matiere) = 0;
+
+ protected:
+  ~LotTriangles() = default;
+};
+
 class Glb final : public SortieMaillage {
   // Les tiges du glTF compact écrivent leurs vues, accesseurs et nœuds ici.
   friend class TigesGlb;
@@ -110,6 +122,10 @@ class Glb final : public SortieMaillage {
   PrimitiveGlb indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
                        std::uint32_t matiere);
   void primitive_arbre(const PrimitiveGlb& p);
+  // Des triangles de plus aux tiges : au lot s'il les prend, sinon une
+  // primitive.
+  void ajoute(const std::vector<Pos>& s, const std::vector<Dir>& n,
+              const std::vector<std::uint32_t>& t, std::uint32_t mat);
   // Un nœud de plus du maillage (son texte suit, jusqu'au "}" qui le
   // ferme) ; un nœud à matrice ; le nœud des usages a d'un maillage.
   void noeud(std::uint32_t maillage);
@@ -149,4 +165,5 @@ class Glb final : public SortieMaillage {
   bool instancie_ = false;          // un nœud instancié écrit : l'extension déclarée
   std::uint64_t octets_repli_ = 0;  // le tampon de repli des vues compressées
   bool compact_ = false;            // le glTF compact : objets et sphères instanciés aussi
+  LotTriangles* lot_ = nullptr;     // le glTF compact : les triangles en lots
 };
