@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <meshoptimizer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -143,6 +144,52 @@ TEST(TigesGlb, LaCompressionSeRelitAuBitPres) {
               0);
     EXPECT_EQ(std::memcmp(relu.data(), v.data(), 4 * v.size()), 0);
   }
+  // Les triangles, relus en indices de 16 bits.
+  std::vector<std::uint32_t> t;
+  for (std::uint32_t k = 0; k + 2 < 300; ++k) t.insert(t.end(), {0, k + 1, k + 2});
+  const std::string c = compresse_triangles(t.data(), t.size(), 300);
+  std::vector<std::uint16_t> relus(t.size());
+  ASSERT_EQ(meshopt_decodeIndexBuffer(relus.data(), t.size(), 2,
+                                      reinterpret_cast<const unsigned char*>(c.data()), c.size()),
+            0);
+  EXPECT_TRUE(std::equal(t.begin(), t.end(), relus.begin()));
+}
+
+// Les polygones du glTF compact vont en un lot par matière (une primitive,
+// ses indices compressés en mode TRIANGLES) ; un polygone plus grand qu'un
+// lot reste une primitive à part, en flottants comme hier.
+TEST(TigesGlb, LesPolygonesVontEnUnLotParMatiere) {
+  Flux bin, noeuds, primitives, accesseurs, vues;
+  Flux* const flux[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
+  Glb g(flux);
+  TigesGlb tiges(g, 8, true);
+  const std::vector<Pos> carre{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+  for (int k = 0; k < 3; ++k) g.polygone(carre, Matiere{});
+  g.polygone(carre, matiere_texture("Bois"));
+  std::vector<Pos> grand(70000);
+  for (std::size_t k = 0; k < grand.size(); ++k) {
+    const double a = 6.283185307179586 * static_cast<double>(k) / 70000.0;
+    grand[k] = {std::cos(a), std::sin(a), 0};
+  }
+  g.polygone(grand, Matiere{});
+  tiges.vide();
+  Flux out;
+  g.ecris(out, {1, 1, 1}, {0, 0, 0}, {0, 0, 0},
+          [&](PartieGlb p, const Glb::Recoit& r) { r(flux[p]->contenu()); });
+  const std::string f = out.contenu();
+  auto compte = [&](const std::string& m) {
+    std::size_t n = 0;
+    for (std::size_t i = f.find(m); i != std::string::npos; i = f.find(m, i + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(compte("\"mode\":\"TRIANGLES\""), 2u);
+  EXPECT_EQ(compte("\"type\":\"VEC3\",\"count\":12,\"min\":[0,0,0],\"max\":[1,1,0]"), 1u);
+  EXPECT_EQ(compte("\"type\":\"VEC3\",\"count\":4,\"min\":[0,0,0],\"max\":[1,1,0]"), 1u);
+  EXPECT_EQ(compte("\"componentType\":5123,\"type\":\"SCALAR\",\"count\":18}"), 1u);
+  // Le grand : positions et normales en flottants, indices de 32 bits.
+  EXPECT_EQ(compte("\"componentType\":5126,\"type\":\"VEC3\",\"count\":70000"), 2u);
+  EXPECT_EQ(compte("\"componentType\":5125,\"type\":\"SCALAR\",\"count\":209994}"), 1u);
+  EXPECT_EQ(compte("{\"attributes\":{\"POSITION\":"), 3u);  // trois primitives aux tiges
 }
 
 // La réserve pleine (RESERVE_TIGES poses) s'écrit en un nœud par matière,

@@ -12,12 +12,28 @@ std::string compresse_attributs(const void* donnees, std::size_t nombre, std::si
   return c;
 }
 
+std::string compresse_triangles(const std::uint32_t* indices, std::size_t nombre,
+                                std::size_t sommets) {
+  std::string c(meshopt_encodeIndexBufferBound(nombre, sommets), '\0');
+  c.resize(meshopt_encodeIndexBuffer(reinterpret_cast<unsigned char*>(c.data()), c.size(), indices,
+                                     nombre));
+  return c;
+}
+
 void ecris_vue_compressee(std::string& j, const VueCompressee& v) {
   using json::entier;
   j += "{\"buffer\":1,\"byteOffset\":";
   entier(j, v.repli);
   j += ",\"byteLength\":";
   entier(j, std::uint64_t{v.nombre} * v.pas);
+  if (v.pas_sommets) {
+    j += ",\"byteStride\":";
+    entier(j, v.pas_sommets);
+  }
+  if (v.cible) {
+    j += ",\"target\":";
+    entier(j, v.cible);
+  }
   j += ",\"extensions\":{\"";
   j += EXTENSION_MESHOPT;
   j += "\":{\"buffer\":0,\"byteOffset\":";
@@ -28,7 +44,9 @@ void ecris_vue_compressee(std::string& j, const VueCompressee& v) {
   entier(j, v.pas);
   j += ",\"count\":";
   entier(j, v.nombre);
-  j += ",\"mode\":\"ATTRIBUTES\"}}}";
+  j += ",\"mode\":\"";
+  j += v.mode;
+  j += "\"}}}";
 }
 
 void ecris_tampon_repli(std::string& j, std::uint64_t octets) {

@@ -17,15 +17,24 @@ inline constexpr const char* EXTENSION_QUANTIFICATION = "KHR_mesh_quantization";
 // plus 256), compressés en mode ATTRIBUTES.
 std::string compresse_attributs(const void* donnees, std::size_t nombre, std::size_t pas);
 
+// Les nombre indices d'une liste de triangles (sur sommets sommets),
+// compressés en mode TRIANGLES.
+std::string compresse_triangles(const std::uint32_t* indices, std::size_t nombre,
+                                std::size_t sommets);
+
 // Une vue compressée : sa place dans le tampon de repli (tampon 1, décodé),
-// celle de ses octets compressés dans le tampon du fichier (tampon 0).
+// celle de ses octets compressés dans le tampon du fichier (tampon 0) ; sa
+// cible (0 : aucune, des attributs d'instances) et son pas entre sommets
+// (0 : serrés), son mode.
 struct VueCompressee {
   std::uint64_t repli, compresse, octets_compresses;
   std::size_t nombre, pas;
+  std::uint32_t cible = 0;
+  std::size_t pas_sommets = 0;
+  const char* mode = "ATTRIBUTES";
 };
 
-// Le texte JSON de la vue, à la suite de j ; sans cible (des attributs
-// d'instances).
+// Le texte JSON de la vue, à la suite de j.
 void ecris_vue_compressee(std::string& j, const VueCompressee& v);
 
 // Le tampon de repli, à la suite de j : {"byteLength":..,"extensions":..}.

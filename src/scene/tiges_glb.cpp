@@ -107,17 +107,20 @@ std::uint32_t TigesGlb::vue_brute(const void* donnees, std::uint64_t octets, std
   return g_.vues_++;
 }
 
-std::uint32_t TigesGlb::vue_compressee(const void* donnees, std::size_t nombre, std::size_t pas) {
-  const std::string c = compresse_attributs(donnees, nombre, pas);
+std::uint32_t TigesGlb::vue_compressee(const std::string& c, std::size_t nombre, std::size_t pas,
+                                       std::uint32_t cible, std::size_t pas_sommets,
+                                       const char* mode) {
   g_.flux_[bin_glb]->texte(c);
   std::string& j = g_.texte_;
   j.clear();
   if (g_.vues_) j += ',';
-  ecris_vue_compressee(j, {g_.octets_repli_, g_.octets_bin_, c.size(), nombre, pas});
+  ecris_vue_compressee(
+      j, {g_.octets_repli_, g_.octets_bin_, c.size(), nombre, pas, cible, pas_sommets, mode});
   g_.flux_[vues_glb]->texte(j);
   g_.octets_bin_ += c.size();
   for (; g_.octets_bin_ % 4; ++g_.octets_bin_) g_.flux_[bin_glb]->car('\0');
-  g_.octets_repli_ += std::uint64_t{nombre} * pas;
+  // Chaque vue du repli commence à un multiple de 4, comme ses flottants.
+  g_.octets_repli_ += (std::uint64_t{nombre} * pas + 3) / 4 * 4;
   g_.verifie_taille();
   return g_.vues_++;
 }
@@ -207,9 +210,15 @@ void TigesGlb::vide() {
   for (const auto& [matiere, a] : attente_) {
     const std::uint32_t maillage = tube(matiere), n = static_cast<std::uint32_t>(a.nombre());
     const std::uint32_t premier =
-        accesseur(corps_accesseur(vue_compressee(a.t.data(), n, 12), 5126, false, "VEC3", n) + "}");
-    accesseur(corps_accesseur(vue_compressee(a.r.data(), n, 8), 5122, true, "VEC4", n) + "}");
-    accesseur(corps_accesseur(vue_compressee(a.s.data(), n, 12), 5126, false, "VEC3", n) + "}");
+        accesseur(corps_accesseur(vue_compressee(compresse_attributs(a.t.data(), n, 12), n, 12),
+                                  5126, false, "VEC3", n) +
+                  "}");
+    accesseur(corps_accesseur(vue_compressee(compresse_attributs(a.r.data(), n, 8), n, 8), 5122,
+                              true, "VEC4", n) +
+              "}");
+    accesseur(corps_accesseur(vue_compressee(compresse_attributs(a.s.data(), n, 12), n, 12), 5126,
+                              false, "VEC3", n) +
+              "}");
     g_.noeud(maillage);
     g_.texte_.clear();
     fin_noeud_instancie(g_.texte_, premier);
@@ -219,4 +228,62 @@ void TigesGlb::vide() {
   }
   attente_.clear();
   nombre_ = 0;
+  vide_lots();
+}
+
+bool TigesGlb::polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                        const std::vector<std::uint32_t>& t, std::uint32_t matiere) {
+  constexpr std::size_t MAXIMUM = 65535;
+  if (s.size() > MAXIMUM) return false;
+  Lot& l = lots_[matiere];
+  if (l.sommets() + s.size() > MAXIMUM) ecris_lot(matiere, l);
+  const auto premier = static_cast<std::uint32_t>(l.sommets());
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    const float v[3] = {static_cast<float>(s[k].x), static_cast<float>(s[k].y),
+                        static_cast<float>(s[k].z)};
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2]))
+      echec(MESSAGE_NON_FINI);
+    l.p.insert(l.p.end(), v, v + 3);
+    const double m = std::sqrt(prodScal(n[k], n[k]));
+    l.n.insert(l.n.end(), {court8(n[k].x / m), court8(n[k].y / m), court8(n[k].z / m), 0});
+  }
+  for (const std::uint32_t i : t) l.i.push_back(premier + i);
+  // Les lots ensemble tiennent en 2 Mo environ.
+  if ((sommets_lots_ += s.size()) >= (std::size_t{1} << 17)) vide_lots();
+  return true;
+}
+
+void TigesGlb::ecris_lot(std::uint32_t matiere, Lot& l) {
+  const std::size_t n = l.sommets();
+  if (n == 0) return;
+  float bornes[2][3];
+  for (std::size_t k = 0; k < n; ++k)
+    for (int c = 0; c < 3; ++c) {
+      const float v = l.p[3 * k + c];
+      bornes[0][c] = k ? std::min(bornes[0][c], v) : v;
+      bornes[1][c] = k ? std::max(bornes[1][c], v) : v;
+    }
+  std::string p = corps_accesseur(
+      vue_compressee(compresse_attributs(l.p.data(), n, 12), n, 12, 34962), 5126, false, "VEC3", n);
+  p += ",\"min\":";
+  json::liste(p, bornes[0], 3);
+  p += ",\"max\":";
+  json::liste(p, bornes[1], 3);
+  const std::uint32_t position = accesseur(p + '}');
+  accesseur(corps_accesseur(vue_compressee(compresse_attributs(l.n.data(), n, 4), n, 4, 34962, 4),
+                            5120, true, "VEC3", n) +
+            '}');
+  const std::uint32_t indices =
+      accesseur(corps_accesseur(vue_compressee(compresse_triangles(l.i.data(), l.i.size(), n),
+                                               l.i.size(), 2, 34963, 0, "TRIANGLES"),
+                                5123, false, "SCALAR", l.i.size()) +
+                '}');
+  g_.primitive_arbre({position, position + 1, indices, matiere});
+  l = Lot{};
+}
+
+void TigesGlb::vide_lots() {
+  for (auto& [matiere, l] : lots_) ecris_lot(matiere, l);
+  lots_.clear();
+  sommets_lots_ = 0;
 }

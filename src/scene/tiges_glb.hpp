@@ -7,7 +7,9 @@
 // en quaternion de 16 bits, compressées (scene/meshopt_glb). Les poses
 // attendent dans une réserve bornée (RESERVE_TIGES), écrites quand elle
 // est pleine et à la fin en un nœud instancié par matière : la mémoire ne
-// grandit pas avec le modèle.
+// grandit pas avec le modèle. Les polygones, disques et anneaux y vont aussi
+// (Glb::ajoute), en un lot de triangles par matière plutôt qu'une primitive
+// chacun : une primitive et trois vues compressées par lot.
 //
 // Ce qui change à l'œil : un tube par tige, de son rayon, fermé d'un disque
 // à chaque bout ; les tiges d'une branche ne partagent plus l'anneau de
@@ -18,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,16 +57,23 @@ struct PoseTige {
 };
 bool pose_tige(const Tige& t, Dir cap, PoseTige& p);
 
-class TigesGlb final : public SortieTiges {
+class TigesGlb final : public SortieTiges, public LotTriangles {
  public:
   // g : le glTF où vont les tubes et les nœuds ; cotes : les côtés du tube ;
   // compact : g pose aussi ses objets et ses sphères en instances.
   TigesGlb(Glb& g, std::uint32_t cotes, bool compact) : g_(g), cotes_(cotes) {
     g_.compact_ = compact;
+    if (compact) g_.lot_ = this;
   }
   void tige(const Tige& t, Dir cap, const Matiere& matiere) override;
+  // Les triangles d'un polygone, d'un disque ou d'un anneau au lot de leur
+  // matière (une primitive par lot, au plus 65 535 sommets, en indices de
+  // 16 bits, normales de 8 bits, le tout compressé) ; faux pour plus de
+  // sommets qu'un lot n'en tient.
+  bool polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                const std::vector<std::uint32_t>& t, std::uint32_t matiere) override;
   // Les poses en réserve écrites : un nœud instancié par matière, dans
-  // l'ordre des rangs de matière.
+  // l'ordre des rangs de matière ; puis les lots de triangles.
   void vide();
 
  private:
@@ -76,7 +86,20 @@ class TigesGlb final : public SortieTiges {
   std::uint32_t tube(std::uint32_t matiere);
   std::uint32_t vue_brute(const void* donnees, std::uint64_t octets, std::uint32_t pas,
                           bool indices);
-  std::uint32_t vue_compressee(const void* donnees, std::size_t nombre, std::size_t pas);
+  // Les octets c compressés de nombre éléments de pas octets ; cible, pas
+  // entre sommets et mode de la vue (VueCompressee).
+  std::uint32_t vue_compressee(const std::string& c, std::size_t nombre, std::size_t pas,
+                               std::uint32_t cible = 0, std::size_t pas_sommets = 0,
+                               const char* mode = "ATTRIBUTES");
+  // Un lot de triangles : positions, normales (x, y, z, 0), indices.
+  struct Lot {
+    std::vector<float> p;
+    std::vector<std::int8_t> n;
+    std::vector<std::uint32_t> i;
+    std::size_t sommets() const { return p.size() / 3; }
+  };
+  void ecris_lot(std::uint32_t matiere, Lot& l);
+  void vide_lots();
   std::uint32_t accesseur(std::string_view corps);
 
   Glb& g_;
@@ -85,6 +108,8 @@ class TigesGlb final : public SortieTiges {
   std::size_t nombre_ = 0;
   std::map<std::uint32_t, std::uint32_t> tubes_;  // rang de matière -> maillage
   std::int64_t geometrie_ = -1;  // l'accesseur des positions du tube ; normales, indices suivent
-  Matiere derniere_{};           // la matière de la dernière tige
-  std::int64_t rang_ = -1;       // et son rang ; -1 : aucune encore
+  std::map<std::uint32_t, Lot> lots_;  // par rang de matière
+  std::size_t sommets_lots_ = 0;       // leurs sommets ensemble
+  Matiere derniere_{};                 // la matière de la dernière tige
+  std::int64_t rang_ = -1;             // et son rang ; -1 : aucune encore
 };
