@@ -157,7 +157,7 @@ PrimitiveGlb Glb::indices(std::uint32_t position, const std::vector<std::uint32_
 
 void Glb::ajoute(const std::vector<Pos>& s, const std::vector<Dir>& n,
                  const std::vector<std::uint32_t>& t, std::uint32_t mat) {
-  if (lot_ && lot_->polygone(s, n, t, mat)) return;
+  if (compact_glb_ && compact_glb_->polygone(s, n, t, mat)) return;
   primitive_arbre(indices(sommets(s, n), t, mat));
 }
 
@@ -227,10 +227,12 @@ void Glb::instance(std::uint32_t maillage, const double* m) {
 void Glb::instances(std::uint32_t maillage, const AttenteInstances& a) {
   const std::uint32_t premier = accesseurs_;
   for (const std::vector<float>* v : {&a.t, &a.r, &a.s}) {
-    const std::uint32_t k = vue(v->data(), 4 * v->size(), false, true);
+    const int composantes = v == &a.r ? 4 : 3;
+    const std::uint32_t k = compact_glb_ ? compact_glb_->vue_poses(*v, composantes)
+                                         : vue(v->data(), 4 * v->size(), false, true);
     texte_.clear();
     if (accesseurs_) texte_ += ',';
-    accesseur_instances(texte_, k, a.nombre(), v == &a.r ? 4 : 3);
+    accesseur_instances(texte_, k, a.nombre(), composantes);
     flux_[accesseurs_glb]->texte(texte_);
     ++accesseurs_;
   }
@@ -259,7 +261,7 @@ void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
                         z.x, z.y, z.z, 0, t.debut.x, t.debut.y, t.debut.z, 1};
   for (double v : m)
     if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
-  compact_ ? reserve(k, m) : instance(k, m);
+  compact_glb_ ? reserve(k, m) : instance(k, m);
 }
 
 void Glb::sphere(Pos c, double r, const Matiere& mat) {
@@ -269,7 +271,7 @@ void Glb::sphere(Pos c, double r, const Matiere& mat) {
   const std::uint32_t k = maillage_objet("@O", matiere(mat, "Ecorce"));
   const double a = std::fabs(r);
   const double m[16] = {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1};
-  compact_ ? reserve(k, m) : instance(k, m);
+  compact_glb_ ? reserve(k, m) : instance(k, m);
 }
 
 void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {

@@ -33,16 +33,19 @@
 
 struct Forme;
 
-// Où vont les triangles d'un polygone, d'un disque ou d'un anneau dans le
-// glTF compact : en lots par matière (scene/tiges_glb), plutôt qu'une
-// primitive chacun ; faux si le lot n'en veut pas (il reste à part).
-class LotTriangles {
+// Ce que le glTF compact (scene/tiges_glb) prend à sa charge : les
+// triangles d'un polygone, d'un disque ou d'un anneau, en lots par matière
+// plutôt qu'une primitive chacun (faux si le lot n'en veut pas : ils restent
+// à part) ; les vues des poses des nœuds instanciés, compressées (rend le
+// rang de la vue).
+class CompactGlb {
  public:
   virtual bool polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
                         const std::vector<std::uint32_t>& t, std::uint32_t matiere) = 0;
+  virtual std::uint32_t vue_poses(const std::vector<float>& v, int composantes) = 0;
 
  protected:
-  ~LotTriangles() = default;
+  ~CompactGlb() = default;
 };
 
 class Glb final : public SortieMaillage {
@@ -162,8 +165,7 @@ class Glb final : public SortieMaillage {
   std::map<const TextureCpfg*, std::uint32_t> rang_image_;
   std::vector<std::int64_t> textures_matieres_;  // par rang de matière, -1 : aucune
   ReserveInstances reserve_;
-  bool instancie_ = false;          // un nœud instancié écrit : l'extension déclarée
-  std::uint64_t octets_repli_ = 0;  // le tampon de repli des vues compressées
-  bool compact_ = false;            // le glTF compact : objets et sphères instanciés aussi
-  LotTriangles* lot_ = nullptr;     // le glTF compact : les triangles en lots
+  bool instancie_ = false;             // un nœud instancié écrit : l'extension déclarée
+  std::uint64_t octets_repli_ = 0;     // le tampon de repli des vues compressées
+  CompactGlb* compact_glb_ = nullptr;  // le glTF compact : lots et poses compressées
 };

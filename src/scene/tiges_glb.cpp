@@ -231,6 +231,11 @@ void TigesGlb::vide() {
   vide_lots();
 }
 
+std::uint32_t TigesGlb::vue_poses(const std::vector<float>& v, int composantes) {
+  const std::size_t pas = 4 * static_cast<std::size_t>(composantes), n = 4 * v.size() / pas;
+  return vue_compressee(compresse_attributs(v.data(), n, pas), n, pas);
+}
+
 bool TigesGlb::polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
                         const std::vector<std::uint32_t>& t, std::uint32_t matiere) {
   constexpr std::size_t MAXIMUM = 65535;

@@ -57,13 +57,13 @@ struct PoseTige {
 };
 bool pose_tige(const Tige& t, Dir cap, PoseTige& p);
 
-class TigesGlb final : public SortieTiges, public LotTriangles {
+class TigesGlb final : public SortieTiges, public CompactGlb {
  public:
   // g : le glTF où vont les tubes et les nœuds ; cotes : les côtés du tube ;
-  // compact : g pose aussi ses objets et ses sphères en instances.
+  // compact : g lui confie aussi ses polygones et les poses de ses instances,
+  // et pose ses objets et ses sphères en instances.
   TigesGlb(Glb& g, std::uint32_t cotes, bool compact) : g_(g), cotes_(cotes) {
-    g_.compact_ = compact;
-    if (compact) g_.lot_ = this;
+    if (compact) g_.compact_glb_ = this;
   }
   void tige(const Tige& t, Dir cap, const Matiere& matiere) override;
   // Les triangles d'un polygone, d'un disque ou d'un anneau au lot de leur
@@ -72,6 +72,9 @@ class TigesGlb final : public SortieTiges, public LotTriangles {
   // sommets qu'un lot n'en tient.
   bool polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
                 const std::vector<std::uint32_t>& t, std::uint32_t matiere) override;
+  // Les poses des objets, sphères et surfaces instanciés (t, r ou s),
+  // compressées.
+  std::uint32_t vue_poses(const std::vector<float>& v, int composantes) override;
   // Les poses en réserve écrites : un nœud instancié par matière, dans
   // l'ordre des rangs de matière ; puis les lots de triangles.
   void vide();
