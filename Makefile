@@ -23,6 +23,13 @@ $(BUILD)/CMakeCache.txt:
 	    apt-get install -y libpng-dev || { apt-get update -qq && apt-get install -y libpng-dev; } || exit 1; \
 	  else echo "libpng absente : installez le paquet Debian libpng-dev (apt-get install -y libpng-dev)"; exit 1; fi; \
 	fi
+	@# Le glTF compact (-C) : libmeshoptimizer (libmeshoptimizer-dev), de même.
+	@if [ ! -f /usr/include/meshoptimizer.h ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null 2>&1; then \
+	    export DEBIAN_FRONTEND=noninteractive; \
+	    apt-get install -y libmeshoptimizer-dev || { apt-get update -qq && apt-get install -y libmeshoptimizer-dev; } || exit 1; \
+	  else echo "libmeshoptimizer absente : installez le paquet Debian libmeshoptimizer-dev (apt-get install -y libmeshoptimizer-dev)"; exit 1; fi; \
+	fi
 	@# Les images SGI des textures cpfg : GraphicsMagick (libgraphicsmagick1-dev),
 	@# installé ici s'il manque et qu'on est root ; sans lui, la construction
 	@# refuse ces images d'un avertissement.

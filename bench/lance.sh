@@ -3,7 +3,8 @@
 #   bench/lance.sh BUILD [--repetitions N] [CHARGE...]
 # Avec BALAYAGE=N, vérifie aussi N millions de nombres contre snprintf.
 # Puis le buisson sur tous les cœurs face au plafond de la machine
-# (bench/plafond.sh), vers /dev/null et un tube (bench/tubes.sh), cylindres et maillage lus par POV-Ray (bench/maillage.sh), et l'arbre
+# (bench/plafond.sh), vers /dev/null et un tube (bench/tubes.sh), cylindres et maillage lus par POV-Ray (bench/maillage.sh), le
+# glTF du buisson 16 maillé ou compact (bench/gltf.sh), et l'arbre
 # de Honda face au paquet npm lindenmayer (bench/pair/compare.sh,
 # installé dans BUILD/bench-pair) ; SANS_PAIR=1 le saute.
 set -euo pipefail
@@ -38,6 +39,8 @@ if [ -f bench/bench_cpfg.cpp ]; then
 fi
 # Cylindres contre maillage dans POV-Ray (sauté sans povray).
 bench/maillage.sh "$build"
+# Le glTF du buisson 16 : tubes maillés contre glTF compact (-C).
+bench/gltf.sh "$build"
 if [ -z "${SANS_PAIR:-}" ]; then
   bench/pair/compare.sh "$build"
 fi

@@ -23,6 +23,8 @@
 #   CHROMIUM         avec --image, la commande Chromium à lancer (chromium,
 #                    sinon chromium-browser, cherchés dans le PATH)
 #   LARGEUR, HAUTEUR avec --image, la taille de la capture en pixels (640 x 480)
+#   APERCU_COMPACT=1 le modèle en glTF compact (Brolix -C : tiges instanciées,
+#                    quantifiées et compressées), que la page décode
 set -euo pipefail
 
 erreur() {
@@ -66,13 +68,18 @@ port=${APERCU_PORT:-8000}
 base=$(basename "$exemple")
 nom=${base%.l}
 travail=$build/apercu/$nom
-mkdir -p "$travail/three/jsm/loaders" "$travail/three/jsm/utils" "$travail/three/jsm/controls"
+mkdir -p "$travail/three/jsm/loaders" "$travail/three/jsm/utils" "$travail/three/jsm/controls" \
+  "$travail/three/jsm/libs"
 brolix=$(cd "$build" && pwd)/Brolix
 cp "$three/build/three.module.js" "$three/build/three.core.js" "$travail/three/"
 cp "$three/examples/jsm/loaders/GLTFLoader.js" "$travail/three/jsm/loaders/"
 cp "$three/examples/jsm/utils/BufferGeometryUtils.js" "$three/examples/jsm/utils/SkeletonUtils.js" \
   "$travail/three/jsm/utils/"
 cp "$three/examples/jsm/controls/OrbitControls.js" "$travail/three/jsm/controls/"
+# Le décodeur de EXT_meshopt_compression, pour le glTF compact.
+cp "$three/examples/jsm/libs/meshopt_decoder.module.js" "$travail/three/jsm/libs/"
+compact=()
+[ "${APERCU_COMPACT:-}" != 1 ] || compact=(-C)
 
 # Le nom du modèle entre dans la page en JSON, jamais tel quel (il peut
 # porter ' & " # % ? une espace...) : son adresse relative, chaque octet hors
@@ -116,7 +123,7 @@ done <"$racine/scripts/apercu/index.html" >"$travail/index.html"
 # un fichier à moitié écrit.
 derive() {
   cp "$exemple" "$travail/modele.l"
-  if (cd "$travail" && "$brolix" -I:modele.l -O:suivant.glb >brolix.log 2>brolix.err); then
+  if (cd "$travail" && "$brolix" "${compact[@]}" -I:modele.l -O:suivant.glb >brolix.log 2>brolix.err); then
     mv "$travail/suivant.glb" "$travail/$nom.glb"
     date +%s%N >"$travail/version.txt"
     return 0

@@ -37,6 +37,7 @@ namespace {
 struct Fichiers {
   char entree[LONGUEUR_MAX + 1] = "arbre.l";
   char sortie[LONGUEUR_MAX + 1] = "arbre.inc";
+  bool compact = false;  // -C ou --compact : le glTF compact
 };
 
 const char* const BANDEAU =
@@ -168,6 +169,11 @@ bool analyse_ligne_commande(int argc, char** argv, Fichiers& f, Flux& out) {
       display_version(out);
       return false;
     }
+    // Le glTF compact, absent de l'aide : -C ou --compact seuls.
+    if (std::strcmp(arg, "--compact") == 0 || ((arg[1] | 0x20) == 'c' && arg[2] == 0)) {
+      f.compact = true;
+      continue;
+    }
     char c = arg[1];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     switch (c) {
@@ -231,6 +237,12 @@ std::string sortie_cpfg(const LigneCpfg& ligne) {
   return l + ".inc";
 }
 
+// Le glTF compact n'a de sens qu'en glTF : refusé avant toute lecture.
+void refuse_compact_hors_glb(bool compact, const char* sortie) {
+  if (compact && !sortie_glb(sortie))
+    echec("Le glTF compact demande une sortie glTF : -O:NOM.glb\nArret du programme\n");
+}
+
 void dit_fichier(Flux& out, const char* quoi, const std::string& nom) {
   out.texte(quoi);
   out.saisie(nom.c_str());
@@ -241,10 +253,13 @@ void dit_fichier(Flux& out, const char* quoi, const std::string& nom) {
 // course, puis la scène prête à rendre à côté de l'include.
 int course_cpfg(int argc, char** argv, Flux& console, Flux& erreurs, Lancement& options) {
   const LigneCpfg ligne = lis_ligne_cpfg(argc, argv);
+  options.compact = ligne.compact;
+  refuse_compact_hors_glb(ligne.compact, sortie_cpfg(ligne).c_str());
   ModeleCpfg m;
   charge_cpfg(ligne, m, &erreurs);
   erreurs.vide();
   const std::string sortie = sortie_cpfg(ligne);
+
   const std::string l = chemin_cpfg(ligne, ligne.lsysteme);
   struct stat lu;
   if (::stat(l.c_str(), &lu) == 0) options.entree = &lu;
@@ -286,6 +301,8 @@ int course(int argc, char** argv, Flux& console, Flux& erreurs) {
     Lancement options;
     options.fils = static_cast<unsigned>(variable("BROLIX_FILS", 1, 1024, coeurs_disponibles()));
     options.grain = variable("BROLIX_GRAIN", 1, UINT64_C(1) << 62, GRAIN_PAR_DEFAUT);
+    options.compact = fic.compact;
+    refuse_compact_hors_glb(fic.compact, fic.sortie);
     add_regles_standards(list.tete);
     struct stat lu;                   // le fichier lu, que la scène ne doit pas écraser
     std::vector<std::string> livres;  // ses lignes, s'il est dans la notation des livres

@@ -131,7 +131,7 @@ def fichier(r):
     return "\n".join(lignes) + "\n"
 
 
-def par_tube(brolix, d, env):
+def par_tube(brolix, d, env, args=()):
     """La scène dans un tube (-O:/dev/fd/9), lue à mesure par un fil."""
     r, w0 = os.pipe()
     w = fcntl.fcntl(w0, fcntl.F_DUPFD, 100)
@@ -139,7 +139,7 @@ def par_tube(brolix, d, env):
     recu = []
     try:
         # Toujours le descripteur 9 : l'écho cite le nom de la sortie.
-        p = subprocess.Popen(["bash", "-c", f'exec "$0" -O:/dev/fd/9 9>&{w} {w}>&-', brolix],
+        p = subprocess.Popen(["bash", "-c", f'exec "$0" "$@" -O:/dev/fd/9 9>&{w} {w}>&-', brolix, *args],
                              cwd=d, env=env,
                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, pass_fds=(w,))
@@ -154,7 +154,7 @@ def par_tube(brolix, d, env):
     return types.SimpleNamespace(returncode=p.returncode, stdout=out, stderr=err, tube=recu[0])
 
 
-def course(brolix, texte, fils, grain, tube=False):
+def course(brolix, texte, fils, grain, tube=False, args=()):
     d = tempfile.mkdtemp(prefix="brolix-diff-")
     try:
         with open(os.path.join(d, "arbre.l"), "w") as f:
@@ -166,9 +166,9 @@ def course(brolix, texte, fils, grain, tube=False):
         if grain is not None:
             env["BROLIX_GRAIN"] = str(grain)
         if tube:
-            p = par_tube(brolix, d, env)
+            p = par_tube(brolix, d, env, args)
         else:
-            p = subprocess.run([brolix], cwd=d, env=env, stdin=subprocess.DEVNULL,
+            p = subprocess.run([brolix, *args], cwd=d, env=env, stdin=subprocess.DEVNULL,
                                capture_output=True, timeout=120)
         fichiers = {"(tube)": p.tube} if tube else {}
         for n in sorted(os.listdir(d)):
@@ -179,14 +179,14 @@ def course(brolix, texte, fils, grain, tube=False):
         shutil.rmtree(d, ignore_errors=True)
 
 
-def compare(nom, texte, tube=False):
+def compare(nom, texte, tube=False, args=()):
     """Un seul fil contre chaque nombre de fils et chaque grain ; la scène
     dans un tube si tube."""
-    ref = course(BROLIX, texte, 1, 1, tube)
+    ref = course(BROLIX, texte, 1, 1, tube, args)
     fautes = []
     for fils in FILS:
         for grain in GRAINS:
-            autre = course(BROLIX, texte, fils, grain, tube)
+            autre = course(BROLIX, texte, fils, grain, tube, args)
             for quoi, a, b in zip(("statut", "écho", "erreurs", "fichiers"), ref, autre):
                 if a != b:
                     fautes.append(f"cas {nom}, {fils} fils, grain {grain or 'par défaut'} : "
@@ -209,9 +209,17 @@ def main():
     a.add_argument("--graine", default="1")
     a.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     a.add_argument("--fixes", action="store_true")
+    # Le glTF compact (-C) : des grammaires des deux notations vers un .glb
+    # compact, quelques-unes même avec --fixes.
+    a.add_argument("--compacts", type=int, default=60)
     o = a.parse_args()
     BROLIX = os.path.abspath(o.brolix)
     travaux = [lambda n=n, t=t: compare(n, t) for n, t in FIXES.items()]
+    travaux += [lambda i=i: compare(f"compact-{o.graine}-{i}",
+                                    generateur_lsysteme.cas(o.graine, i) if i % 2
+                                    else fichier(random.Random(f"compact-{o.graine}-{i}")),
+                                    args=("-C", "-O:arbre.glb"))
+                for i in range(6 if o.fixes else o.compacts)]
     if not o.fixes:
         travaux += [lambda i=i: un_cas(o.graine, i) for i in range(o.nombre)]
         travaux += [lambda i=i: compare(f"crochets-{o.graine}-{i}",

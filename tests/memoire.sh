@@ -67,5 +67,19 @@ else
   ko=$((ko + 1)); echo "ÉCHEC glTF en mémoire bornée : statut $rc"; cat err.txt
 fi
 rm -f spheres.l spheres.glb err.txt
+# Le glTF compact (-C) écrit ses poses à mesure, par réserves bornées :
+# quatre millions de tiges (128 Mo de poses, un fichier de 58 Mo) tiennent
+# dans 100 Mo.
+printf 'axiome A\nniveau 21\nA F[+A][-A]\nF F\nangle1 20\n' > compact.l
+set +e
+(ulimit -v 100000; "$brolix" -C -I:compact.l -O:compact.glb > /dev/null 2> err.txt)
+rc=$?
+set -e
+if [ "$rc" = 0 ] && [ "$(head -c 4 compact.glb)" = glTF ] && [ ! -s err.txt ]; then
+  ok=$((ok + 1))
+else
+  ko=$((ko + 1)); echo "ÉCHEC glTF compact en mémoire bornée : statut $rc"; cat err.txt
+fi
+rm -f compact.l compact.glb err.txt
 echo "$ok passed, $ko failed"
 [ "$ko" = 0 ]

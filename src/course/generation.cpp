@@ -81,7 +81,8 @@ void court(N& n, const char* sortie, Flux& console, const Lancement& lancement) 
         [&] {
           progres.reset();
           console.texte("\nfin de la moulinette\n");
-        });
+        },
+        lancement.compact);
     fichier.ferme();
     return;
   }

@@ -26,6 +26,7 @@ struct Lancement {
   Flux* terminal = nullptr;             // reçoit la taille du modèle et l'avancement
   unsigned fils = 1;                    // fils qui tracent ; 1 : la course d'un seul fil
   std::uint64_t grain = 1;              // symboles au moins d'un groupe donné à un autre fil
+  bool compact = false;                 // en glTF, le glTF compact (scene/tiges_glb)
 };
 
 // Une limite de mémoire virtuelle (ulimit -v) assez large pour les piles des

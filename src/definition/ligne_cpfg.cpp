@@ -39,7 +39,7 @@ bool option_brolix(const std::string& mot) {
 
 // Le nombre d'arguments d'une option de cpfg ; -1 : inconnue.
 int arguments(const std::string& mot) {
-  if (option_brolix(mot)) return 0;
+  if (option_brolix(mot) || mot == "--compact") return 0;
   if (parmi(mot, {"-m", "-M", "-e", "-wt", "-rmode", "-P", "-C", "-S", "-gls", "-ps", "-ray",
                   "-str", "-strb", "-vv", "-b"}))
     return 1;
@@ -92,6 +92,8 @@ void lis_mots(const std::vector<std::string>& mots, LigneCpfg& l,
       l.homo = true;
     } else if (mot == "-g") {
       l.sans_graphisme = true;
+    } else if (mot == "--compact") {
+      l.compact = true;  // -C y est une option de cpfg
     }
     i += static_cast<std::size_t>(std::max(n, 0));
   }

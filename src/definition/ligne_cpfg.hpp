@@ -19,6 +19,7 @@ struct LigneCpfg {
   bool homo = false, sans_graphisme = false;     // -homo, -g
   std::optional<std::string> environnement;      // -e FICHIER (la course le refuse)
   std::optional<std::string> entree, sortie;     // -I:X et -O:X
+  bool compact = false;                          // --compact : le glTF compact
 };
 
 // Vrai si la ligne est de la forme de cpfg : une fois lus les arguments de

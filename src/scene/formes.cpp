@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/erreur.hpp"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
@@ -94,5 +96,20 @@ bool repere_tige(const Tige& t, Dir& x, Dir& y, Dir& z) {
   }
   z = {z.x / lz * l, z.y / lz * l, z.z / lz * l};
   x = {(u.y * z.z - u.z * z.y), (u.z * z.x - u.x * z.z), (u.x * z.y - u.y * z.x)};
+  return true;
+}
+
+bool repere_disque(Pos c, Dir n, double r, Dir& k, Dir& a, Dir& b) {
+  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
+      !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
+    echec(MESSAGE_NON_FINI);
+  const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
+  if (!(ln > 0) || !(std::fabs(r) > 0)) return false;
+  k = {n.x / ln, n.y / ln, n.z / ln};
+  const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
+  a = prodVect(k, axe);
+  const double la = std::sqrt(prodScal(a, a));
+  a = {a.x / la, a.y / la, a.z / la};
+  b = prodVect(k, a);
   return true;
 }

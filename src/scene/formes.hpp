@@ -30,3 +30,8 @@ std::string_view matiere_de_forme(const std::string& nom);
 // parallèle), x = y × z, tous de la longueur du pas. Faux si le pas est
 // nul (1e-9) ou pas fini.
 bool repere_tige(const Tige& t, Dir& x, Dir& y, Dir& z);
+
+// Le repère d'un disque (centre c, normale n, rayon r) : sa normale unitaire
+// k et deux rayons a, b orthogonaux à elle et entre eux ; faux s'il n'y a
+// rien à tracer (rayon ou normale nuls). Arrêt si un nombre n'est pas fini.
+bool repere_disque(Pos c, Dir n, double r, Dir& k, Dir& a, Dir& b);

@@ -155,6 +155,12 @@ PrimitiveGlb Glb::indices(std::uint32_t position, const std::vector<std::uint32_
   return {position, position + 1, k, mat};
 }
 
+void Glb::ajoute(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                 const std::vector<std::uint32_t>& t, std::uint32_t mat) {
+  if (compact_glb_ && compact_glb_->polygone(s, n, t, mat)) return;
+  primitive_arbre(indices(sommets(s, n), t, mat));
+}
+
 void Glb::primitive_arbre(const PrimitiveGlb& p) {
   texte_.clear();
   if (primitives_arbre_) texte_ += ',';
@@ -221,10 +227,12 @@ void Glb::instance(std::uint32_t maillage, const double* m) {
 void Glb::instances(std::uint32_t maillage, const AttenteInstances& a) {
   const std::uint32_t premier = accesseurs_;
   for (const std::vector<float>* v : {&a.t, &a.r, &a.s}) {
-    const std::uint32_t k = vue(v->data(), 4 * v->size(), false, true);
+    const int composantes = v == &a.r ? 4 : 3;
+    const std::uint32_t k = compact_glb_ ? compact_glb_->vue_poses(*v, composantes)
+                                         : vue(v->data(), 4 * v->size(), false, true);
     texte_.clear();
     if (accesseurs_) texte_ += ',';
-    accesseur_instances(texte_, k, a.nombre(), v == &a.r ? 4 : 3);
+    accesseur_instances(texte_, k, a.nombre(), composantes);
     flux_[accesseurs_glb]->texte(texte_);
     ++accesseurs_;
   }
@@ -253,7 +261,7 @@ void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
                         z.x, z.y, z.z, 0, t.debut.x, t.debut.y, t.debut.z, 1};
   for (double v : m)
     if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
-  instance(k, m);
+  compact_glb_ ? reserve(k, m) : instance(k, m);
 }
 
 void Glb::sphere(Pos c, double r, const Matiere& mat) {
@@ -263,7 +271,7 @@ void Glb::sphere(Pos c, double r, const Matiere& mat) {
   const std::uint32_t k = maillage_objet("@O", matiere(mat, "Ecorce"));
   const double a = std::fabs(r);
   const double m[16] = {a, 0, 0, 0, 0, a, 0, 0, 0, 0, a, 0, c.x, c.y, c.z, 1};
-  instance(k, m);
+  compact_glb_ ? reserve(k, m) : instance(k, m);
 }
 
 void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
@@ -281,30 +289,8 @@ void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
   std::vector<std::uint32_t> triangles;
   for (std::uint32_t k = 1; k + 1 < s.size(); ++k) triangles.insert(triangles.end(), {0, k, k + 1});
   const std::uint32_t mat = matiere(matiere_polygone, "Texture_feuille");
-  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+  ajoute(s, normales, triangles, mat);
 }
-
-namespace {
-
-// Le repère d'un disque (centre c, normale n, rayon r) : sa normale unitaire
-// k et deux rayons a, b orthogonaux à elle et entre eux ; faux s'il n'y a
-// rien à tracer (rayon ou normale nuls). Arrêt si un nombre n'est pas fini.
-bool repere_disque(Pos c, Dir n, double r, Dir& k, Dir& a, Dir& b) {
-  if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r) ||
-      !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z))
-    echec(MESSAGE_NON_FINI);
-  const double ln = std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z);
-  if (!(ln > 0) || !(std::fabs(r) > 0)) return false;
-  k = {n.x / ln, n.y / ln, n.z / ln};
-  const Dir axe = std::fabs(k.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0};
-  a = prodVect(k, axe);
-  const double la = std::sqrt(prodScal(a, a));
-  a = {a.x / la, a.y / la, a.z / la};
-  b = prodVect(k, a);
-  return true;
-}
-
-}  // namespace
 
 void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& matiere_disque) {
   Dir k, a, b;
@@ -320,7 +306,7 @@ void Glb::disque(Pos c, Dir n, double r, std::uint32_t cotes, const Matiere& mat
   }
   const std::vector<Dir> normales(s.size(), k);
   const std::uint32_t mat = matiere(matiere_disque, "Ecorce");
-  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+  ajoute(s, normales, triangles, mat);
 }
 
 void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
@@ -345,7 +331,7 @@ void Glb::anneau(Pos c, Dir n, double r, double trou, std::uint32_t cotes,
   }
   const std::vector<Dir> normales(s.size(), k);
   const std::uint32_t mat = matiere(matiere_anneau, "Ecorce");
-  primitive_arbre(indices(sommets(s, normales), triangles, mat));
+  ajoute(s, normales, triangles, mat);
 }
 
 void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
@@ -358,8 +344,9 @@ void Glb::triangles(const std::vector<Pos>& s, const std::vector<Dir>& n,
 void Glb::ecris(Flux& out, Pos coin_max, Pos coin_min, Pos origine, const Lis& lis) {
   vide_reserve();
   BilanGlb b{
-      {},      octets_bin_, primitives_arbre_, accesseurs_, maillages_,          noms_objets_,
-      objets_, matieres_,   limite_,           &images_,    &textures_matieres_, instancie_};
+      {},           octets_bin_, primitives_arbre_, accesseurs_, maillages_,          noms_objets_,
+      objets_,      matieres_,   limite_,           &images_,    &textures_matieres_, instancie_,
+      octets_repli_};
   for (int p = 0; p < PARTIES_GLB; ++p) b.octets[p] = octets(static_cast<PartieGlb>(p));
   ecris_glb(out, b, coin_max, coin_min, origine, lis);
 }
@@ -384,7 +371,11 @@ void Glb::surface(const std::string& nom, const std::vector<const Forme*>& forme
       objets_.back().back().uv = uv;
     }
   }
-  reserve_instance(reserve_, it->second, m);
+  reserve(it->second, m);
+}
+
+void Glb::reserve(std::uint32_t maillage, const double (&m)[16]) {
+  reserve_instance(reserve_, maillage, m);
   if (reserve_.usages >= RESERVE_INSTANCES) vide_reserve();
 }
 

@@ -33,7 +33,25 @@
 
 struct Forme;
 
+// Ce que le glTF compact (scene/tiges_glb) prend à sa charge : les
+// triangles d'un polygone, d'un disque ou d'un anneau, en lots par matière
+// plutôt qu'une primitive chacun (faux si le lot n'en veut pas : ils restent
+// à part) ; les vues des poses des nœuds instanciés, compressées (rend le
+// rang de la vue).
+class CompactGlb {
+ public:
+  virtual bool polygone(const std::vector<Pos>& s, const std::vector<Dir>& n,
+                        const std::vector<std::uint32_t>& t, std::uint32_t matiere) = 0;
+  virtual std::uint32_t vue_poses(const std::vector<float>& v, int composantes) = 0;
+
+ protected:
+  ~CompactGlb() = default;
+};
+
 class Glb final : public SortieMaillage {
+  // Les tiges du glTF compact écrivent leurs vues, accesseurs et nœuds ici.
+  friend class TigesGlb;
+
  public:
   // flux[p] reçoit la partie p ; budget : la mémoire du rang du maillage de
   // chaque objet posé (nul : sans limite) ; limite : la taille du fichier
@@ -107,11 +125,17 @@ class Glb final : public SortieMaillage {
   PrimitiveGlb indices(std::uint32_t position, const std::vector<std::uint32_t>& i,
                        std::uint32_t matiere);
   void primitive_arbre(const PrimitiveGlb& p);
+  // Des triangles de plus aux tiges : au lot s'il les prend, sinon une
+  // primitive.
+  void ajoute(const std::vector<Pos>& s, const std::vector<Dir>& n,
+              const std::vector<std::uint32_t>& t, std::uint32_t mat);
   // Un nœud de plus du maillage (son texte suit, jusqu'au "}" qui le
   // ferme) ; un nœud à matrice ; le nœud des usages a d'un maillage.
   void noeud(std::uint32_t maillage);
   void instance(std::uint32_t maillage, const double* m);
   void instances(std::uint32_t maillage, const AttenteInstances& a);
+  // Un usage mis en réserve : surfaces cpfg, et en compact objets et sphères.
+  void reserve(std::uint32_t maillage, const double (&m)[16]);
   // Les usages en réserve écrits : nœuds à matrice dans leur ordre, puis
   // un nœud instancié par maillage qui atteint le seuil.
   void vide_reserve();
@@ -141,5 +165,7 @@ class Glb final : public SortieMaillage {
   std::map<const TextureCpfg*, std::uint32_t> rang_image_;
   std::vector<std::int64_t> textures_matieres_;  // par rang de matière, -1 : aucune
   ReserveInstances reserve_;
-  bool instancie_ = false;  // un nœud instancié écrit : l'extension déclarée
+  bool instancie_ = false;             // un nœud instancié écrit : l'extension déclarée
+  std::uint64_t octets_repli_ = 0;     // le tampon de repli des vues compressées
+  CompactGlb* compact_glb_ = nullptr;  // le glTF compact : lots et poses compressées
 };

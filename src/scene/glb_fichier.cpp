@@ -7,6 +7,7 @@
 
 #include "base/erreur.hpp"
 #include "scene/instances_glb.hpp"
+#include "scene/meshopt_glb.hpp"
 
 using json::chaine;
 using json::chiffres;
@@ -145,12 +146,22 @@ TextesJson textes(const BilanGlb& b, Pos coin_max, Pos coin_min, Pos origine) {
     t.entre_listes = "],\"bufferViews\":[";
     t.fin = "],\"buffers\":[{\"byteLength\":";
     entier(t.fin, b.octets_bin);
-    t.fin += "}]}";
+    t.fin += '}';
+    if (b.octets_repli) {
+      t.fin += ',';
+      ecris_tampon_repli(t.fin, b.octets_repli);
+    }
+    t.fin += "]}";
   }
   // Sans l'extension, un lecteur ne poserait qu'une fois chaque maillage
-  // instancié : il doit la connaître ou refuser le fichier.
+  // instancié : il doit la connaître ou refuser le fichier. Le glTF compact
+  // exige aussi la compression (son tampon de repli est vide) et la
+  // quantification.
   if (b.instances) {
-    const std::string e = std::string("[\"") + EXTENSION_INSTANCES + "\"]";
+    std::string e = std::string("[\"") + EXTENSION_INSTANCES + "\"]";
+    if (b.octets_repli)
+      e.insert(e.size() - 1,
+               std::string(",\"") + EXTENSION_MESHOPT + "\",\"" + EXTENSION_QUANTIFICATION + "\"");
     t.fin.insert(t.fin.size() - 1, ",\"extensionsUsed\":" + e + ",\"extensionsRequired\":" + e);
   }
   t.longueur = t.tete.size() + long_enfants + t.milieu.size() + long_noeuds +

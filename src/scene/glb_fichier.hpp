@@ -53,6 +53,9 @@ struct BilanGlb {
   const std::vector<std::int64_t>* textures_matieres = nullptr;
   // Un nœud instancié (scene/instances_glb) : l'extension déclarée, exigée.
   bool instances = false;
+  // Les vues compressées du glTF compact (scene/tiges_glb) : les octets de
+  // leur tampon de repli ; nul : aucune, ni leurs extensions.
+  std::uint64_t octets_repli = 0;
 };
 
 // Le fichier entier dans out : en-tête, JSON (le nœud Arbre mis à la

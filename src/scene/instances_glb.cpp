@@ -6,11 +6,6 @@
 
 #include "scene/glb_json.hpp"
 
-namespace {
-
-// Le quaternion de la rotation dont les colonnes sont c (méthode de
-// Shepperd : la plus grande des quatre composantes d'abord, sans division
-// par un petit nombre), normé.
 void quaternion(const double (&c)[3][3], double (&q)[4]) {
   // r(i, j) : ligne i, colonne j.
   auto r = [&](int i, int j) { return c[j][i]; };
@@ -35,8 +30,6 @@ void quaternion(const double (&c)[3][3], double (&q)[4]) {
   const double l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
   for (double& v : q) v /= l;
 }
-
-}  // namespace
 
 bool pose_trs(const double (&m)[16], PoseTrs& p) {
   for (double v : m)

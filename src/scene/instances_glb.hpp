@@ -29,6 +29,11 @@ struct PoseTrs {
   float t[3], r[4], s[3];
 };
 
+// Le quaternion (x, y, z, w) de la rotation dont les colonnes sont c
+// (méthode de Shepperd : la plus grande des quatre composantes d'abord,
+// sans division par un petit nombre), normé.
+void quaternion(const double (&c)[3][3], double (&q)[4]);
+
 // La pose de la matrice m (colonne par colonne, dernière ligne 0 0 0 1),
 // ou faux si elle n'est pas une rotation fois une échelle positive finie :
 // des colonnes d'axes dont les directions s'écartent de l'orthogonale de

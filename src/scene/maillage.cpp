@@ -91,8 +91,9 @@ char* entier(char* p, std::uint64_t v) {
 
 }  // namespace
 
-Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie)
-    : cotes_(cotes), qualite_(qualite), sortie_(sortie) {
+Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie,
+                   SortieTiges* tiges)
+    : cotes_(cotes), qualite_(qualite), sortie_(sortie), tiges_(tiges) {
   for (std::uint32_t k = 0; k < cotes_; ++k) {
     cos_.push_back(std::cos(2 * PI * k / cotes_));
     sin_.push_back(std::sin(2 * PI * k / cotes_));
@@ -201,6 +202,7 @@ void Maillage::tige(const Tige& t, const Matiere& matiere) {
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (!unitaire(cap)) return;
+  if (tiges_) return tiges_->tige(t, cap, matiere);
   if (morceau_en_cours_.faces.size() >= FACES_PAR_MESH2) vide(false);
   const std::uint32_t tex = rang_matiere(matiere);
   Branche& br = courante_;

@@ -76,12 +76,24 @@ class Mesh2Pov final : public SortieMaillage {
   std::uint64_t octets_ = 0, mesh2_ = 0;
 };
 
+// Où vont les tiges une à une au lieu des tubes (le glTF compact) : la tige
+// de longueur non nulle, son cap unitaire, sa matière.
+class SortieTiges {
+ public:
+  virtual void tige(const Tige& t, Dir cap, const Matiere& matiere) = 0;
+
+ protected:
+  ~SortieTiges() = default;
+};
+
 class Maillage {
  public:
   // cotes : 3 à 64. qualite : 2 arrondit le bout d'une branche, 3 aussi
   // son départ ; toute autre valeur ferme le bout d'un disque (comme les
-  // cylindres, où seules 2 et 3 ajoutent des sphères).
-  Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie);
+  // cylindres, où seules 2 et 3 ajoutent des sphères). tiges : s'il y en a
+  // une, chaque tige y va, vérifiée, au lieu du tube.
+  Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie,
+           SortieTiges* tiges = nullptr);
 
   // Une tige et sa matière (vide : celle que la scène donne au modèle). Une tige de
   // longueur nulle ne dessine rien et ne coupe pas sa branche. Arrêt si un
@@ -130,6 +142,7 @@ class Maillage {
 
   std::uint32_t cotes_, qualite_;
   SortieMaillage& sortie_;
+  SortieTiges* tiges_;
   std::vector<double> cos_, sin_;
   Branche courante_{};
   std::vector<Branche> attente_;

@@ -141,6 +141,11 @@ for nom in instances jumeau; do
     || { ko "apercu.sh a échoué sur « $nom.l »"; sed 's/^/     /' "$tmp/nom.out"; }
 done
 cp "$instancie" "$tmp/apercu/instances/instances.glb"
+# Le même arbre en glTF compact (APERCU_COMPACT=1 : Brolix -C), que la page
+# décode par le décodeur meshopt de three.js.
+cp "$racine/examples/arbre.l" "$tmp/compact.l"
+APERCU_COMPACT=1 "$racine/scripts/apercu.sh" "$tmp" "$tmp/compact.l" >"$tmp/nom.out" 2>&1 \
+  || { ko "apercu.sh a échoué sur le glTF compact"; sed 's/^/     /' "$tmp/nom.out"; }
 python3 "$racine/tests/gltf/deplie.py" "$instancie" "$tmp/apercu/jumeau/jumeau.glb"
 # Le jumeau affiche le même nom, pour que les deux images se comparent.
 sed -i 's/"nom": "jumeau\.glb"/"nom": "instances.glb"/' "$tmp/apercu/jumeau/index.html"
@@ -182,6 +187,17 @@ elif ! cmp -s "$tmp/instances.png" "$tmp/jumeau.png"; then
   ko "instances : l'image diffère de celle du jumeau déplié (${ci:-?} et ${cj:-?} couleurs)"
 else
   ok "instances : dessinées comme le jumeau déplié ($ti triangles, même image)"
+fi
+# Le glTF compact : dessiné (des triangles, des pixels d'écorce), sans erreur.
+dom=$(chrome --dump-dom "http://127.0.0.1:$port/compact/index.html" || true)
+tc=$(echo "$dom" | triangles_de)
+chrome --screenshot="$tmp/compact.png" "http://127.0.0.1:$port/compact/index.html" >/dev/null || true
+read -r _ _ _ pc < <(mesure_png "$tmp/compact.png")
+if [ -z "$tc" ] || [ "$tc" -eq 0 ] || [ "${pc:-0}" -lt 5 ]; then
+  ko "compact : la page ne dessine pas le modèle (${tc:-aucun} triangles, ${pc:-0} ‰ d'écorce)"
+  echo "$dom" | grep -o 'id="etat">[^<]*' | sed 's/^/     /' || true
+else
+  ok "compact : modèle décodé et dessiné ($tc triangles, $pc ‰ d'écorce)"
 fi
 chrome --screenshot="$tmp/ecran.png" "http://127.0.0.1:$port/arbre/index.html" >/dev/null || true
 read -r _ _ _ part < <(mesure_png "$tmp/ecran.png")

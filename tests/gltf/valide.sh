@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Chaque exemple de examples/ écrit en glTF (-O:NOM.glb), puis lu par le
+# Chaque exemple de examples/ écrit en glTF (-O:NOM.glb), et en glTF compact
+# (-C -O:NOM-C.glb), puis lu par le
 # validateur de Khronos (npm gltf-validator) : aucune erreur permise.
 #
 #   tests/gltf/valide.sh CHEMIN/DE/Brolix DOSSIER_NPM
@@ -30,13 +31,17 @@ n=0
 for exemple in "$racine"/examples/*.l; do
   nom=$(basename "$exemple" .l)
   cp "$exemple" "$tmp/$nom.l"
-  if ! (cd "$tmp" && "$brolix" "-I:$nom.l" "-O:$nom.glb" >/dev/null 2>"$nom.err"); then
-    echo "ÉCHEC $nom : Brolix a échoué"
-    sed 's/^/     /' "$tmp/$nom.err"
-    echo "$n passed, 1 failed"
-    exit 1
-  fi
-  n=$((n + 1))
+  # Puis le même en glTF compact (-C : tiges instanciées, quantifiées,
+  # compressées).
+  for compact in "" -C; do
+    if ! (cd "$tmp" && "$brolix" $compact "-I:$nom.l" "-O:$nom$compact.glb" >/dev/null 2>"$nom.err"); then
+      echo "ÉCHEC $nom $compact : Brolix a échoué"
+      sed 's/^/     /' "$tmp/$nom.err"
+      echo "$n passed, 1 failed"
+      exit 1
+    fi
+    n=$((n + 1))
+  done
 done
 # Les glTF attendus des cas de bout en bout (un modèle cpfg et ses matières).
 for attendu in "$racine"/tests/cas/*/attendu/fichiers/*.glb; do
