@@ -1,11 +1,9 @@
 #include "course/copies.hpp"
 
-void Copies::place(const std::deque<Bloc>& scene) {
-  for (const Bloc& b : scene) {
-    file_.push_back({b, position_});
-    position_ += b.n;
-    if (b.n) dernier_ = b.octets[b.n - 1];
-  }
+void Copies::place(const Bloc& b) {
+  file_.push_back({b, position_});
+  position_ += b.n;
+  if (b.n) dernier_ = b.octets[b.n - 1];
 }
 
 Copie Copies::sort() {

@@ -26,7 +26,11 @@ class Copies {
 
   bool actives() const { return projection_ != nullptr; }
   // Les blocs de la tête, placés à la suite des précédents.
-  void place(const std::deque<Bloc>& scene);
+  template <class Blocs>
+  void place(const Blocs& scene) {
+    for (const Bloc& b : scene) place(b);
+  }
+  void place(const Bloc& b);
   bool en_attente() const { return !file_.empty(); }
   // La première copie en attente, qui passe en cours.
   Copie sort();

@@ -8,7 +8,10 @@
 // d'un seul fil) et montre l'avancement. Un tronçon ne garde rien du
 // précédent que la reprise ne donne : le mémo des points n'est qu'un cache,
 // les textures déjà déclarées sont dans la reprise, la scène de fond est au
-// premier. La première faute dans l'ordre du flux l'emporte : le fil
+// premier. Dans un système de fichiers en mémoire, les blocs placés dans
+// l'ordre sont copiés par tous les fils dans la projection du fichier
+// (sortie/projection, course/copies), comme ceux de la course partagée. La
+// première faute dans l'ordre du flux l'emporte : le fil
 // principal la relève quand il arrive à son tronçon, comme un seul fil
 // l'aurait levée (la chaîne découpable n'a aucun avertissement). Au plus
 // EN_ROUTE tronçons tracés et pas encore écrits.
@@ -19,10 +22,12 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "base/budget.hpp"
 #include "base/flux.hpp"
+#include "course/copies.hpp"
 #include "course/dessin_cpfg.hpp"
 #include "course/equipe.hpp"
 #include "course/morceaux.hpp"
@@ -60,6 +65,11 @@ class TronconsCpfg {
 
   void trace(std::size_t j, Troncon& x);
   void travaille();
+  // Une copie placée faite par ce fil, verrou rendu le temps de copier.
+  void copie_une(std::unique_lock<std::mutex>& v);
+  // Écrit ou place les blocs du tronçon fini t.
+  void sort(Flux& scene, Troncon& t);
+  std::uint64_t ecrit_troncons(Flux& scene, Boite& boite, Avancement& a);
   static void* corps(void* a);
 
   const PreparationCpfg& p_;
@@ -70,6 +80,8 @@ class TronconsCpfg {
   std::vector<Troncon> troncons_;
   std::size_t suivant_ = 0, ecrits_ = 0;
   bool abandon_ = false;
+  std::optional<Projection> projection_;  // rejointe avant elle : les fils y copient
+  std::optional<Copies> copies_;          // la scène projetée
   std::mutex verrou_;
   std::condition_variable pour_fils_, pour_ecrivain_;
   Equipe equipe_;

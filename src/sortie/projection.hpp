@@ -39,8 +39,8 @@ class Projection {
   // fd : un fichier ordinaire dont les debut premiers octets sont écrits (et
   // sa position au bout) ; rien n'y est écrit d'autre pendant la projection.
   // Il est rouvert en lecture et écriture (une projection partagée le veut)
-  // par /proc/self/fd. Sur le fil principal, aucun autre fil né : le
-  // gestionnaire de SIGBUS est posé ici, et rendu par le destructeur.
+  // par /proc/self/fd. Sur le fil principal : le gestionnaire de SIGBUS
+  // (pour tout le processus) est posé ici, et rendu par le destructeur.
   Projection(int fd, std::uint64_t debut, Systeme& sys = systeme_reel());
   // Démonte ce qui reste, ferme le descripteur rouvert, rend le gestionnaire
   // d'avant ; ne touche pas à la taille du fichier.
