@@ -6,12 +6,10 @@
 
 #include "base/erreur.hpp"
 #include "base/nombre.hpp"
-#include "scene/pov.hpp"
-#include "scene/texture_cpfg.hpp"
+#include "scene/mesh2.hpp"
 
 namespace {
 
-constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
 constexpr double PI = 3.14159265358979323846;
 
 Dir plus(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -38,54 +36,6 @@ Dir perpendiculaire(Dir a, Dir v) {
   if (unitaire(p)) return p;
   p = vect(a, std::fabs(a.x) < 0.9 ? Dir{1, 0, 0} : Dir{0, 1, 0});
   unitaire(p);
-  return p;
-}
-
-// "%f" sans les zéros de fin (POV-Ray lit la même valeur) : 1.5, 2, 0.
-char* court(char* p, double v) {
-  if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
-  char* debut = p;
-  char* fin = ecris_f(p, v);
-  if (static_cast<std::size_t>(fin - debut) - (*debut == '-') > CHIFFRES_MAX_POVRAY)
-    echec("Valeur trop grande pour POV-Ray dans la scene : arret du programme\n");
-  while (fin[-1] == '0') --fin;
-  if (fin[-1] == '.') --fin;
-  if (fin - debut == 2 && debut[0] == '-' && debut[1] == '0') {
-    debut[0] = '0';
-    fin = debut + 1;
-  }
-  return fin;
-}
-
-char* entier(char* p, std::uint64_t v);
-
-// Une composante de normale, à trois décimales : assez pour l'ombrage.
-// Arrondie au plus près (la moitié loin de zéro), sans appel de libm.
-char* normale_courte(char* p, double v) {
-  const bool negatif = v < 0;
-  // NOLINTNEXTLINE(bugprone-incorrect-roundings) : positif, la moitié vers le haut voulue
-  const auto n = static_cast<std::uint64_t>((negatif ? -v : v) * 1000 + 0.5);
-  if (negatif && n) *p++ = '-';
-  p = n < 1000 ? (*p = '0', p + 1) : entier(p, n / 1000);
-  if (const std::uint64_t f = n % 1000) {
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + f / 100);
-    if (f % 100) {
-      *p++ = static_cast<char>('0' + f / 10 % 10);
-      if (f % 10) *p++ = static_cast<char>('0' + f % 10);
-    }
-  }
-  return p;
-}
-
-char* entier(char* p, std::uint64_t v) {
-  char t[24];
-  int n = 0;
-  do {
-    t[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) *p++ = t[--n];
   return p;
 }
 
@@ -188,7 +138,7 @@ void Maillage::termine(Branche& br) {
 
 // Le morceau part ; le suivant commence.
 void Maillage::vide(bool unique) {
-  sortie_.morceau(morceau_en_cours_, matieres_, unique);
+  sortie_.prend(morceau_en_cours_, matieres_, unique);
   morceau_en_cours_.sommets.clear();
   morceau_en_cours_.normales.clear();
   morceau_en_cours_.faces.clear();
@@ -251,109 +201,13 @@ void Maillage::finit(bool seul) {
   vide(seul && morceau_ == 0);
 }
 
+Mesh2Pov::Mesh2Pov(Flux& out) : out_(out), texte_(std::make_unique<TexteMesh2>()) {}
+Mesh2Pov::~Mesh2Pov() = default;
+
 void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                        bool unique) {
-  char t[3 * (TAILLE_MAX_F + 1) + 8];
-  sommets_.clear();
-  normales_.clear();
-  faces_.clear();
-  uv_.clear();
-  if (a_une_image(matieres)) texte_uv(uv_, m.uv);
-  for (std::size_t i = 0; i < m.sommets.size(); ++i) {
-    char* q = t;
-    if (i) {
-      *q++ = ',';
-      *q++ = '\n';
-    }
-    *q++ = '<';
-    q = court(q, m.sommets[i].x);
-    *q++ = ',';
-    q = court(q, m.sommets[i].y);
-    *q++ = ',';
-    q = court(q, m.sommets[i].z);
-    *q++ = '>';
-    sommets_.append(t, static_cast<std::size_t>(q - t));
-    q = t;
-    if (i) {
-      *q++ = ',';
-      *q++ = '\n';
-    }
-    *q++ = '<';
-    q = normale_courte(q, m.normales[i].x);
-    *q++ = ',';
-    q = normale_courte(q, m.normales[i].y);
-    *q++ = ',';
-    q = normale_courte(q, m.normales[i].z);
-    *q++ = '>';
-    normales_.append(t, static_cast<std::size_t>(q - t));
-  }
-  for (std::size_t i = 0; i < m.faces.size(); ++i) {
-    const FaceMaillage& f = m.faces[i];
-    char* q = t;
-    if (i) {
-      *q++ = ',';
-      *q++ = '\n';
-    }
-    *q++ = '<';
-    q = entier(q, f.a);
-    *q++ = ',';
-    q = entier(q, f.b);
-    *q++ = ',';
-    q = entier(q, f.c);
-    *q++ = '>';
-    if (f.texture) {
-      *q++ = ',';
-      q = entier(q, f.texture - 1);
-    }
-    faces_.append(t, static_cast<std::size_t>(q - t));
-  }
-  if (!unique || m.faces.size() < 2) {
-    ecris(m, matieres, faces_, m.faces.size());
-    return;
-  }
-  // Seul dans l'union : deux mesh2, les mêmes sommets, les faces partagées.
-  std::size_t milieu = faces_.find('\n', faces_.size() / 2);
-  if (milieu == std::string::npos) milieu = faces_.rfind('\n');
-  const std::string_view f(faces_);
-  const std::string_view a = f.substr(0, milieu - 1), b = f.substr(milieu + 1);
-  const auto n = static_cast<std::size_t>(std::count(a.begin(), a.end(), '\n')) + 1;
-  ecris(m, matieres, a, n);
-  ecris(m, matieres, b, m.faces.size() - n);
-}
-
-void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
-                     std::string_view faces, std::size_t n) {
-  const std::uint64_t avant = out_.octets();
-  out_.texte("\tmesh2 {\n\t\tvertex_vectors { ");
-  out_.texte(std::to_string(m.sommets.size()));
-  out_.texte(",\n");
-  out_.texte(sommets_);
-  out_.texte("\n\t\t}\n\t\tnormal_vectors { ");
-  out_.texte(std::to_string(m.sommets.size()));
-  out_.texte(",\n");
-  out_.texte(normales_);
-  out_.texte("\n\t\t}\n");
-  if (!uv_.empty()) {
-    out_.texte("\t\tuv_vectors { ");
-    out_.texte(std::to_string(m.uv.size()));  // les uv d'un morceau texturé seulement
-    out_.texte(",\n");
-    out_.texte(uv_);
-    out_.texte("\n\t\t}\n");
-  }
-  if (!matieres.empty()) {
-    out_.texte("\t\ttexture_list { ");
-    out_.texte(std::to_string(matieres.size()));
-    for (const Matiere& t : matieres) {
-      out_.car(',');
-      out_.texte(texte_texture(t));
-    }
-    out_.texte(" }\n");
-  }
-  out_.texte("\t\tface_indices { ");
-  out_.texte(std::to_string(n));
-  out_.texte(",\n");
-  out_.texte(faces);
-  out_.texte("\n\t\t}\n\t}\n");
-  octets_ += out_.octets() - avant;
-  ++mesh2_;
+  texte_mesh2(m, matieres, unique, *texte_);
+  for (const std::string_view t : texte_->tranches) out_.texte(t);
+  octets_ += texte_->octets;
+  mesh2_ += texte_->mesh2;
 }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,11 @@ class SortieMaillage {
  public:
   virtual void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                        bool unique) = 0;
+  // Le même, la sortie pouvant garder les listes de m (en les échangeant
+  // contre d'autres, vides) : le maillage les vide ensuite.
+  virtual void prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
+    morceau(m, matieres, unique);
+  }
 
  protected:
   ~SortieMaillage() = default;
@@ -59,9 +65,13 @@ class SortieMaillage {
 // l'union, un morceau s'écrit en deux mesh2 (POV-Ray se plaint d'une union
 // d'un seul objet). Arrêt si un nombre n'est pas fini ou trop long pour
 // POV-Ray.
+struct TexteMesh2;
 class Mesh2Pov final : public SortieMaillage {
  public:
-  explicit Mesh2Pov(Flux& out) : out_(out) {}
+  explicit Mesh2Pov(Flux& out);
+  ~Mesh2Pov();
+  Mesh2Pov(const Mesh2Pov&) = delete;
+  Mesh2Pov& operator=(const Mesh2Pov&) = delete;
   void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // Octets écrits dans out, et mesh2 écrits.
@@ -69,10 +79,8 @@ class Mesh2Pov final : public SortieMaillage {
   std::uint64_t mesh2() const { return mesh2_; }
 
  private:
-  void ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres, std::string_view faces,
-             std::size_t n);
   Flux& out_;
-  std::string sommets_, normales_, faces_, uv_;
+  std::unique_ptr<TexteMesh2> texte_;
   std::uint64_t octets_ = 0, mesh2_ = 0;
 };
 
