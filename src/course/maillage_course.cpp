@@ -1,0 +1,201 @@
+#include "course/maillage_course.hpp"
+
+#include <string>
+#include <utility>
+
+namespace {
+
+// Le tampon du flux du dessin : ce qu'il écrit hors des mesh2 est rare.
+constexpr std::size_t TAMPON_DESSIN = 64 << 10;
+
+}  // namespace
+
+// Un article de la file : des octets du dessin tels quels, ou un morceau et
+// son texte, à faire ou fait.
+struct Mesh2Fils::Article {
+  bool brut = false;
+  bool pret = false;
+  std::string octets;
+  MorceauMaillage morceau;
+  std::shared_ptr<const std::vector<Matiere>> matieres;
+  bool unique = false;
+  TexteMesh2 texte;
+};
+
+Mesh2Fils::Mesh2Fils(Flux& scene, unsigned fils)
+    : scene_(scene),
+      // De quoi occuper chaque fil deux fois : au-delà, le dessin attend.
+      limite_(2 * std::size_t{fils} + 2),
+      matieres_(std::make_shared<const std::vector<Matiere>>()),
+      tampon_(TAMPON_DESSIN),
+      dessin_(*this, TAMPON_DESSIN) {
+  nes_ = equipe_.lance(
+      fils - 1,
+      [](void* a) -> void* {
+        static_cast<Mesh2Fils*>(a)->travaille();
+        return nullptr;
+      },
+      this);
+}
+
+Mesh2Fils::~Mesh2Fils() { arrete(); }
+
+void Mesh2Fils::arrete() {
+  {
+    std::lock_guard<std::mutex> v(verrou_);
+    arret_ = true;
+  }
+  travail_.notify_all();
+  equipe_.rejoint();
+}
+
+char* Mesh2Fils::echange(char* plein, std::size_t n) {
+  if (plein && n) {
+    std::unique_lock<std::mutex> v(verrou_);
+    Article& a = neuf(v);
+    a.brut = true;
+    a.pret = true;
+    a.octets.assign(plein, n);
+    range(v, a);
+  }
+  return tampon_.data();
+}
+
+void Mesh2Fils::rend(char*) {}
+
+// Un article libre, une fois la file assez courte ; le fil du dessin aide
+// en attendant (un texte à faire, la tête à écrire).
+Mesh2Fils::Article& Mesh2Fils::neuf(std::unique_lock<std::mutex>& v) {
+  for (;;) {
+    if (faute_) std::rethrow_exception(faute_);
+    if (file_.size() < limite_) break;
+    if (!aide(v)) place_.wait(v);
+  }
+  if (libres_.empty()) {
+    tous_.push_back(std::make_unique<Article>());
+    libres_.push_back(tous_.back().get());
+  }
+  Article* a = libres_.back();
+  libres_.pop_back();
+  return *a;
+}
+
+void Mesh2Fils::range(std::unique_lock<std::mutex>& v, Article& a) {
+  file_.push_back(&a);
+  if (!a.pret) a_faire_.push_back(&a);
+  if (nes_ > 0) {
+    travail_.notify_one();
+    return;
+  }
+  // Aucun autre fil : celui du dessin fait tout, tout de suite.
+  while (aide(v)) {
+  }
+  if (faute_) std::rethrow_exception(faute_);
+}
+
+// Un pas de travail, s'il y en a : le premier texte à faire, ou la tête
+// prête à écrire si personne ne l'écrit.
+bool Mesh2Fils::aide(std::unique_lock<std::mutex>& v) {
+  if (faute_) return false;
+  if (!a_faire_.empty()) {
+    Article* a = a_faire_.front();
+    a_faire_.pop_front();
+    fais(v, *a);
+    return true;
+  }
+  if (!ecriture_ && !file_.empty() && file_.front()->pret) {
+    ecrit_tete(v);
+    return true;
+  }
+  return false;
+}
+
+void Mesh2Fils::fais(std::unique_lock<std::mutex>& v, Article& a) {
+  v.unlock();
+  std::exception_ptr e;
+  try {
+    texte_mesh2(a.morceau, *a.matieres, a.unique, a.texte);
+  } catch (...) {
+    e = std::current_exception();
+  }
+  v.lock();
+  if (e && !faute_) faute_ = e;
+  a.pret = true;
+  if (faute_) place_.notify_all();
+}
+
+// Écrit les articles prêts en tête, verrou rendu le temps d'écrire ; un
+// seul fil écrit à la fois.
+void Mesh2Fils::ecrit_tete(std::unique_lock<std::mutex>& v) {
+  ecriture_ = true;
+  while (!faute_ && !arret_ && !file_.empty() && file_.front()->pret) {
+    Article* a = file_.front();
+    file_.pop_front();
+    v.unlock();
+    std::exception_ptr e;
+    try {
+      if (a->brut)
+        scene_.texte(a->octets);
+      else
+        for (const std::string_view t : a->texte.tranches) scene_.texte(t);
+    } catch (...) {
+      e = std::current_exception();
+    }
+    v.lock();
+    if (e && !faute_) faute_ = e;
+    a->morceau.sommets.clear();
+    a->morceau.normales.clear();
+    a->morceau.faces.clear();
+    a->morceau.uv.clear();
+    a->matieres.reset();
+    a->brut = a->pret = false;
+    libres_.push_back(a);
+  }
+  ecriture_ = false;
+  place_.notify_all();
+}
+
+void Mesh2Fils::travaille() {
+  std::unique_lock<std::mutex> v(verrou_);
+  while (!arret_) {
+    if (!aide(v)) travail_.wait(v);
+  }
+}
+
+void Mesh2Fils::prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
+  // L'arrêt tombe ici, au même symbole qu'avec un seul fil.
+  verifie_mesh2(m, matieres);
+  // Ce que le dessin a écrit avant ce morceau passe avant lui.
+  dessin_.vide();
+  if (matieres.size() != matieres_->size())
+    matieres_ = std::make_shared<const std::vector<Matiere>>(matieres);
+  std::unique_lock<std::mutex> v(verrou_);
+  Article& a = neuf(v);
+  std::swap(a.morceau.sommets, m.sommets);
+  std::swap(a.morceau.normales, m.normales);
+  std::swap(a.morceau.faces, m.faces);
+  std::swap(a.morceau.uv, m.uv);
+  a.matieres = matieres_;
+  a.unique = unique;
+  range(v, a);
+}
+
+void Mesh2Fils::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
+                        bool unique) {
+  MorceauMaillage copie = m;
+  prend(copie, matieres, unique);
+}
+
+void Mesh2Fils::acheve() {
+  dessin_.vide();
+  {
+    std::unique_lock<std::mutex> v(verrou_);
+    for (;;) {
+      if (faute_) break;
+      if (file_.empty() && !ecriture_) break;
+      if (!aide(v)) place_.wait(v);
+    }
+  }
+  arrete();
+  if (faute_) std::rethrow_exception(faute_);
+}
