@@ -41,20 +41,98 @@ Dir perpendiculaire(Dir a, Dir v) {
 
 }  // namespace
 
-Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie)
-    : cotes_(cotes), qualite_(qualite), sortie_(sortie) {
-  for (std::uint32_t k = 0; k < cotes_; ++k) {
-    cos_.push_back(std::cos(2 * PI * k / cotes_));
-    sin_.push_back(std::sin(2 * PI * k / cotes_));
+Cercle::Cercle(std::uint32_t cotes) : cotes(cotes) {
+  for (std::uint32_t k = 0; k < cotes; ++k) {
+    cos.push_back(std::cos(2 * PI * k / cotes));
+    sin.push_back(std::sin(2 * PI * k / cotes));
   }
 }
 
+void developpe_anneau(const AnneauAFaire& a, const Cercle& c, MorceauMaillage& m) {
+  if (a.n == 1) {
+    m.sommets.push_back(a.centre);
+    m.normales.push_back(a.penche);
+    return;
+  }
+  const Dir b = vect(a.axe, a.repere);
+  const double cp = std::cos(a.pente), sp = std::sin(a.pente);
+  for (std::uint32_t k = 0; k < c.cotes; ++k) {
+    const Dir r = plus(fois(a.repere, c.cos[k]), fois(b, c.sin[k]));
+    m.sommets.push_back(avance(a.centre, fois(r, a.rayon)));
+    m.normales.push_back(plus(fois(r, cp), fois(a.penche, sp)));
+  }
+}
+
+// Un sommet s'écarte du centre d'au plus deux rayons en chaque coordonnée
+// (l'axe et le repère sont unitaires) : huit laissent de la marge.
+bool anneau_borne(const AnneauAFaire& a, double borne) {
+  const double r = 8 * std::fabs(a.rayon);
+  return std::fabs(a.centre.x) + r < borne && std::fabs(a.centre.y) + r < borne &&
+         std::fabs(a.centre.z) + r < borne;
+}
+
+namespace {
+
+// Les faces d'un groupe, dans l'ordre où le maillage les pose.
+void ajoute_faces(const FacesAFaire& f, std::uint32_t cotes, std::vector<FaceMaillage>& faces) {
+  const std::uint32_t a = f.a, b = f.b, t = f.texture;
+  switch (f.genre) {
+    case FacesAFaire::tube:
+      // Deux triangles par côté.
+      for (std::uint32_t k = 0; k < cotes; ++k) {
+        const std::uint32_t s = k + 1 == cotes ? 0 : k + 1;
+        faces.push_back({a + k, a + s, b + s, t});
+        faces.push_back({a + k, b + s, b + k, t});
+      }
+      break;
+    case FacesAFaire::disque:
+      for (std::uint32_t k = 1; k + 1 < cotes; ++k) faces.push_back({a, a + k, a + k + 1, t});
+      break;
+    case FacesAFaire::pointe:
+      for (std::uint32_t k = 0; k < cotes; ++k)
+        faces.push_back({a + k, a + (k + 1 == cotes ? 0 : k + 1), b, t});
+      break;
+  }
+}
+
+// Au-delà, un sommet pourrait ne pas être fini : on le calcule pour le
+// savoir.
+constexpr double SUREMENT_FINI = 1e300;
+
+void verifie_finis(const std::vector<Pos>& s, std::size_t depuis) {
+  for (std::size_t i = depuis; i < s.size(); ++i)
+    if (!std::isfinite(s[i].x) || !std::isfinite(s[i].y) || !std::isfinite(s[i].z))
+      echec(MESSAGE_NON_FINI);
+}
+
+}  // namespace
+
+void developpe(const MorceauMaillage& d, const Cercle& c, MorceauMaillage& m) {
+  m.sommets.clear();
+  m.normales.clear();
+  m.faces.clear();
+  for (const AnneauAFaire& a : d.anneaux) developpe_anneau(a, c, m);
+  for (const FacesAFaire& f : d.groupes) ajoute_faces(f, c.cotes, m.faces);
+}
+
+Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie)
+    : cotes_(cotes),
+      qualite_(qualite),
+      sortie_(sortie),
+      cercle_(cotes),
+      differe_(sortie.differe()) {}
+
+// La pointe d'un bout arrondi.
 std::uint32_t Maillage::sommet(Pos p, Dir n) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) echec(MESSAGE_NON_FINI);
   MorceauMaillage& m = morceau_en_cours_;
-  m.sommets.push_back(p);
-  m.normales.push_back(n);
-  return static_cast<std::uint32_t>(m.sommets.size() - 1);
+  if (differe_) {
+    m.anneaux.push_back({p, {}, {}, n, 0, 0, 1});
+  } else {
+    m.sommets.push_back(p);
+    m.normales.push_back(n);
+  }
+  return sommets_++;
 }
 
 void Maillage::pose(Anneau& a) {
@@ -69,30 +147,40 @@ void Maillage::assure(Anneau& a) {
   if (a.morceau != morceau_) pose(a);
 }
 
+// Différé, l'anneau n'est calculé ici que si un sommet risque de ne pas
+// être fini : l'arrêt tombe à la même tige.
 std::uint32_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente,
                                Dir penche) {
-  const Dir b = vect(axe, repere);
-  const double cp = std::cos(pente), sp = std::sin(pente);
-  const auto premier = static_cast<std::uint32_t>(morceau_en_cours_.sommets.size());
-  for (std::uint32_t k = 0; k < cotes_; ++k) {
-    const Dir r = plus(fois(repere, cos_[k]), fois(b, sin_[k]));
-    sommet(avance(centre, fois(r, rayon)), plus(fois(r, cp), fois(penche, sp)));
+  const AnneauAFaire a{centre, axe, repere, penche, rayon, pente, cotes_};
+  MorceauMaillage& m = morceau_en_cours_;
+  if (differe_) {
+    if (!anneau_borne(a, SUREMENT_FINI)) {
+      MorceauMaillage essai;
+      developpe_anneau(a, cercle_, essai);
+      verifie_finis(essai.sommets, 0);
+    }
+    m.anneaux.push_back(a);
+  } else {
+    const std::size_t avant = m.sommets.size();
+    developpe_anneau(a, cercle_, m);
+    verifie_finis(m.sommets, avant);
   }
+  const std::uint32_t premier = sommets_;
+  sommets_ += cotes_;
   return premier;
 }
 
-void Maillage::face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t texture) {
-  morceau_en_cours_.faces.push_back({a, b, c, texture});
-  ++total_faces_;
+void Maillage::groupe(FacesAFaire f, std::uint32_t faces) {
+  if (differe_)
+    morceau_en_cours_.groupes.push_back(f);
+  else
+    ajoute_faces(f, cotes_, morceau_en_cours_.faces);
+  faces_ += faces;
+  total_faces_ += faces;
 }
 
-// Le tube entre deux anneaux : deux triangles par côté.
 void Maillage::tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture) {
-  for (std::uint32_t k = 0; k < cotes_; ++k) {
-    const std::uint32_t s = k + 1 == cotes_ ? 0 : k + 1;
-    face(a + k, a + s, b + s, texture);
-    face(a + k, b + s, b + k, texture);
-  }
+  groupe({FacesAFaire::tube, a, b, texture}, 2 * cotes_);
 }
 
 // Un bout arrondi sur l'anneau a (d'axe axe) : deux anneaux qui se
@@ -106,8 +194,7 @@ void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon
     a = b;
   }
   const std::uint32_t pointe = sommet(avance(centre, fois(sens, rayon)), sens);
-  for (std::uint32_t k = 0; k < cotes_; ++k)
-    face(a + k, a + (k + 1 == cotes_ ? 0 : k + 1), pointe, texture);
+  groupe({FacesAFaire::pointe, a, pointe, texture}, cotes_);
 }
 
 std::uint32_t Maillage::rang_matiere(const Matiere& matiere) {
@@ -133,7 +220,7 @@ void Maillage::termine(Branche& br) {
   }
   // Un disque en éventail sur l'anneau même : ni sommet ni normale de plus,
   // et deux triangles de moins qu'autour d'un centre.
-  for (std::uint32_t k = 1; k + 1 < cotes_; ++k) face(b, b + k, b + k + 1, br.texture);
+  groupe({FacesAFaire::disque, b, 0, br.texture}, cotes_ - 2);
 }
 
 // Le morceau part ; le suivant commence.
@@ -142,6 +229,9 @@ void Maillage::vide(bool unique) {
   morceau_en_cours_.sommets.clear();
   morceau_en_cours_.normales.clear();
   morceau_en_cours_.faces.clear();
+  morceau_en_cours_.anneaux.clear();
+  morceau_en_cours_.groupes.clear();
+  sommets_ = faces_ = 0;
   ++morceau_;
 }
 
@@ -151,7 +241,7 @@ void Maillage::tige(const Tige& t, const Matiere& matiere) {
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (!unitaire(cap)) return;
-  if (morceau_en_cours_.faces.size() >= FACES_PAR_MESH2) vide(false);
+  if (faces_ >= FACES_PAR_MESH2) vide(false);
   const std::uint32_t tex = rang_matiere(matiere);
   Branche& br = courante_;
   if (br.active && memes_bits(br.bout, t.debut)) {
@@ -197,7 +287,7 @@ void Maillage::finit(bool seul) {
     attente_.pop_back();
     termine(courante_);
   }
-  if (morceau_en_cours_.faces.empty()) return;
+  if (faces_ == 0) return;
   vide(seul && morceau_ == 0);
 }
 

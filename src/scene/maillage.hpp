@@ -33,13 +33,48 @@ inline constexpr std::uint64_t FACES_PAR_MESH2 = 4096;
 struct FaceMaillage {
   std::uint32_t a, b, c, texture;
 };
+// Un anneau à faire (n sommets, les côtés du maillage), ou un seul sommet
+// (n = 1 : centre, de normale penche) ; ses sommets se calculent ailleurs,
+// aux mêmes bits (developpe).
+struct AnneauAFaire {
+  Pos centre;
+  Dir axe, repere, penche;
+  double rayon, pente;
+  std::uint32_t n;
+};
+// Des faces à faire : le tube des anneaux a et b, le disque en éventail sur
+// l'anneau a, ou la pointe b sur l'anneau a.
+struct FacesAFaire {
+  enum Genre : std::uint8_t { tube, disque, pointe } genre;
+  std::uint32_t a, b, texture;
+};
 struct MorceauMaillage {
   std::vector<Pos> sommets;
   std::vector<Dir> normales;
   std::vector<FaceMaillage> faces;
   // Les coordonnées de texture (u, v) de chaque sommet ; vide : aucune.
   std::vector<std::array<float, 2>> uv{};
+  // Pour une sortie qui fait les sommets et les faces ailleurs (differe) :
+  // ce qui les donne, dans leur ordre ; les listes ci-dessus restent vides.
+  std::vector<AnneauAFaire> anneaux{};
+  std::vector<FacesAFaire> groupes{};
 };
+
+// Les cosinus et sinus des côtés d'un anneau.
+struct Cercle {
+  explicit Cercle(std::uint32_t cotes);
+  std::uint32_t cotes;
+  std::vector<double> cos, sin;
+};
+// Les sommets, normales et faces de d (ses anneaux et groupes) dans m, les
+// mêmes bits que si le maillage les avait faits lui-même.
+void developpe(const MorceauMaillage& d, const Cercle& c, MorceauMaillage& m);
+// Les sommets de l'anneau a seul, ajoutés à m.
+void developpe_anneau(const AnneauAFaire& a, const Cercle& c, MorceauMaillage& m);
+// Vrai si chaque coordonnée des sommets de a est sûrement finie et moindre
+// que borne en valeur absolue ; faux : il faut le développer pour le savoir.
+// L'axe et le repère de a sont unitaires (le maillage n'en fait pas d'autres).
+bool anneau_borne(const AnneauAFaire& a, double borne);
 
 // Où vont les morceaux pleins : le texte d'un mesh2 de POV-Ray, ou un autre
 // format. matieres : les matières vues jusqu'ici, par rang. unique : c'est
@@ -53,6 +88,8 @@ class SortieMaillage {
   virtual void prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
     morceau(m, matieres, unique);
   }
+  // Vrai : les morceaux lui arrivent à faire (anneaux et groupes).
+  virtual bool differe() const { return false; }
 
  protected:
   ~SortieMaillage() = default;
@@ -129,7 +166,7 @@ class Maillage {
   std::uint32_t anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente, Dir penche);
   std::uint32_t sommet(Pos p, Dir n);
   void tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture);
-  void face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t texture);
+  void groupe(FacesAFaire f, std::uint32_t faces);
   void bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon, std::uint32_t anneau,
                  std::uint32_t texture);
   void termine(Branche& b);
@@ -138,7 +175,9 @@ class Maillage {
 
   std::uint32_t cotes_, qualite_;
   SortieMaillage& sortie_;
-  std::vector<double> cos_, sin_;
+  Cercle cercle_;
+  bool differe_;
+  std::uint32_t sommets_ = 0, faces_ = 0;  // ceux du morceau en cours
   Branche courante_{};
   std::vector<Branche> attente_;
   std::vector<Matiere> matieres_;

@@ -191,3 +191,16 @@ void verifie_mesh2(const MorceauMaillage& m, const std::vector<Matiere>& matiere
     for (const double v : {p.x, p.y, p.z})
       if (!(std::fabs(v) < SANS_DANGER)) court(b, v);
 }
+
+void verifie_mesh2(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
+                   const Cercle& c) {
+  verifie_mesh2(m, matieres);
+  MorceauMaillage essai;
+  for (const AnneauAFaire& a : m.anneaux) {
+    if (anneau_borne(a, SANS_DANGER)) continue;
+    essai.sommets.clear();
+    essai.normales.clear();
+    developpe_anneau(a, c, essai);
+    verifie_mesh2(essai, {});
+  }
+}

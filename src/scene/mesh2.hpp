@@ -41,3 +41,6 @@ void texte_mesh2(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
 // L'arrêt que texte_mesh2 donnerait sur m, sans rien faire d'autre : peu de
 // calcul (une comparaison par coordonnée), pour le fil qui dessine.
 void verifie_mesh2(const MorceauMaillage& m, const std::vector<Matiere>& matieres);
+// De même pour un morceau à faire (ses anneaux, sur le cercle c) : un
+// anneau n'est calculé que s'il peut atteindre le seuil.
+void verifie_mesh2(const MorceauMaillage& m, const std::vector<Matiere>& matieres, const Cercle& c);
