@@ -55,6 +55,12 @@ double distance_axe(const std::vector<double>& p, Pos a, Pos b) {
   return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
 }
 
+// Une scène où rien n'est lu.
+Flux& out_vide() {
+  static Flux f;
+  return f;
+}
+
 }  // namespace
 
 TEST(Maillage, ValeursDeLaDirective) {
@@ -171,6 +177,39 @@ TEST(Maillage, ValeurNonFinie) {
   Mesh2Pov pov(out);
   Maillage m(4, 0, pov);
   EXPECT_THROW(m.tige({{0, 0, 0}, {0, std::nan(""), 0}, 0.1, {0, 0, 1}, 0}, Matiere{}), Echec);
+}
+
+// Un sommet qui déborde (le centre et le rayon finis, leur somme non) :
+// l'arrêt tombe à la même tige, que les sommets soient faits sur place (un
+// fil) ou ailleurs (plusieurs, où seul un anneau qui peut déborder est
+// calculé d'avance) ; tout près du bord, le dessin va au bout (et le texte
+// s'arrête sur des nombres trop longs, de même).
+TEST(Maillage, DebordementCommeSurUnFil) {
+  struct Essai {
+    double x, rayon;
+    bool arret;
+  };
+  for (const Essai e : {Essai{1e308, 1e308, true}, Essai{-1.7e308, 1e307, true},
+                        Essai{1e308, 1e300, false}, Essai{1e299, 1e299, false}}) {
+    std::string messages[2];
+    for (unsigned fils : {1u, 4u}) {
+      std::string& message = messages[fils > 1];
+      try {
+        trace_en_mesh2(out_vide(), 4, 3, fils, [&](Maillage& m, Flux&) {
+          m.tige({{0, 0, 0}, {0, 1, 0}, 0.1, {0, 0, 1}, 0}, Matiere{});
+          m.tige({{e.x, 0, 0}, {e.x, 1, 0}, e.rayon, {0, 0, 1}, 0}, Matiere{});
+          message = "au bout ; ";
+        });
+      } catch (const Echec& x) {
+        message += x.lignes;
+      }
+    }
+    EXPECT_EQ(messages[1], messages[0]) << e.x;
+    EXPECT_EQ(messages[0], e.arret ? std::string(MESSAGE_NON_FINI)
+                                   : "au bout ; Valeur trop grande pour POV-Ray dans la scene : "
+                                     "arret du programme\n")
+        << e.x;
+  }
 }
 
 namespace {

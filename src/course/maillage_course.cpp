@@ -16,14 +16,16 @@ struct Mesh2Fils::Article {
   bool brut = false;
   bool pret = false;
   std::string octets;
-  MorceauMaillage morceau;
+  MorceauMaillage morceau;    // à faire
+  MorceauMaillage developpe;  // fait
   std::shared_ptr<const std::vector<Matiere>> matieres;
   bool unique = false;
   TexteMesh2 texte;
 };
 
-Mesh2Fils::Mesh2Fils(Flux& scene, unsigned fils)
+Mesh2Fils::Mesh2Fils(Flux& scene, unsigned fils, std::uint32_t cotes)
     : scene_(scene),
+      cercle_(cotes),
       // De quoi occuper chaque fil deux fois : au-delà, le dessin attend.
       limite_(2 * std::size_t{fils} + 2),
       matieres_(std::make_shared<const std::vector<Matiere>>()),
@@ -114,7 +116,8 @@ void Mesh2Fils::fais(std::unique_lock<std::mutex>& v, Article& a) {
   v.unlock();
   std::exception_ptr e;
   try {
-    texte_mesh2(a.morceau, *a.matieres, a.unique, a.texte);
+    developpe(a.morceau, cercle_, a.developpe);
+    texte_mesh2(a.developpe, *a.matieres, a.unique, a.texte);
   } catch (...) {
     e = std::current_exception();
   }
@@ -137,7 +140,8 @@ void Mesh2Fils::ecrit_tete(std::unique_lock<std::mutex>& v) {
       if (a->brut)
         scene_.texte(a->octets);
       else
-        for (const std::string_view t : a->texte.tranches) scene_.texte(t);
+        // Ses tranches telles quelles, sans copie par le tampon du flux.
+        scene_.direct(a->texte.tranches.data(), a->texte.tranches.size());
     } catch (...) {
       e = std::current_exception();
     }
@@ -147,6 +151,8 @@ void Mesh2Fils::ecrit_tete(std::unique_lock<std::mutex>& v) {
     a->morceau.normales.clear();
     a->morceau.faces.clear();
     a->morceau.uv.clear();
+    a->morceau.anneaux.clear();
+    a->morceau.groupes.clear();
     a->matieres.reset();
     a->brut = a->pret = false;
     libres_.push_back(a);
@@ -164,7 +170,7 @@ void Mesh2Fils::travaille() {
 
 void Mesh2Fils::prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
   // L'arrêt tombe ici, au même symbole qu'avec un seul fil.
-  verifie_mesh2(m, matieres);
+  verifie_mesh2(m, matieres, cercle_);
   // Ce que le dessin a écrit avant ce morceau passe avant lui.
   dessin_.vide();
   if (matieres.size() != matieres_->size())
@@ -175,6 +181,8 @@ void Mesh2Fils::prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, 
   std::swap(a.morceau.normales, m.normales);
   std::swap(a.morceau.faces, m.faces);
   std::swap(a.morceau.uv, m.uv);
+  std::swap(a.morceau.anneaux, m.anneaux);
+  std::swap(a.morceau.groupes, m.groupes);
   a.matieres = matieres_;
   a.unique = unique;
   range(v, a);

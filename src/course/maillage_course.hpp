@@ -33,7 +33,8 @@
 // dessine au moment où il rend le morceau, comme avec un seul fil.
 class Mesh2Fils final : public SortieMaillage, private Relais {
  public:
-  Mesh2Fils(Flux& scene, unsigned fils);
+  // cotes : ceux des anneaux (les sommets se calculent sur les autres fils).
+  Mesh2Fils(Flux& scene, unsigned fils, std::uint32_t cotes);
   // Sans acheve() (une erreur du dessin) : les fils s'arrêtent, ce qui
   // attend n'est pas écrit.
   ~Mesh2Fils();
@@ -45,6 +46,7 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   void prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) override;
+  bool differe() const override { return true; }
   // Tout ce qui attend est écrit dans la scène ; la première erreur d'un
   // fil (l'écriture, la mémoire) est relancée ici, ou au morceau suivant.
   void acheve();
@@ -62,6 +64,7 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   void arrete();
 
   Flux& scene_;
+  const Cercle cercle_;
   std::size_t limite_;  // articles en file au plus
   std::mutex verrou_;
   std::condition_variable travail_, place_;
@@ -85,7 +88,7 @@ template <class Dessine>
 void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, unsigned fils,
                     Dessine&& dessine) {
   if (fils > 1) {
-    Mesh2Fils pov(scene, fils);
+    Mesh2Fils pov(scene, fils, cotes);
     Maillage m(cotes, qualite, pov);
     dessine(m, pov.dessin());
     m.finit(pov.dessin().octets() == 0);
