@@ -236,6 +236,10 @@ void Maillage::vide(bool unique) {
 }
 
 void Maillage::tige(const Tige& t, const Matiere& matiere) {
+  if (relais_) {
+    relais_->tige(t, matiere);
+    return;
+  }
   Dir cap = ecart(t.fin, t.debut);
   if (!std::isfinite(cap.x) || !std::isfinite(cap.y) || !std::isfinite(cap.z) ||
       !std::isfinite(t.rayon))
@@ -269,11 +273,19 @@ void Maillage::tige(const Tige& t, const Matiere& matiere) {
 }
 
 void Maillage::ouvre() {
+  if (relais_) {
+    relais_->crochet(true);
+    return;
+  }
   attente_.push_back(courante_);
   courante_.active = false;
 }
 
 void Maillage::ferme() {
+  if (relais_) {
+    relais_->crochet(false);
+    return;
+  }
   termine(courante_);
   if (attente_.empty()) return;
   courante_ = attente_.back();

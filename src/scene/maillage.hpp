@@ -121,6 +121,17 @@ class Mesh2Pov final : public SortieMaillage {
   std::uint64_t octets_ = 0, mesh2_ = 0;
 };
 
+// Qui reçoit les tiges et les crochets d'un maillage à sa place (un autre
+// fil qui les trace sur un autre maillage, dans le même ordre).
+class RelaisMaillage {
+ public:
+  virtual void tige(const Tige& t, const Matiere& matiere) = 0;
+  virtual void crochet(bool ouvre) = 0;
+
+ protected:
+  ~RelaisMaillage() = default;
+};
+
 class Maillage {
  public:
   // cotes : 3 à 64. qualite : 2 arrondit le bout d'une branche, 3 aussi
@@ -142,6 +153,9 @@ class Maillage {
 
   // Faces en tout, morceaux partis.
   std::uint64_t faces() const { return total_faces_; }
+  // Les tiges et les crochets passent à r au lieu d'être tracés (nul : ils
+  // le sont) ; finit reste au maillage.
+  void relaie(RelaisMaillage* r) { relais_ = r; }
 
  private:
   // Un anneau posé : de quoi le refaire dans le morceau suivant.
@@ -183,4 +197,5 @@ class Maillage {
   std::vector<Matiere> matieres_;
   MorceauMaillage morceau_en_cours_;
   std::uint64_t morceau_ = 0, total_faces_ = 0;
+  RelaisMaillage* relais_ = nullptr;
 };
