@@ -220,11 +220,12 @@ namespace {
 // reçu, sur fils fils (1 : Mesh2Pov, le chemin d'un seul fil).
 std::string maillage_tire(unsigned fils, std::uint32_t qualite, std::uint64_t tiges, bool objets) {
   Flux scene;
+  // Elles vivent jusqu'à la fin du tracé, comme celles d'une préparation.
+  Matiere matieres[4];
+  matieres[1].texture = "Ecorce";
+  matieres[2].texture = "Jeune_bois";
+  matieres[3].texture = "Feuille";
   auto dessine = [&](Maillage& m, Flux& dessin) {
-    Matiere matieres[4];
-    matieres[1].texture = "Ecorce";
-    matieres[2].texture = "Jeune_bois";
-    matieres[3].texture = "Feuille";
     Pos p{0, 0, 0};
     std::vector<Pos> pile;
     for (std::uint64_t i = 0; i < tiges; ++i) {
@@ -255,7 +256,8 @@ std::string maillage_tire(unsigned fils, std::uint32_t qualite, std::uint64_t ti
 
 // Le texte des morceaux fait sur d'autres fils et écrit dans l'ordre : les
 // mêmes octets qu'un seul fil, objets compris à leur place, quel que soit
-// le nombre de fils (2 : un seul aide ; 15 : plus que de morceaux en file).
+// le nombre de fils (2 : un seul aide ; 3 : le maillage sur un fil à lui,
+// un seul fait le texte ; 15 : plus que de morceaux en file).
 TEST(Maillage, PlusieursFilsMemesOctets) {
   struct Essai {
     std::uint32_t qualite;
@@ -271,7 +273,7 @@ TEST(Maillage, PlusieursFilsMemesOctets) {
     for (std::size_t i = un.find("mesh2"); i != std::string::npos; i = un.find("mesh2", i + 1))
       ++mesh2;
     EXPECT_GE(mesh2, e.tiges == 3000 ? 10u : e.tiges ? 2u : 0u);
-    for (unsigned fils : {2u, 4u, 15u}) {
+    for (unsigned fils : {2u, 3u, 4u, 15u}) {
       // Comparés sans diff : gtest en ferait un de plusieurs mégaoctets.
       const std::string plusieurs = maillage_tire(fils, e.qualite, e.tiges, e.objets);
       const auto ecart = std::mismatch(un.begin(), un.end(), plusieurs.begin(), plusieurs.end());

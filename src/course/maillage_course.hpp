@@ -15,6 +15,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "base/flux.hpp"
@@ -31,9 +32,11 @@
 // dessin écrit d'autre dans la scène passe par dessin(), rangé entre les
 // morceaux à sa place. Un nombre trop long pour POV-Ray arrête le fil qui
 // dessine au moment où il rend le morceau, comme avec un seul fil.
+class FilMaillage;
 class Mesh2Fils final : public SortieMaillage, private Relais {
  public:
   // cotes : ceux des anneaux (les sommets se calculent sur les autres fils).
+  // fils - 1 fils font le texte.
   Mesh2Fils(Flux& scene, unsigned fils, std::uint32_t cotes);
   // Sans acheve() (une erreur du dessin) : les fils s'arrêtent, ce qui
   // attend n'est pas écrit.
@@ -50,6 +53,11 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   // Tout ce qui attend est écrit dans la scène ; la première erreur d'un
   // fil (l'écriture, la mémoire) est relancée ici, ou au morceau suivant.
   void acheve();
+  // Tant que f n'est pas nul, les octets du dessin vont à f (qui les range
+  // entre ses tiges) et f les rend avant chaque morceau (octets).
+  void fil(FilMaillage* f) { fil_ = f; }
+  // Des octets du dessin, en file à leur tour (s est vidé).
+  void octets(std::string& s);
 
  private:
   struct Article;
@@ -77,16 +85,88 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   bool ecriture_ = false, arret_ = false;
   unsigned nes_ = 0;
   std::vector<char> tampon_;
+  FilMaillage* fil_ = nullptr;
   Equipe equipe_;
   Flux dessin_;  // en dernier : son premier tampon vient de echange
 };
 
+// Le tracé du maillage m sur un fil à lui : le fil qui dessine lui passe
+// les tiges et les crochets par lots, dans l'ordre, avec les octets écrits
+// entre eux dans le flux du dessin. Ce qui arrêterait le maillage se
+// vérifie sur le fil qui dessine : une tige qui pourrait s'arrêter (un
+// sommet non fini, un nombre trop long) fait tout reprendre sur ce fil, les
+// lots d'avant tracés d'abord, et l'arrêt tombe au même symbole qu'avec un
+// seul fil. Les matières passées vivent jusqu'à la fin du tracé.
+class FilMaillage final : public RelaisMaillage {
+ public:
+  FilMaillage(Maillage& m, Mesh2Fils& pov);
+  ~FilMaillage();
+  FilMaillage(const FilMaillage&) = delete;
+  FilMaillage& operator=(const FilMaillage&) = delete;
+
+  void tige(const Tige& t, const Matiere& matiere) override;
+  void crochet(bool ouvre) override;
+  // Tout est tracé ; le maillage revient au fil qui dessine (la première
+  // erreur du fil du maillage est relancée ici, ou au lot suivant).
+  void rejoint();
+
+  // De Mesh2Fils : des octets du dessin (faux : le tracé est déjà revenu),
+  // et ceux qui attendent, avant un morceau.
+  bool octets(const char* p, std::size_t n);
+  void avant_morceau();
+
+ private:
+  struct Ordre {
+    enum Genre : std::uint8_t { tige, ouvre, ferme, octets } genre;
+    Tige t;
+    const Matiere* matiere;
+    std::uint32_t debut, n;
+  };
+  struct Lot {
+    std::vector<Ordre> ordres;
+    std::string octets;
+  };
+  void ajoute(const Ordre& o);
+  void envoie();
+  void trace();
+
+  Maillage& m_;
+  Mesh2Fils& pov_;
+  Flux& dessin_;
+  std::uint64_t vus_ = 0;  // octets du dessin déjà passés
+  bool actif_ = false;
+  std::unique_ptr<Lot> courant_;
+  std::string attente_;  // octets du dessin pas encore rendus (fil du maillage)
+  std::mutex verrou_;
+  std::condition_variable plein_, vide_;
+  std::deque<std::unique_ptr<Lot>> pleins_;
+  std::vector<std::unique_ptr<Lot>> libres_;
+  bool fin_ = false;
+  std::exception_ptr faute_;
+  Equipe equipe_;
+};
+
 // dessine(m, scene) trace tout le modèle sur le maillage m, le reste dans
 // scene ; le dernier morceau sait s'il est seul dans l'union (rien d'autre
-// n'a été écrit). fils > 1 : les morceaux mis en texte sur autant de fils.
+// n'a été écrit). fils > 1 : les morceaux mis en texte sur d'autres fils ;
+// fils > 2 : le maillage aussi, sur un fil à lui (les matières passées à m
+// vivent jusqu'au retour).
 template <class Dessine>
 void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, unsigned fils,
                     Dessine&& dessine) {
+  if (fils > 2) {
+    // Le dessin, le maillage, et le texte sur les autres fils.
+    Mesh2Fils pov(scene, fils - 1, cotes);
+    Maillage m(cotes, qualite, pov), entree(cotes, qualite, pov);
+    FilMaillage fil(m, pov);
+    entree.relaie(&fil);
+    dessine(entree, pov.dessin());
+    const bool seul = pov.dessin().octets() == 0;
+    fil.rejoint();
+    m.finit(seul);
+    pov.acheve();
+    return;
+  }
   if (fils > 1) {
     Mesh2Fils pov(scene, fils, cotes);
     Maillage m(cotes, qualite, pov);
