@@ -229,8 +229,8 @@ namespace {
 
 // Les ordres d'un lot ; au-delà de LOTS_EN_VOL lots à tracer, le dessin
 // attend.
-constexpr std::size_t ORDRES_PAR_LOT = 4096;
-constexpr std::size_t LOTS_EN_VOL = 4;
+constexpr std::size_t ORDRES_PAR_LOT = 1024;
+constexpr std::size_t LOTS_EN_VOL = 8;
 // Les octets du dessin d'un lot, ou en attente d'un morceau, au plus.
 constexpr std::size_t OCTETS_EN_ATTENTE = 1 << 20;
 
