@@ -195,11 +195,12 @@ TEST(Maillage, DebordementCommeSurUnFil) {
     for (unsigned fils : {1u, 4u}) {
       std::string& message = messages[fils > 1];
       try {
-        trace_en_mesh2(out_vide(), 4, 3, fils, [&](Maillage& m, Flux&) {
-          m.tige({{0, 0, 0}, {0, 1, 0}, 0.1, {0, 0, 1}, 0}, Matiere{});
-          m.tige({{e.x, 0, 0}, {e.x, 1, 0}, e.rayon, {0, 0, 1}, 0}, Matiere{});
-          message = "au bout ; ";
-        });
+        trace_en_mesh2(out_vide(), 4, 3, fils,
+                       [&](Maillage& m, Flux&, const std::atomic<std::uint64_t>*) {
+                         m.tige({{0, 0, 0}, {0, 1, 0}, 0.1, {0, 0, 1}, 0}, Matiere{});
+                         m.tige({{e.x, 0, 0}, {e.x, 1, 0}, e.rayon, {0, 0, 1}, 0}, Matiere{});
+                         message = "au bout ; ";
+                       });
       } catch (const Echec& x) {
         message += x.lignes;
       }
@@ -225,7 +226,7 @@ std::string maillage_tire(unsigned fils, std::uint32_t qualite, std::uint64_t ti
   matieres[1].texture = "Ecorce";
   matieres[2].texture = "Jeune_bois";
   matieres[3].texture = "Feuille";
-  auto dessine = [&](Maillage& m, Flux& dessin) {
+  auto dessine = [&](Maillage& m, Flux& dessin, const std::atomic<std::uint64_t>*) {
     Pos p{0, 0, 0};
     std::vector<Pos> pile;
     for (std::uint64_t i = 0; i < tiges; ++i) {

@@ -151,6 +151,7 @@ void Mesh2Fils::ecrit_tete(std::unique_lock<std::mutex>& v) {
     }
     v.lock();
     if (e && !faute_) faute_ = e;
+    ecrits_.fetch_add(a->brut ? a->octets.size() : a->texte.octets, std::memory_order_relaxed);
     a->morceau.sommets.clear();
     a->morceau.normales.clear();
     a->morceau.faces.clear();

@@ -9,6 +9,7 @@
 // libre écrit les morceaux prêts dans l'ordre où ils ont été rendus.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -58,6 +59,9 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   void fil(FilMaillage* f) { fil_ = f; }
   // Des octets du dessin, en file à leur tour (s est vidé).
   void octets(std::string& s);
+  // Les octets écrits dans la scène jusqu'ici (pour l'avancement, d'un
+  // autre fil).
+  const std::atomic<std::uint64_t>& ecrits() const { return ecrits_; }
 
  private:
   struct Article;
@@ -86,6 +90,7 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   unsigned nes_ = 0;
   std::vector<char> tampon_;
   FilMaillage* fil_ = nullptr;
+  std::atomic<std::uint64_t> ecrits_{0};
   Equipe equipe_;
   Flux dessin_;  // en dernier : son premier tampon vient de echange
 };
@@ -146,11 +151,11 @@ class FilMaillage final : public RelaisMaillage {
   Equipe equipe_;
 };
 
-// dessine(m, scene) trace tout le modèle sur le maillage m, le reste dans
-// scene ; le dernier morceau sait s'il est seul dans l'union (rien d'autre
-// n'a été écrit). fils > 1 : les morceaux mis en texte sur d'autres fils ;
-// fils > 2 : le maillage aussi, sur un fil à lui (les matières passées à m
-// vivent jusqu'au retour).
+// dessine(m, scene, ecrits) trace tout le modèle sur le maillage m, le reste
+// dans scene ; ecrits (ou nul) compte les octets écrits par d'autres fils
+// dans la vraie scène, pour l'avancement ; le dernier morceau sait s'il est seul dans l'union (rien
+// d'autre n'a été écrit). fils > 1 : les morceaux mis en texte sur d'autres fils ; fils > 2 : le
+// maillage aussi, sur un fil à lui (les matières passées à m vivent jusqu'au retour).
 template <class Dessine>
 void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, unsigned fils,
                     Dessine&& dessine) {
@@ -160,7 +165,7 @@ void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, uns
     Maillage m(cotes, qualite, pov), entree(cotes, qualite, pov);
     FilMaillage fil(m, pov);
     entree.relaie(&fil);
-    dessine(entree, pov.dessin());
+    dessine(entree, pov.dessin(), &pov.ecrits());
     const bool seul = pov.dessin().octets() == 0;
     fil.rejoint();
     m.finit(seul);
@@ -170,7 +175,7 @@ void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, uns
   if (fils > 1) {
     Mesh2Fils pov(scene, fils, cotes);
     Maillage m(cotes, qualite, pov);
-    dessine(m, pov.dessin());
+    dessine(m, pov.dessin(), &pov.ecrits());
     m.finit(pov.dessin().octets() == 0);
     pov.acheve();
     return;
@@ -178,7 +183,7 @@ void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, uns
   const std::uint64_t debut = scene.octets();
   Mesh2Pov pov(scene);
   Maillage m(cotes, qualite, pov);
-  dessine(m, scene);
+  dessine(m, scene, nullptr);
   m.finit(scene.octets() - debut == pov.octets());
 }
 
