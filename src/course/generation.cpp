@@ -49,8 +49,10 @@ namespace {
 
 // La course d'un seul fil : la notation dérive et trace, l'avancement suit.
 template <Notation N>
-void moulinette_seule(const N& n, const Sorties& s, Progres* progres) {
+void moulinette_seule(const N& n, const Sorties& s, Progres* progres,
+                      const std::atomic<std::uint64_t>* ecrits = nullptr) {
   Avancement a{progres, s.scene};
+  a.ecrits = ecrits;
   n.trace_seul(s, a);
 }
 
@@ -100,9 +102,10 @@ void court(N& n, const char* sortie, Flux& console, const Lancement& lancement) 
     const unsigned textes = lancement.fils > 1 && memoire_suffisante() && !fichier.en_place()
                                 ? fils_utiles(lancement.fils)
                                 : 0;
-    trace_en_mesh2(scene, cotes, vue.qualite, textes, [&](Maillage& m, Flux& dessin) {
-      moulinette_seule(n, {console, dessin, boite, &m}, progres.get());
-    });
+    trace_en_mesh2(scene, cotes, vue.qualite, textes,
+                   [&](Maillage& m, Flux& dessin, const std::atomic<std::uint64_t>* ecrits) {
+                     moulinette_seule(n, {console, dessin, boite, &m}, progres.get(), ecrits);
+                   });
   } else if (partage) {
     moulinette_partagee(n.preparation(), fils, grain_utile(lancement.grain, *partage, fils),
                         console, scene, progres.get(), boite);
