@@ -24,6 +24,8 @@ if [ -f bench/bench_langage.cpp ]; then
   cmake --build "$build" --target bench_langage >/dev/null
   "$build/bench_langage"
 fi
+# Le maillage (mesh2 et glTF) sur un fil et sur tous les cœurs.
+bench/maillage_fils.sh "$build"
 # Tous les cœurs face au plafond de la machine (des courses indépendantes).
 bench/plafond.sh "$build"
 # La scène vers /dev/null et vers un tube, un fil contre tous les cœurs.

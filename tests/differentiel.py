@@ -10,7 +10,10 @@ des lettres ; un cas sur deux est écrit dans la notation des livres
 fils et d'autres grains : le fichier scène, l'écho, la sortie d'erreur, le
 statut et les fichiers laissés doivent être les mêmes, octet pour octet.
 
-Usage : differentiel.py BROLIX [--nombre N] [--graine G] [--jobs J]
+Les maillages aussi (--maillages N) : les mêmes modèles avec maillage K, en
+mesh2 ou en glTF (-O:arbre.glb), comparés de même.
+
+Usage : differentiel.py BROLIX [--nombre N] [--maillages N] [--graine G] [--jobs J]
 """
 import argparse
 import concurrent.futures
@@ -131,6 +134,33 @@ def fichier(r):
     return "\n".join(lignes) + "\n"
 
 
+# Les maillages : le texte des morceaux fait sur d'autres fils, les objets
+# entre les mesh2, des matières qui paraissent en route, plusieurs morceaux
+# (un buisson de quelques milliers de tiges), en mesh2 et en glTF.
+_MAILLAGE = """axiome A
+niveau 5
+A F[+BK]F[-A][^A]A
+B FB
+F F
+K K
+angle1 25
+texture B:Jeune_bois
+texture F:Ecorce
+objet K:Feuille
+"""
+for _q in (0, 3):
+    FIXES[f"maillage-q{_q}"] = (_MAILLAGE + f"qualite {_q}\nmaillage 5\n", "arbre.inc")
+    FIXES[f"maillage-glb-q{_q}"] = (_MAILLAGE + f"qualite {_q}\nmaillage 5\n", "arbre.glb")
+
+
+def maillage(graine, i):
+    """Un modèle tiré au hasard, en maillage, vers un mesh2 ou un glTF."""
+    r = random.Random(f"maillage-{graine}-{i}")
+    texte = generateur_lsysteme.cas(graine, i) if i % 2 else fichier(r)
+    texte += f"maillage {r.choice([3, 4, 6, 8, 16, 64])}\n"
+    return compare(f"maillage-{graine}-{i}", (texte, r.choice(["arbre.inc", "arbre.glb"])))
+
+
 def par_tube(brolix, d, env, args=()):
     """La scène dans un tube (-O:/dev/fd/9), lue à mesure par un fil."""
     r, w0 = os.pipe()
@@ -156,6 +186,7 @@ def par_tube(brolix, d, env, args=()):
 
 def course(brolix, texte, fils, grain, tube=False, args=()):
     d = tempfile.mkdtemp(prefix="brolix-diff-")
+    texte, sortie = texte if isinstance(texte, tuple) else (texte, "arbre.inc")
     try:
         with open(os.path.join(d, "arbre.l"), "w") as f:
             f.write(texte)
@@ -181,7 +212,11 @@ def course(brolix, texte, fils, grain, tube=False, args=()):
 
 def compare(nom, texte, tube=False, args=()):
     """Un seul fil contre chaque nombre de fils et chaque grain ; la scène
-    dans un tube si tube."""
+    dans un tube si tube. texte peut être (texte, nom de la sortie)."""
+    if isinstance(texte, tuple):
+        texte, sortie = texte
+        if sortie != "arbre.inc":
+            args = (*args, f"-O:{sortie}")
     ref = course(BROLIX, texte, 1, 1, tube, args)
     fautes = []
     for fils in FILS:
@@ -191,7 +226,7 @@ def compare(nom, texte, tube=False, args=()):
                 if a != b:
                     fautes.append(f"cas {nom}, {fils} fils, grain {grain or 'par défaut'} : "
                                   f"{quoi} diffère")
-    return texte, ref[0], fautes
+    return texte if isinstance(texte, str) else texte[0], ref[0], fautes
 
 
 def un_cas(graine, i):
@@ -206,6 +241,7 @@ def main():
     a.add_argument("brolix")
     a.add_argument("--nombre", type=int, default=300)
     a.add_argument("--crochets", type=int, default=300)
+    a.add_argument("--maillages", type=int, default=100)
     a.add_argument("--graine", default="1")
     a.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     a.add_argument("--fixes", action="store_true")
@@ -225,6 +261,7 @@ def main():
         travaux += [lambda i=i: compare(f"crochets-{o.graine}-{i}",
                                         generateur_lsysteme.cas_crochets(o.graine, i))
                     for i in range(o.crochets)]
+        travaux += [lambda i=i: maillage(o.graine, i) for i in range(o.maillages)]
     fautes, statuts, fautifs = [], {}, set()
     with concurrent.futures.ThreadPoolExecutor(max(1, o.jobs // 2)) as ex:
         for texte, st, f in ex.map(lambda t: t(), travaux):

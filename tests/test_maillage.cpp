@@ -2,6 +2,7 @@
 // dans le texte écrit (indices, anneaux autour de leur tige, normales).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,9 +12,11 @@
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
 #include "base/hasard.hpp"
+#include "course/maillage_course.hpp"
 #include "definition/directives.hpp"
 #include "definition/lecteurs.hpp"
 #include "scene/maillage.hpp"
+#include "scene/mesh2.hpp"
 
 namespace {
 
@@ -50,6 +53,12 @@ double distance_axe(const std::vector<double>& p, Pos a, Pos b) {
   const double k = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / l2;
   const double e[3] = {v[0] - k * d[0], v[1] - k * d[1], v[2] - k * d[2]};
   return std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+}
+
+// Une scène où rien n'est lu.
+Flux& out_vide() {
+  static Flux f;
+  return f;
 }
 
 }  // namespace
@@ -168,4 +177,133 @@ TEST(Maillage, ValeurNonFinie) {
   Mesh2Pov pov(out);
   Maillage m(4, 0, pov);
   EXPECT_THROW(m.tige({{0, 0, 0}, {0, std::nan(""), 0}, 0.1, {0, 0, 1}, 0}, Matiere{}), Echec);
+}
+
+// Un sommet qui déborde (le centre et le rayon finis, leur somme non) :
+// l'arrêt tombe à la même tige, que les sommets soient faits sur place (un
+// fil) ou ailleurs (plusieurs, où seul un anneau qui peut déborder est
+// calculé d'avance) ; tout près du bord, le dessin va au bout (et le texte
+// s'arrête sur des nombres trop longs, de même).
+TEST(Maillage, DebordementCommeSurUnFil) {
+  struct Essai {
+    double x, rayon;
+    bool arret;
+  };
+  for (const Essai e : {Essai{1e308, 1e308, true}, Essai{-1.7e308, 1e307, true},
+                        Essai{1e308, 1e300, false}, Essai{1e299, 1e299, false}}) {
+    std::string messages[2];
+    for (unsigned fils : {1u, 4u}) {
+      std::string& message = messages[fils > 1];
+      try {
+        trace_en_mesh2(out_vide(), 4, 3, fils,
+                       [&](Maillage& m, Flux&, const std::atomic<std::uint64_t>*) {
+                         m.tige({{0, 0, 0}, {0, 1, 0}, 0.1, {0, 0, 1}, 0}, Matiere{});
+                         m.tige({{e.x, 0, 0}, {e.x, 1, 0}, e.rayon, {0, 0, 1}, 0}, Matiere{});
+                         message = "au bout ; ";
+                       });
+      } catch (const Echec& x) {
+        message += x.lignes;
+      }
+    }
+    EXPECT_EQ(messages[1], messages[0]) << e.x;
+    EXPECT_EQ(messages[0], e.arret ? std::string(MESSAGE_NON_FINI)
+                                   : "au bout ; Valeur trop grande pour POV-Ray dans la scene : "
+                                     "arret du programme\n")
+        << e.x;
+  }
+}
+
+namespace {
+
+// Un long maillage tiré au hasard : des branches qui attendent d'un mesh2 à
+// l'autre (leurs anneaux refaits), des matières qui s'ajoutent en route, et
+// des octets du dessin écrits entre les tiges. Rend tout ce que la scène a
+// reçu, sur fils fils (1 : Mesh2Pov, le chemin d'un seul fil).
+std::string maillage_tire(unsigned fils, std::uint32_t qualite, std::uint64_t tiges, bool objets) {
+  Flux scene;
+  // Elles vivent jusqu'à la fin du tracé, comme celles d'une préparation.
+  Matiere matieres[4];
+  matieres[1].texture = "Ecorce";
+  matieres[2].texture = "Jeune_bois";
+  matieres[3].texture = "Feuille";
+  auto dessine = [&](Maillage& m, Flux& dessin, const std::atomic<std::uint64_t>*) {
+    Pos p{0, 0, 0};
+    std::vector<Pos> pile;
+    for (std::uint64_t i = 0; i < tiges; ++i) {
+      const double u = tirage01(3, i), v = tirage01(4, i), w = tirage01(5, i);
+      if (u < 0.1) {
+        pile.push_back(p);
+        m.ouvre();
+      } else if (u < 0.2 && !pile.empty()) {
+        p = pile.back();
+        pile.pop_back();
+        m.ferme();
+      } else {
+        const Pos q{p.x + v - 0.5, p.y + 1, p.z + w - 0.5};
+        // La deuxième matière ne paraît qu'au troisième mesh2, la troisième
+        // plus loin encore.
+        const std::size_t k = i < tiges / 3 ? i % 2 : i < tiges / 2 ? i % 3 : i % 4;
+        m.tige({p, q, 0.05 + 0.1 * w, {0, 0, 1}, 0}, matieres[k]);
+        p = q;
+      }
+      if (objets && i % 97 == 0) dessin.texte("\tobject { Feuille }\n");
+    }
+  };
+  trace_en_mesh2(scene, 8, qualite, fils, dessine);
+  return scene.contenu();
+}
+
+}  // namespace
+
+// Le texte des morceaux fait sur d'autres fils et écrit dans l'ordre : les
+// mêmes octets qu'un seul fil, objets compris à leur place, quel que soit
+// le nombre de fils (2 : un seul aide ; 3 : le maillage sur un fil à lui,
+// un seul fait le texte ; 15 : plus que de morceaux en file).
+TEST(Maillage, PlusieursFilsMemesOctets) {
+  struct Essai {
+    std::uint32_t qualite;
+    std::uint64_t tiges;
+    bool objets;
+  };
+  for (const Essai e :
+       {Essai{0, 3000, true}, Essai{3, 3000, false}, Essai{2, 20, false}, Essai{0, 0, true}}) {
+    SCOPED_TRACE("qualité " + std::to_string(e.qualite) + ", " + std::to_string(e.tiges) +
+                 " tiges");
+    const std::string un = maillage_tire(1, e.qualite, e.tiges, e.objets);
+    std::size_t mesh2 = 0;
+    for (std::size_t i = un.find("mesh2"); i != std::string::npos; i = un.find("mesh2", i + 1))
+      ++mesh2;
+    EXPECT_GE(mesh2, e.tiges == 3000 ? 10u : e.tiges ? 2u : 0u);
+    for (unsigned fils : {2u, 3u, 4u, 15u}) {
+      // Comparés sans diff : gtest en ferait un de plusieurs mégaoctets.
+      const std::string plusieurs = maillage_tire(fils, e.qualite, e.tiges, e.objets);
+      const auto ecart = std::mismatch(un.begin(), un.end(), plusieurs.begin(), plusieurs.end());
+      EXPECT_TRUE(plusieurs == un)
+          << fils << " fils, premier écart à l'octet " << ecart.first - un.begin();
+    }
+  }
+}
+
+// Le fil qui dessine vérifie sans faire le texte : il s'arrête exactement
+// quand le texte s'arrêterait, avec le même message, de part et d'autre du
+// seuil où "%f" devient trop long pour POV-Ray (et sur un NaN).
+TEST(Maillage, VerificationCommeLeTexte) {
+  for (const double v : {1e239, 1e240, -1e240, 9.999999e247, 1e248, -1e248, 1.0000001e248, 1e300,
+                         std::nan(""), HUGE_VAL, 0.0}) {
+    MorceauMaillage m;
+    m.sommets = {{1, 2, 3}, {0, v, 0}};
+    m.normales = {{0, 0, 1}, {0, 1, 0}};
+    m.faces = {{0, 1, 0, 0}};
+    auto message = [&](auto&& f) -> std::string {
+      try {
+        f();
+      } catch (const Echec& e) {
+        return e.lignes;
+      }
+      return "";
+    };
+    TexteMesh2 t;
+    const std::string attendu = message([&] { texte_mesh2(m, {}, false, t); });
+    EXPECT_EQ(message([&] { verifie_mesh2(m, {}); }), attendu) << v;
+  }
 }

@@ -49,8 +49,10 @@ namespace {
 
 // La course d'un seul fil : la notation dérive et trace, l'avancement suit.
 template <Notation N>
-void moulinette_seule(const N& n, const Sorties& s, Progres* progres) {
+void moulinette_seule(const N& n, const Sorties& s, Progres* progres,
+                      const std::atomic<std::uint64_t>* ecrits = nullptr) {
   Avancement a{progres, s.scene};
+  a.ecrits = ecrits;
   n.trace_seul(s, a);
 }
 
@@ -97,11 +99,16 @@ void court(N& n, const char* sortie, Flux& console, const Lancement& lancement) 
   if (cotes == 0 && fils > 0 && fichier.partageable())
     partage = n.symboles_partages(lancement.grain);
   if (cotes > 0) {
-    // En maillage, un seul fil : les sommets d'un mesh2 se numérotent
-    // d'une tige à l'autre.
-    trace_en_mesh2(scene, cotes, vue.qualite, [&](Maillage& m) {
-      moulinette_seule(n, {console, scene, boite, &m}, progres.get());
-    });
+    // En maillage, le dessin sur ce fil (les sommets d'un mesh2 se
+    // numérotent d'une tige à l'autre), le texte des morceaux sur les autres,
+    // aux mêmes conditions que le partage, la notation mise à part.
+    const unsigned textes = lancement.fils > 1 && memoire_suffisante() && !fichier.en_place()
+                                ? fils_utiles(lancement.fils)
+                                : 0;
+    trace_en_mesh2(scene, cotes, vue.qualite, textes,
+                   [&](Maillage& m, Flux& dessin, const std::atomic<std::uint64_t>* ecrits) {
+                     moulinette_seule(n, {console, dessin, boite, &m}, progres.get(), ecrits);
+                   });
   } else if (partage) {
     moulinette_partagee(n.preparation(), fils, grain_utile(lancement.grain, *partage, fils),
                         console, scene, progres.get(), boite);

@@ -1,26 +1,190 @@
 // maillage_course : les deux courses en maillage, communes aux deux
 // notations. En mesh2 de POV-Ray dans le flux de la scène ; ou le modèle
 // entier en glTF binaire, son tampon dans un fichier de passage.
+//
+// Sur plusieurs fils (Mesh2Fils), le fil qui dessine garde tout ce qui
+// numérote (les morceaux, leurs indices, les anneaux refaits, les rangs des
+// matières) : le texte d'un morceau ne dépend que de lui et des matières
+// vues, d'autres fils le font pendant que le dessin continue, et le premier
+// libre écrit les morceaux prêts dans l'ordre où ils ont été rendus.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
+#include "course/equipe.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
+#include "scene/mesh2.hpp"
 #include "scene/tiges_glb.hpp"
 #include "sortie/passage.hpp"
 #include "tortue/boite.hpp"
 
-// dessine(m) trace tout le modèle sur le maillage m ; le dernier morceau
-// sait s'il est seul dans l'union (rien d'autre n'a été écrit).
+// Les morceaux d'un maillage mis en texte sur fils fils (le fil principal
+// dessine, les autres font le texte et écrivent), dans la scène. Ce que le
+// dessin écrit d'autre dans la scène passe par dessin(), rangé entre les
+// morceaux à sa place. Un nombre trop long pour POV-Ray arrête le fil qui
+// dessine au moment où il rend le morceau, comme avec un seul fil.
+class FilMaillage;
+class Mesh2Fils final : public SortieMaillage, private Relais {
+ public:
+  // cotes : ceux des anneaux (les sommets se calculent sur les autres fils).
+  // fils - 1 fils font le texte.
+  Mesh2Fils(Flux& scene, unsigned fils, std::uint32_t cotes);
+  // Sans acheve() (une erreur du dessin) : les fils s'arrêtent, ce qui
+  // attend n'est pas écrit.
+  ~Mesh2Fils();
+  Mesh2Fils(const Mesh2Fils&) = delete;
+  Mesh2Fils& operator=(const Mesh2Fils&) = delete;
+
+  // Le flux de la scène pour le dessin.
+  Flux& dessin() { return dessin_; }
+  void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
+               bool unique) override;
+  void prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) override;
+  bool differe() const override { return true; }
+  // Tout ce qui attend est écrit dans la scène ; la première erreur d'un
+  // fil (l'écriture, la mémoire) est relancée ici, ou au morceau suivant.
+  void acheve();
+  // Tant que f n'est pas nul, les octets du dessin vont à f (qui les range
+  // entre ses tiges) et f les rend avant chaque morceau (octets).
+  void fil(FilMaillage* f) { fil_ = f; }
+  // Des octets du dessin, en file à leur tour (s est vidé).
+  void octets(std::string& s);
+  // Les octets écrits dans la scène jusqu'ici (pour l'avancement, d'un
+  // autre fil).
+  const std::atomic<std::uint64_t>& ecrits() const { return ecrits_; }
+
+ private:
+  struct Article;
+  char* echange(char* plein, std::size_t n) override;
+  void rend(char* tampon) override;
+  Article& neuf(std::unique_lock<std::mutex>& v);
+  void range(std::unique_lock<std::mutex>& v, Article& a);
+  bool aide(std::unique_lock<std::mutex>& v);
+  void fais(std::unique_lock<std::mutex>& v, Article& a);
+  void ecrit_tete(std::unique_lock<std::mutex>& v);
+  void travaille();
+  void arrete();
+
+  Flux& scene_;
+  const Cercle cercle_;
+  std::size_t limite_;  // articles en file au plus
+  std::mutex verrou_;
+  std::condition_variable travail_, place_;
+  std::deque<Article*> file_;     // dans l'ordre de la scène
+  std::deque<Article*> a_faire_;  // les morceaux sans texte, dans le même ordre
+  std::vector<std::unique_ptr<Article>> tous_;
+  std::vector<Article*> libres_;
+  std::shared_ptr<const std::vector<Matiere>> matieres_;
+  std::exception_ptr faute_;
+  bool ecriture_ = false, arret_ = false;
+  unsigned nes_ = 0;
+  std::vector<char> tampon_;
+  FilMaillage* fil_ = nullptr;
+  std::atomic<std::uint64_t> ecrits_{0};
+  Equipe equipe_;
+  Flux dessin_;  // en dernier : son premier tampon vient de echange
+};
+
+// Le tracé du maillage m sur un fil à lui : le fil qui dessine lui passe
+// les tiges et les crochets par lots, dans l'ordre, avec les octets écrits
+// entre eux dans le flux du dessin. Ce qui arrêterait le maillage se
+// vérifie sur le fil qui dessine : une tige qui pourrait s'arrêter (un
+// sommet non fini, un nombre trop long) fait tout reprendre sur ce fil, les
+// lots d'avant tracés d'abord, et l'arrêt tombe au même symbole qu'avec un
+// seul fil. Les matières passées vivent jusqu'à la fin du tracé.
+class FilMaillage final : public RelaisMaillage {
+ public:
+  FilMaillage(Maillage& m, Mesh2Fils& pov);
+  ~FilMaillage();
+  FilMaillage(const FilMaillage&) = delete;
+  FilMaillage& operator=(const FilMaillage&) = delete;
+
+  void tige(const Tige& t, const Matiere& matiere) override;
+  void crochet(bool ouvre) override;
+  // Tout est tracé ; le maillage revient au fil qui dessine (la première
+  // erreur du fil du maillage est relancée ici, ou au lot suivant).
+  void rejoint();
+
+  // De Mesh2Fils : des octets du dessin (faux : le tracé est déjà revenu),
+  // et ceux qui attendent, avant un morceau.
+  bool octets(const char* p, std::size_t n);
+  void avant_morceau();
+
+ private:
+  struct Ordre {
+    enum Genre : std::uint8_t { tige, ouvre, ferme, octets } genre;
+    Tige t;
+    const Matiere* matiere;
+    std::uint32_t debut, n;
+  };
+  struct Lot {
+    std::vector<Ordre> ordres;
+    std::string octets;
+  };
+  void ajoute(const Ordre& o);
+  void envoie();
+  void trace();
+
+  Maillage& m_;
+  Mesh2Fils& pov_;
+  Flux& dessin_;
+  std::uint64_t vus_ = 0;  // octets du dessin déjà passés
+  bool actif_ = false;
+  std::unique_ptr<Lot> courant_;
+  std::string attente_;  // octets du dessin pas encore rendus (fil du maillage)
+  std::mutex verrou_;
+  std::condition_variable plein_, vide_;
+  std::deque<std::unique_ptr<Lot>> pleins_;
+  std::vector<std::unique_ptr<Lot>> libres_;
+  bool fin_ = false;
+  std::exception_ptr faute_;
+  Equipe equipe_;
+};
+
+// dessine(m, scene, ecrits) trace tout le modèle sur le maillage m, le reste
+// dans scene ; ecrits (ou nul) compte les octets écrits par d'autres fils
+// dans la vraie scène, pour l'avancement ; le dernier morceau sait s'il est seul dans l'union (rien
+// d'autre n'a été écrit). fils > 1 : les morceaux mis en texte sur d'autres fils ; fils > 2 : le
+// maillage aussi, sur un fil à lui (les matières passées à m vivent jusqu'au retour).
 template <class Dessine>
-void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, Dessine&& dessine) {
+void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, unsigned fils,
+                    Dessine&& dessine) {
+  if (fils > 2) {
+    // Le dessin, le maillage, et le texte sur les autres fils.
+    Mesh2Fils pov(scene, fils - 1, cotes);
+    Maillage m(cotes, qualite, pov), entree(cotes, qualite, pov);
+    FilMaillage fil(m, pov);
+    entree.relaie(&fil);
+    dessine(entree, pov.dessin(), &pov.ecrits());
+    const bool seul = pov.dessin().octets() == 0;
+    fil.rejoint();
+    m.finit(seul);
+    pov.acheve();
+    return;
+  }
+  if (fils > 1) {
+    Mesh2Fils pov(scene, fils, cotes);
+    Maillage m(cotes, qualite, pov);
+    dessine(m, pov.dessin(), &pov.ecrits());
+    m.finit(pov.dessin().octets() == 0);
+    pov.acheve();
+    return;
+  }
   const std::uint64_t debut = scene.octets();
   Mesh2Pov pov(scene);
   Maillage m(cotes, qualite, pov);
-  dessine(m);
+  dessine(m, scene, nullptr);
   m.finit(scene.octets() - debut == pov.octets());
 }
 

@@ -5,6 +5,7 @@
 // plus (comme course/graine et course/lsysteme), pas une course de plus.
 #pragma once
 
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <memory>
@@ -36,8 +37,11 @@ struct Avancement {
   Progres* progres;
   const Flux& scene;
   std::uint64_t controle = progres ? Progres::PAS : UINT64_MAX;
+  // Non nul : les octets de la scène, écrits par d'autres fils (le maillage
+  // sur plusieurs fils), au lieu de ceux du flux.
+  const std::atomic<std::uint64_t>* ecrits = nullptr;
   void montre(std::uint64_t tiges) {
-    progres->montre(tiges, scene.octets());
+    progres->montre(tiges, ecrits ? ecrits->load(std::memory_order_relaxed) : scene.octets());
     controle += Progres::PAS;
   }
   void passe(std::uint64_t tiges) {

@@ -6,12 +6,10 @@
 
 #include "base/erreur.hpp"
 #include "base/nombre.hpp"
-#include "scene/pov.hpp"
-#include "scene/texture_cpfg.hpp"
+#include "scene/mesh2.hpp"
 
 namespace {
 
-constexpr std::size_t CHIFFRES_MAX_POVRAY = 255;
 constexpr double PI = 3.14159265358979323846;
 
 Dir plus(Dir a, Dir b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -41,71 +39,102 @@ Dir perpendiculaire(Dir a, Dir v) {
   return p;
 }
 
-// "%f" sans les zéros de fin (POV-Ray lit la même valeur) : 1.5, 2, 0.
-char* court(char* p, double v) {
-  if (!std::isfinite(v)) echec(MESSAGE_NON_FINI);
-  char* debut = p;
-  char* fin = ecris_f(p, v);
-  if (static_cast<std::size_t>(fin - debut) - (*debut == '-') > CHIFFRES_MAX_POVRAY)
-    echec("Valeur trop grande pour POV-Ray dans la scene : arret du programme\n");
-  while (fin[-1] == '0') --fin;
-  if (fin[-1] == '.') --fin;
-  if (fin - debut == 2 && debut[0] == '-' && debut[1] == '0') {
-    debut[0] = '0';
-    fin = debut + 1;
+}  // namespace
+
+Cercle::Cercle(std::uint32_t cotes) : cotes(cotes) {
+  for (std::uint32_t k = 0; k < cotes; ++k) {
+    cos.push_back(std::cos(2 * PI * k / cotes));
+    sin.push_back(std::sin(2 * PI * k / cotes));
   }
-  return fin;
 }
 
-char* entier(char* p, std::uint64_t v);
-
-// Une composante de normale, à trois décimales : assez pour l'ombrage.
-// Arrondie au plus près (la moitié loin de zéro), sans appel de libm.
-char* normale_courte(char* p, double v) {
-  const bool negatif = v < 0;
-  // NOLINTNEXTLINE(bugprone-incorrect-roundings) : positif, la moitié vers le haut voulue
-  const auto n = static_cast<std::uint64_t>((negatif ? -v : v) * 1000 + 0.5);
-  if (negatif && n) *p++ = '-';
-  p = n < 1000 ? (*p = '0', p + 1) : entier(p, n / 1000);
-  if (const std::uint64_t f = n % 1000) {
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + f / 100);
-    if (f % 100) {
-      *p++ = static_cast<char>('0' + f / 10 % 10);
-      if (f % 10) *p++ = static_cast<char>('0' + f % 10);
-    }
+void developpe_anneau(const AnneauAFaire& a, const Cercle& c, MorceauMaillage& m) {
+  if (a.n == 1) {
+    m.sommets.push_back(a.centre);
+    m.normales.push_back(a.penche);
+    return;
   }
-  return p;
+  const Dir b = vect(a.axe, a.repere);
+  const double cp = std::cos(a.pente), sp = std::sin(a.pente);
+  for (std::uint32_t k = 0; k < c.cotes; ++k) {
+    const Dir r = plus(fois(a.repere, c.cos[k]), fois(b, c.sin[k]));
+    m.sommets.push_back(avance(a.centre, fois(r, a.rayon)));
+    m.normales.push_back(plus(fois(r, cp), fois(a.penche, sp)));
+  }
 }
 
-char* entier(char* p, std::uint64_t v) {
-  char t[24];
-  int n = 0;
-  do {
-    t[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v);
-  while (n) *p++ = t[--n];
-  return p;
+// Un sommet s'écarte du centre d'au plus deux rayons en chaque coordonnée
+// (l'axe et le repère sont unitaires) : huit laissent de la marge.
+bool anneau_borne(const AnneauAFaire& a, double borne) {
+  const double r = 8 * std::fabs(a.rayon);
+  return std::fabs(a.centre.x) + r < borne && std::fabs(a.centre.y) + r < borne &&
+         std::fabs(a.centre.z) + r < borne;
+}
+
+namespace {
+
+// Les faces d'un groupe, dans l'ordre où le maillage les pose.
+void ajoute_faces(const FacesAFaire& f, std::uint32_t cotes, std::vector<FaceMaillage>& faces) {
+  const std::uint32_t a = f.a, b = f.b, t = f.texture;
+  switch (f.genre) {
+    case FacesAFaire::tube:
+      // Deux triangles par côté.
+      for (std::uint32_t k = 0; k < cotes; ++k) {
+        const std::uint32_t s = k + 1 == cotes ? 0 : k + 1;
+        faces.push_back({a + k, a + s, b + s, t});
+        faces.push_back({a + k, b + s, b + k, t});
+      }
+      break;
+    case FacesAFaire::disque:
+      for (std::uint32_t k = 1; k + 1 < cotes; ++k) faces.push_back({a, a + k, a + k + 1, t});
+      break;
+    case FacesAFaire::pointe:
+      for (std::uint32_t k = 0; k < cotes; ++k)
+        faces.push_back({a + k, a + (k + 1 == cotes ? 0 : k + 1), b, t});
+      break;
+  }
+}
+
+// Au-delà, un sommet pourrait ne pas être fini : on le calcule pour le
+// savoir.
+constexpr double SUREMENT_FINI = 1e300;
+
+void verifie_finis(const std::vector<Pos>& s, std::size_t depuis) {
+  for (std::size_t i = depuis; i < s.size(); ++i)
+    if (!std::isfinite(s[i].x) || !std::isfinite(s[i].y) || !std::isfinite(s[i].z))
+      echec(MESSAGE_NON_FINI);
 }
 
 }  // namespace
 
-Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie,
-                   SortieTiges* tiges)
-    : cotes_(cotes), qualite_(qualite), sortie_(sortie), tiges_(tiges) {
-  for (std::uint32_t k = 0; k < cotes_; ++k) {
-    cos_.push_back(std::cos(2 * PI * k / cotes_));
-    sin_.push_back(std::sin(2 * PI * k / cotes_));
-  }
+void developpe(const MorceauMaillage& d, const Cercle& c, MorceauMaillage& m) {
+  m.sommets.clear();
+  m.normales.clear();
+  m.faces.clear();
+  for (const AnneauAFaire& a : d.anneaux) developpe_anneau(a, c, m);
+  for (const FacesAFaire& f : d.groupes) ajoute_faces(f, c.cotes, m.faces);
 }
 
+Maillage::Maillage(std::uint32_t cotes, std::uint32_t qualite, SortieMaillage& sortie,
+                   SortieTiges* tiges)
+    : cotes_(cotes),
+      qualite_(qualite),
+      sortie_(sortie),
+      tiges_(tiges),
+      cercle_(cotes),
+      differe_(sortie.differe()) {}
+
+// La pointe d'un bout arrondi.
 std::uint32_t Maillage::sommet(Pos p, Dir n) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) echec(MESSAGE_NON_FINI);
   MorceauMaillage& m = morceau_en_cours_;
-  m.sommets.push_back(p);
-  m.normales.push_back(n);
-  return static_cast<std::uint32_t>(m.sommets.size() - 1);
+  if (differe_) {
+    m.anneaux.push_back({p, {}, {}, n, 0, 0, 1});
+  } else {
+    m.sommets.push_back(p);
+    m.normales.push_back(n);
+  }
+  return sommets_++;
 }
 
 void Maillage::pose(Anneau& a) {
@@ -120,30 +149,40 @@ void Maillage::assure(Anneau& a) {
   if (a.morceau != morceau_) pose(a);
 }
 
+// Différé, l'anneau n'est calculé ici que si un sommet risque de ne pas
+// être fini : l'arrêt tombe à la même tige.
 std::uint32_t Maillage::anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente,
                                Dir penche) {
-  const Dir b = vect(axe, repere);
-  const double cp = std::cos(pente), sp = std::sin(pente);
-  const auto premier = static_cast<std::uint32_t>(morceau_en_cours_.sommets.size());
-  for (std::uint32_t k = 0; k < cotes_; ++k) {
-    const Dir r = plus(fois(repere, cos_[k]), fois(b, sin_[k]));
-    sommet(avance(centre, fois(r, rayon)), plus(fois(r, cp), fois(penche, sp)));
+  const AnneauAFaire a{centre, axe, repere, penche, rayon, pente, cotes_};
+  MorceauMaillage& m = morceau_en_cours_;
+  if (differe_) {
+    if (!anneau_borne(a, SUREMENT_FINI)) {
+      MorceauMaillage essai;
+      developpe_anneau(a, cercle_, essai);
+      verifie_finis(essai.sommets, 0);
+    }
+    m.anneaux.push_back(a);
+  } else {
+    const std::size_t avant = m.sommets.size();
+    developpe_anneau(a, cercle_, m);
+    verifie_finis(m.sommets, avant);
   }
+  const std::uint32_t premier = sommets_;
+  sommets_ += cotes_;
   return premier;
 }
 
-void Maillage::face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t texture) {
-  morceau_en_cours_.faces.push_back({a, b, c, texture});
-  ++total_faces_;
+void Maillage::groupe(FacesAFaire f, std::uint32_t faces) {
+  if (differe_)
+    morceau_en_cours_.groupes.push_back(f);
+  else
+    ajoute_faces(f, cotes_, morceau_en_cours_.faces);
+  faces_ += faces;
+  total_faces_ += faces;
 }
 
-// Le tube entre deux anneaux : deux triangles par côté.
 void Maillage::tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture) {
-  for (std::uint32_t k = 0; k < cotes_; ++k) {
-    const std::uint32_t s = k + 1 == cotes_ ? 0 : k + 1;
-    face(a + k, a + s, b + s, texture);
-    face(a + k, b + s, b + k, texture);
-  }
+  groupe({FacesAFaire::tube, a, b, texture}, 2 * cotes_);
 }
 
 // Un bout arrondi sur l'anneau a (d'axe axe) : deux anneaux qui se
@@ -157,8 +196,7 @@ void Maillage::bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon
     a = b;
   }
   const std::uint32_t pointe = sommet(avance(centre, fois(sens, rayon)), sens);
-  for (std::uint32_t k = 0; k < cotes_; ++k)
-    face(a + k, a + (k + 1 == cotes_ ? 0 : k + 1), pointe, texture);
+  groupe({FacesAFaire::pointe, a, pointe, texture}, cotes_);
 }
 
 std::uint32_t Maillage::rang_matiere(const Matiere& matiere) {
@@ -184,26 +222,33 @@ void Maillage::termine(Branche& br) {
   }
   // Un disque en éventail sur l'anneau même : ni sommet ni normale de plus,
   // et deux triangles de moins qu'autour d'un centre.
-  for (std::uint32_t k = 1; k + 1 < cotes_; ++k) face(b, b + k, b + k + 1, br.texture);
+  groupe({FacesAFaire::disque, b, 0, br.texture}, cotes_ - 2);
 }
 
 // Le morceau part ; le suivant commence.
 void Maillage::vide(bool unique) {
-  sortie_.morceau(morceau_en_cours_, matieres_, unique);
+  sortie_.prend(morceau_en_cours_, matieres_, unique);
   morceau_en_cours_.sommets.clear();
   morceau_en_cours_.normales.clear();
   morceau_en_cours_.faces.clear();
+  morceau_en_cours_.anneaux.clear();
+  morceau_en_cours_.groupes.clear();
+  sommets_ = faces_ = 0;
   ++morceau_;
 }
 
 void Maillage::tige(const Tige& t, const Matiere& matiere) {
+  if (relais_) {
+    relais_->tige(t, matiere);
+    return;
+  }
   Dir cap = ecart(t.fin, t.debut);
   if (!std::isfinite(cap.x) || !std::isfinite(cap.y) || !std::isfinite(cap.z) ||
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (!unitaire(cap)) return;
   if (tiges_) return tiges_->tige(t, cap, matiere);
-  if (morceau_en_cours_.faces.size() >= FACES_PAR_MESH2) vide(false);
+  if (faces_ >= FACES_PAR_MESH2) vide(false);
   const std::uint32_t tex = rang_matiere(matiere);
   Branche& br = courante_;
   if (br.active && memes_bits(br.bout, t.debut)) {
@@ -231,11 +276,19 @@ void Maillage::tige(const Tige& t, const Matiere& matiere) {
 }
 
 void Maillage::ouvre() {
+  if (relais_) {
+    relais_->crochet(true);
+    return;
+  }
   attente_.push_back(courante_);
   courante_.active = false;
 }
 
 void Maillage::ferme() {
+  if (relais_) {
+    relais_->crochet(false);
+    return;
+  }
   termine(courante_);
   if (attente_.empty()) return;
   courante_ = attente_.back();
@@ -249,113 +302,17 @@ void Maillage::finit(bool seul) {
     attente_.pop_back();
     termine(courante_);
   }
-  if (morceau_en_cours_.faces.empty()) return;
+  if (faces_ == 0) return;
   vide(seul && morceau_ == 0);
 }
 
+Mesh2Pov::Mesh2Pov(Flux& out) : out_(out), texte_(std::make_unique<TexteMesh2>()) {}
+Mesh2Pov::~Mesh2Pov() = default;
+
 void Mesh2Pov::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                        bool unique) {
-  char t[3 * (TAILLE_MAX_F + 1) + 8];
-  sommets_.clear();
-  normales_.clear();
-  faces_.clear();
-  uv_.clear();
-  if (a_une_image(matieres)) texte_uv(uv_, m.uv);
-  for (std::size_t i = 0; i < m.sommets.size(); ++i) {
-    char* q = t;
-    if (i) {
-      *q++ = ',';
-      *q++ = '\n';
-    }
-    *q++ = '<';
-    q = court(q, m.sommets[i].x);
-    *q++ = ',';
-    q = court(q, m.sommets[i].y);
-    *q++ = ',';
-    q = court(q, m.sommets[i].z);
-    *q++ = '>';
-    sommets_.append(t, static_cast<std::size_t>(q - t));
-    q = t;
-    if (i) {
-      *q++ = ',';
-      *q++ = '\n';
-    }
-    *q++ = '<';
-    q = normale_courte(q, m.normales[i].x);
-    *q++ = ',';
-    q = normale_courte(q, m.normales[i].y);
-    *q++ = ',';
-    q = normale_courte(q, m.normales[i].z);
-    *q++ = '>';
-    normales_.append(t, static_cast<std::size_t>(q - t));
-  }
-  for (std::size_t i = 0; i < m.faces.size(); ++i) {
-    const FaceMaillage& f = m.faces[i];
-    char* q = t;
-    if (i) {
-      *q++ = ',';
-      *q++ = '\n';
-    }
-    *q++ = '<';
-    q = entier(q, f.a);
-    *q++ = ',';
-    q = entier(q, f.b);
-    *q++ = ',';
-    q = entier(q, f.c);
-    *q++ = '>';
-    if (f.texture) {
-      *q++ = ',';
-      q = entier(q, f.texture - 1);
-    }
-    faces_.append(t, static_cast<std::size_t>(q - t));
-  }
-  if (!unique || m.faces.size() < 2) {
-    ecris(m, matieres, faces_, m.faces.size());
-    return;
-  }
-  // Seul dans l'union : deux mesh2, les mêmes sommets, les faces partagées.
-  std::size_t milieu = faces_.find('\n', faces_.size() / 2);
-  if (milieu == std::string::npos) milieu = faces_.rfind('\n');
-  const std::string_view f(faces_);
-  const std::string_view a = f.substr(0, milieu - 1), b = f.substr(milieu + 1);
-  const auto n = static_cast<std::size_t>(std::count(a.begin(), a.end(), '\n')) + 1;
-  ecris(m, matieres, a, n);
-  ecris(m, matieres, b, m.faces.size() - n);
-}
-
-void Mesh2Pov::ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
-                     std::string_view faces, std::size_t n) {
-  const std::uint64_t avant = out_.octets();
-  out_.texte("\tmesh2 {\n\t\tvertex_vectors { ");
-  out_.texte(std::to_string(m.sommets.size()));
-  out_.texte(",\n");
-  out_.texte(sommets_);
-  out_.texte("\n\t\t}\n\t\tnormal_vectors { ");
-  out_.texte(std::to_string(m.sommets.size()));
-  out_.texte(",\n");
-  out_.texte(normales_);
-  out_.texte("\n\t\t}\n");
-  if (!uv_.empty()) {
-    out_.texte("\t\tuv_vectors { ");
-    out_.texte(std::to_string(m.uv.size()));  // les uv d'un morceau texturé seulement
-    out_.texte(",\n");
-    out_.texte(uv_);
-    out_.texte("\n\t\t}\n");
-  }
-  if (!matieres.empty()) {
-    out_.texte("\t\ttexture_list { ");
-    out_.texte(std::to_string(matieres.size()));
-    for (const Matiere& t : matieres) {
-      out_.car(',');
-      out_.texte(texte_texture(t));
-    }
-    out_.texte(" }\n");
-  }
-  out_.texte("\t\tface_indices { ");
-  out_.texte(std::to_string(n));
-  out_.texte(",\n");
-  out_.texte(faces);
-  out_.texte("\n\t\t}\n\t}\n");
-  octets_ += out_.octets() - avant;
-  ++mesh2_;
+  texte_mesh2(m, matieres, unique, *texte_);
+  for (const std::string_view t : texte_->tranches) out_.texte(t);
+  octets_ += texte_->octets;
+  mesh2_ += texte_->mesh2;
 }

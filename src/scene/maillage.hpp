@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,48 @@ inline constexpr std::uint64_t FACES_PAR_MESH2 = 4096;
 struct FaceMaillage {
   std::uint32_t a, b, c, texture;
 };
+// Un anneau à faire (n sommets, les côtés du maillage), ou un seul sommet
+// (n = 1 : centre, de normale penche) ; ses sommets se calculent ailleurs,
+// aux mêmes bits (developpe).
+struct AnneauAFaire {
+  Pos centre;
+  Dir axe, repere, penche;
+  double rayon, pente;
+  std::uint32_t n;
+};
+// Des faces à faire : le tube des anneaux a et b, le disque en éventail sur
+// l'anneau a, ou la pointe b sur l'anneau a.
+struct FacesAFaire {
+  enum Genre : std::uint8_t { tube, disque, pointe } genre;
+  std::uint32_t a, b, texture;
+};
 struct MorceauMaillage {
   std::vector<Pos> sommets;
   std::vector<Dir> normales;
   std::vector<FaceMaillage> faces;
   // Les coordonnées de texture (u, v) de chaque sommet ; vide : aucune.
   std::vector<std::array<float, 2>> uv{};
+  // Pour une sortie qui fait les sommets et les faces ailleurs (differe) :
+  // ce qui les donne, dans leur ordre ; les listes ci-dessus restent vides.
+  std::vector<AnneauAFaire> anneaux{};
+  std::vector<FacesAFaire> groupes{};
 };
+
+// Les cosinus et sinus des côtés d'un anneau.
+struct Cercle {
+  explicit Cercle(std::uint32_t cotes);
+  std::uint32_t cotes;
+  std::vector<double> cos, sin;
+};
+// Les sommets, normales et faces de d (ses anneaux et groupes) dans m, les
+// mêmes bits que si le maillage les avait faits lui-même.
+void developpe(const MorceauMaillage& d, const Cercle& c, MorceauMaillage& m);
+// Les sommets de l'anneau a seul, ajoutés à m.
+void developpe_anneau(const AnneauAFaire& a, const Cercle& c, MorceauMaillage& m);
+// Vrai si chaque coordonnée des sommets de a est sûrement finie et moindre
+// que borne en valeur absolue ; faux : il faut le développer pour le savoir.
+// L'axe et le repère de a sont unitaires (le maillage n'en fait pas d'autres).
+bool anneau_borne(const AnneauAFaire& a, double borne);
 
 // Où vont les morceaux pleins : le texte d'un mesh2 de POV-Ray, ou un autre
 // format. matieres : les matières vues jusqu'ici, par rang. unique : c'est
@@ -47,6 +83,13 @@ class SortieMaillage {
  public:
   virtual void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                        bool unique) = 0;
+  // Le même, la sortie pouvant garder les listes de m (en les échangeant
+  // contre d'autres, vides) : le maillage les vide ensuite.
+  virtual void prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
+    morceau(m, matieres, unique);
+  }
+  // Vrai : les morceaux lui arrivent à faire (anneaux et groupes).
+  virtual bool differe() const { return false; }
 
  protected:
   ~SortieMaillage() = default;
@@ -59,9 +102,13 @@ class SortieMaillage {
 // l'union, un morceau s'écrit en deux mesh2 (POV-Ray se plaint d'une union
 // d'un seul objet). Arrêt si un nombre n'est pas fini ou trop long pour
 // POV-Ray.
+struct TexteMesh2;
 class Mesh2Pov final : public SortieMaillage {
  public:
-  explicit Mesh2Pov(Flux& out) : out_(out) {}
+  explicit Mesh2Pov(Flux& out);
+  ~Mesh2Pov();
+  Mesh2Pov(const Mesh2Pov&) = delete;
+  Mesh2Pov& operator=(const Mesh2Pov&) = delete;
   void morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
                bool unique) override;
   // Octets écrits dans out, et mesh2 écrits.
@@ -69,10 +116,8 @@ class Mesh2Pov final : public SortieMaillage {
   std::uint64_t mesh2() const { return mesh2_; }
 
  private:
-  void ecris(const MorceauMaillage& m, const std::vector<Matiere>& matieres, std::string_view faces,
-             std::size_t n);
   Flux& out_;
-  std::string sommets_, normales_, faces_, uv_;
+  std::unique_ptr<TexteMesh2> texte_;
   std::uint64_t octets_ = 0, mesh2_ = 0;
 };
 
@@ -84,6 +129,17 @@ class SortieTiges {
 
  protected:
   ~SortieTiges() = default;
+};
+
+// Qui reçoit les tiges et les crochets d'un maillage à sa place (un autre
+// fil qui les trace sur un autre maillage, dans le même ordre).
+class RelaisMaillage {
+ public:
+  virtual void tige(const Tige& t, const Matiere& matiere) = 0;
+  virtual void crochet(bool ouvre) = 0;
+
+ protected:
+  ~RelaisMaillage() = default;
 };
 
 class Maillage {
@@ -109,6 +165,9 @@ class Maillage {
 
   // Faces en tout, morceaux partis.
   std::uint64_t faces() const { return total_faces_; }
+  // Les tiges et les crochets passent à r au lieu d'être tracés (nul : ils
+  // le sont) ; finit reste au maillage.
+  void relaie(RelaisMaillage* r) { relais_ = r; }
 
  private:
   // Un anneau posé : de quoi le refaire dans le morceau suivant.
@@ -133,7 +192,7 @@ class Maillage {
   std::uint32_t anneau(Pos centre, Dir axe, Dir repere, double rayon, double pente, Dir penche);
   std::uint32_t sommet(Pos p, Dir n);
   void tube(std::uint32_t a, std::uint32_t b, std::uint32_t texture);
-  void face(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t texture);
+  void groupe(FacesAFaire f, std::uint32_t faces);
   void bout_rond(Pos centre, Dir axe, Dir sens, Dir repere, double rayon, std::uint32_t anneau,
                  std::uint32_t texture);
   void termine(Branche& b);
@@ -143,10 +202,13 @@ class Maillage {
   std::uint32_t cotes_, qualite_;
   SortieMaillage& sortie_;
   SortieTiges* tiges_;
-  std::vector<double> cos_, sin_;
+  Cercle cercle_;
+  bool differe_;
+  std::uint32_t sommets_ = 0, faces_ = 0;  // ceux du morceau en cours
   Branche courante_{};
   std::vector<Branche> attente_;
   std::vector<Matiere> matieres_;
   MorceauMaillage morceau_en_cours_;
   std::uint64_t morceau_ = 0, total_faces_ = 0;
+  RelaisMaillage* relais_ = nullptr;
 };

@@ -1,0 +1,396 @@
+#include "course/maillage_course.hpp"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "base/erreur.hpp"
+
+namespace {
+
+// Le tampon du flux du dessin : ce qu'il écrit hors des mesh2 est rare.
+constexpr std::size_t TAMPON_DESSIN = 64 << 10;
+
+}  // namespace
+
+// Un article de la file : des octets du dessin tels quels, ou un morceau et
+// son texte, à faire ou fait.
+struct Mesh2Fils::Article {
+  bool brut = false;
+  bool pret = false;
+  std::string octets;
+  MorceauMaillage morceau;    // à faire
+  MorceauMaillage developpe;  // fait
+  std::shared_ptr<const std::vector<Matiere>> matieres;
+  bool unique = false;
+  TexteMesh2 texte;
+};
+
+Mesh2Fils::Mesh2Fils(Flux& scene, unsigned fils, std::uint32_t cotes)
+    : scene_(scene),
+      cercle_(cotes),
+      // De quoi occuper chaque fil deux fois : au-delà, le dessin attend.
+      limite_(2 * std::size_t{fils} + 2),
+      matieres_(std::make_shared<const std::vector<Matiere>>()),
+      tampon_(TAMPON_DESSIN),
+      dessin_(*this, TAMPON_DESSIN) {
+  nes_ = equipe_.lance(
+      fils - 1,
+      [](void* a) -> void* {
+        static_cast<Mesh2Fils*>(a)->travaille();
+        return nullptr;
+      },
+      this);
+}
+
+Mesh2Fils::~Mesh2Fils() { arrete(); }
+
+void Mesh2Fils::arrete() {
+  {
+    std::lock_guard<std::mutex> v(verrou_);
+    arret_ = true;
+  }
+  travail_.notify_all();
+  equipe_.rejoint();
+}
+
+char* Mesh2Fils::echange(char* plein, std::size_t n) {
+  if (plein && n && fil_ && fil_->octets(plein, n)) return tampon_.data();
+  if (plein && n) {
+    std::unique_lock<std::mutex> v(verrou_);
+    Article& a = neuf(v);
+    a.brut = true;
+    a.pret = true;
+    a.octets.assign(plein, n);
+    range(v, a);
+  }
+  return tampon_.data();
+}
+
+void Mesh2Fils::rend(char*) {}
+
+// Un article libre, une fois la file assez courte ; le fil du dessin aide
+// en attendant (un texte à faire, la tête à écrire).
+Mesh2Fils::Article& Mesh2Fils::neuf(std::unique_lock<std::mutex>& v) {
+  for (;;) {
+    if (faute_) std::rethrow_exception(faute_);
+    if (file_.size() < limite_) break;
+    if (!aide(v)) place_.wait(v);
+  }
+  if (libres_.empty()) {
+    tous_.push_back(std::make_unique<Article>());
+    libres_.push_back(tous_.back().get());
+  }
+  Article* a = libres_.back();
+  libres_.pop_back();
+  return *a;
+}
+
+void Mesh2Fils::range(std::unique_lock<std::mutex>& v, Article& a) {
+  file_.push_back(&a);
+  if (!a.pret) a_faire_.push_back(&a);
+  if (nes_ > 0) {
+    travail_.notify_one();
+    return;
+  }
+  // Aucun autre fil : celui du dessin fait tout, tout de suite.
+  while (aide(v)) {
+  }
+  if (faute_) std::rethrow_exception(faute_);
+}
+
+// Un pas de travail, s'il y en a : le premier texte à faire, ou la tête
+// prête à écrire si personne ne l'écrit.
+bool Mesh2Fils::aide(std::unique_lock<std::mutex>& v) {
+  if (faute_) return false;
+  if (!a_faire_.empty()) {
+    Article* a = a_faire_.front();
+    a_faire_.pop_front();
+    fais(v, *a);
+    return true;
+  }
+  if (!ecriture_ && !file_.empty() && file_.front()->pret) {
+    ecrit_tete(v);
+    return true;
+  }
+  return false;
+}
+
+void Mesh2Fils::fais(std::unique_lock<std::mutex>& v, Article& a) {
+  v.unlock();
+  std::exception_ptr e;
+  try {
+    developpe(a.morceau, cercle_, a.developpe);
+    texte_mesh2(a.developpe, *a.matieres, a.unique, a.texte);
+  } catch (...) {
+    e = std::current_exception();
+  }
+  v.lock();
+  if (e && !faute_) faute_ = e;
+  a.pret = true;
+  if (faute_) place_.notify_all();
+}
+
+// Écrit les articles prêts en tête, verrou rendu le temps d'écrire ; un
+// seul fil écrit à la fois.
+void Mesh2Fils::ecrit_tete(std::unique_lock<std::mutex>& v) {
+  ecriture_ = true;
+  while (!faute_ && !arret_ && !file_.empty() && file_.front()->pret) {
+    Article* a = file_.front();
+    file_.pop_front();
+    v.unlock();
+    std::exception_ptr e;
+    try {
+      if (a->brut)
+        scene_.texte(a->octets);
+      else
+        // Ses tranches telles quelles, sans copie par le tampon du flux.
+        scene_.direct(a->texte.tranches.data(), a->texte.tranches.size());
+    } catch (...) {
+      e = std::current_exception();
+    }
+    v.lock();
+    if (e && !faute_) faute_ = e;
+    ecrits_.fetch_add(a->brut ? a->octets.size() : a->texte.octets, std::memory_order_relaxed);
+    a->morceau.sommets.clear();
+    a->morceau.normales.clear();
+    a->morceau.faces.clear();
+    a->morceau.uv.clear();
+    a->morceau.anneaux.clear();
+    a->morceau.groupes.clear();
+    a->matieres.reset();
+    a->brut = a->pret = false;
+    libres_.push_back(a);
+  }
+  ecriture_ = false;
+  place_.notify_all();
+}
+
+void Mesh2Fils::travaille() {
+  std::unique_lock<std::mutex> v(verrou_);
+  while (!arret_) {
+    if (!aide(v)) travail_.wait(v);
+  }
+}
+
+void Mesh2Fils::prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
+  // L'arrêt tombe ici, au même symbole qu'avec un seul fil.
+  verifie_mesh2(m, matieres, cercle_);
+  // Ce que le dessin a écrit avant ce morceau passe avant lui.
+  if (fil_)
+    fil_->avant_morceau();
+  else
+    dessin_.vide();
+  if (matieres.size() != matieres_->size())
+    matieres_ = std::make_shared<const std::vector<Matiere>>(matieres);
+  std::unique_lock<std::mutex> v(verrou_);
+  Article& a = neuf(v);
+  std::swap(a.morceau.sommets, m.sommets);
+  std::swap(a.morceau.normales, m.normales);
+  std::swap(a.morceau.faces, m.faces);
+  std::swap(a.morceau.uv, m.uv);
+  std::swap(a.morceau.anneaux, m.anneaux);
+  std::swap(a.morceau.groupes, m.groupes);
+  a.matieres = matieres_;
+  a.unique = unique;
+  range(v, a);
+}
+
+void Mesh2Fils::octets(std::string& s) {
+  std::unique_lock<std::mutex> v(verrou_);
+  Article& a = neuf(v);
+  a.brut = true;
+  a.pret = true;
+  a.octets.swap(s);
+  s.clear();
+  range(v, a);
+}
+
+void Mesh2Fils::morceau(const MorceauMaillage& m, const std::vector<Matiere>& matieres,
+                        bool unique) {
+  MorceauMaillage copie = m;
+  prend(copie, matieres, unique);
+}
+
+void Mesh2Fils::acheve() {
+  dessin_.vide();
+  {
+    std::unique_lock<std::mutex> v(verrou_);
+    for (;;) {
+      if (faute_) break;
+      if (file_.empty() && !ecriture_) break;
+      if (!aide(v)) place_.wait(v);
+    }
+  }
+  arrete();
+  if (faute_) std::rethrow_exception(faute_);
+}
+
+namespace {
+
+// Les ordres d'un lot ; au-delà de LOTS_EN_VOL lots à tracer, le dessin
+// attend.
+constexpr std::size_t ORDRES_PAR_LOT = 1024;
+constexpr std::size_t LOTS_EN_VOL = 8;
+// Les octets du dessin d'un lot, ou en attente d'un morceau, au plus.
+constexpr std::size_t OCTETS_EN_ATTENTE = 1 << 20;
+
+// En deçà, une tige ne peut pas arrêter le maillage : chacun de ses sommets
+// est à moins de trois rayons d'une de ses extrémités, fini et d'au plus
+// 241 chiffres avant la virgule.
+constexpr double TIGE_SANS_DANGER = 1e239;
+
+bool tige_sans_danger(const Tige& t) {
+  const double r = 9 * std::fabs(t.rayon);
+  for (const double c : {t.debut.x, t.debut.y, t.debut.z, t.fin.x, t.fin.y, t.fin.z})
+    if (!(std::fabs(c) + r < TIGE_SANS_DANGER)) return false;
+  return true;
+}
+
+}  // namespace
+
+FilMaillage::FilMaillage(Maillage& m, Mesh2Fils& pov)
+    : m_(m), pov_(pov), dessin_(pov.dessin()), courant_(std::make_unique<Lot>()) {
+  courant_->ordres.reserve(ORDRES_PAR_LOT);
+  vus_ = dessin_.octets();
+  actif_ = equipe_.lance(
+               1,
+               [](void* a) -> void* {
+                 static_cast<FilMaillage*>(a)->trace();
+                 return nullptr;
+               },
+               this) == 1;
+  if (actif_) pov_.fil(this);
+}
+
+FilMaillage::~FilMaillage() {
+  {
+    std::lock_guard<std::mutex> v(verrou_);
+    fin_ = true;
+    pleins_.clear();
+  }
+  plein_.notify_all();
+  equipe_.rejoint();
+  if (actif_) pov_.fil(nullptr);
+}
+
+bool FilMaillage::octets(const char* p, std::size_t n) {
+  if (!actif_) return false;
+  Lot& l = *courant_;
+  l.ordres.push_back({Ordre::octets,
+                      {},
+                      nullptr,
+                      static_cast<std::uint32_t>(l.octets.size()),
+                      static_cast<std::uint32_t>(n)});
+  l.octets.append(p, n);
+  if (l.ordres.size() >= ORDRES_PAR_LOT || l.octets.size() >= OCTETS_EN_ATTENTE) envoie();
+  return true;
+}
+
+// Sur le fil du maillage : les octets du dessin reçus jusqu'ici passent
+// avant le morceau qui part.
+void FilMaillage::avant_morceau() {
+  if (!attente_.empty()) pov_.octets(attente_);
+}
+
+void FilMaillage::ajoute(const Ordre& o) {
+  // Les octets écrits depuis l'ordre d'avant le précèdent.
+  if (dessin_.octets() != vus_) {
+    dessin_.vide();
+    vus_ = dessin_.octets();
+  }
+  courant_->ordres.push_back(o);
+  if (courant_->ordres.size() >= ORDRES_PAR_LOT) envoie();
+}
+
+void FilMaillage::envoie() {
+  std::unique_lock<std::mutex> v(verrou_);
+  vide_.wait(v, [&] { return faute_ || pleins_.size() < LOTS_EN_VOL; });
+  if (faute_) std::rethrow_exception(faute_);
+  pleins_.push_back(std::move(courant_));
+  if (libres_.empty()) {
+    courant_ = std::make_unique<Lot>();
+    courant_->ordres.reserve(ORDRES_PAR_LOT);
+  } else {
+    courant_ = std::move(libres_.back());
+    libres_.pop_back();
+  }
+  plein_.notify_one();
+}
+
+void FilMaillage::tige(const Tige& t, const Matiere& matiere) {
+  // Le premier arrêt du maillage, ici même, comme lui.
+  const Dir cap{t.fin.x - t.debut.x, t.fin.y - t.debut.y, t.fin.z - t.debut.z};
+  if (!std::isfinite(cap.x) || !std::isfinite(cap.y) || !std::isfinite(cap.z) ||
+      !std::isfinite(t.rayon))
+    echec(MESSAGE_NON_FINI);
+  if (actif_ && !tige_sans_danger(t)) rejoint();
+  if (!actif_) {
+    m_.tige(t, matiere);
+    return;
+  }
+  ajoute({Ordre::tige, t, &matiere, 0, 0});
+}
+
+void FilMaillage::crochet(bool ouvre) {
+  if (!actif_) {
+    if (ouvre)
+      m_.ouvre();
+    else
+      m_.ferme();
+    return;
+  }
+  ajoute({ouvre ? Ordre::ouvre : Ordre::ferme, {}, nullptr, 0, 0});
+}
+
+void FilMaillage::rejoint() {
+  if (!actif_) return;
+  if (!courant_->ordres.empty()) envoie();
+  {
+    std::lock_guard<std::mutex> v(verrou_);
+    fin_ = true;
+  }
+  plein_.notify_all();
+  equipe_.rejoint();
+  actif_ = false;
+  pov_.fil(nullptr);
+  if (faute_) std::rethrow_exception(faute_);
+  // Ce que le dessin a écrit depuis le dernier morceau, à sa place.
+  avant_morceau();
+}
+
+void FilMaillage::trace() {
+  std::unique_lock<std::mutex> v(verrou_);
+  for (;;) {
+    plein_.wait(v, [&] { return fin_ || !pleins_.empty(); });
+    if (pleins_.empty()) return;
+    std::unique_ptr<Lot> l = std::move(pleins_.front());
+    pleins_.pop_front();
+    v.unlock();
+    try {
+      for (const Ordre& o : l->ordres) {
+        switch (o.genre) {
+          case Ordre::tige: m_.tige(o.t, *o.matiere); break;
+          case Ordre::ouvre: m_.ouvre(); break;
+          case Ordre::ferme: m_.ferme(); break;
+          case Ordre::octets:
+            attente_.append(l->octets, o.debut, o.n);
+            // Rendus plus tôt, dans le même ordre : la mémoire reste bornée.
+            if (attente_.size() >= OCTETS_EN_ATTENTE) pov_.octets(attente_);
+            break;
+        }
+      }
+    } catch (...) {
+      v.lock();
+      if (!faute_) faute_ = std::current_exception();
+      pleins_.clear();
+      vide_.notify_all();
+      return;
+    }
+    l->ordres.clear();
+    l->octets.clear();
+    v.lock();
+    libres_.push_back(std::move(l));
+    vide_.notify_one();
+  }
+}
