@@ -31,7 +31,11 @@ class Copies {
     for (const Bloc& b : scene) place(b);
   }
   void place(const Bloc& b);
-  bool en_attente() const { return !file_.empty(); }
+  // Une copie peut-elle être prise maintenant : il en reste, et moins de
+  // COPIEURS fils copient (au-delà, les fautes de page d'un même fichier se
+  // disputent ses verrous et coûtent plus qu'elles ne rendent).
+  bool en_attente() const { return !file_.empty() && en_cours_ < COPIEURS; }
+  static constexpr unsigned COPIEURS = 6;
   // La première copie en attente, qui passe en cours.
   Copie sort();
   // Hors verrou : la copie elle-même. Faux si l'écriture a échoué.

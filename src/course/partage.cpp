@@ -117,6 +117,8 @@ void Atelier<T>::copie_une(std::unique_lock<std::mutex>& v) {
   morceaux_.rend_place(Tampons::TAILLE);
   libere_memoire();
   if (!ok || copies_.toutes_faites()) principal_.notify_one();
+  // Une place de copieur se libère : un fil oisif la prend.
+  if (copies_.en_attente() && oisifs_) travail_.notify_one();
 }
 
 // Les copies en file faites, et celles des autres fils finies.

@@ -94,6 +94,8 @@ void TronconsCpfg::copie_une(std::unique_lock<std::mutex>& v) {
   v.lock();
   copies_->finie(ok);
   if (!ok || copies_->toutes_faites()) pour_ecrivain_.notify_all();
+  // Une place de copieur se libère : un fil qui attend la prend.
+  if (copies_->en_attente()) pour_fils_.notify_one();
 }
 
 void TronconsCpfg::sort(Flux& scene, Troncon& t) {
