@@ -121,6 +121,16 @@ def main():
         st, _, _, err = course(brolix, travail, b16, {"BROLIX_FILS": "400"}, limite_ko=600000)
         verifie("ulimit -v 600000, BROLIX_FILS=400", st == 0 and scene(travail) == un,
                 f"statut {st} {err.decode('latin-1').strip()}")
+        # De même en maillage (le maillage et le texte sur d'autres fils).
+        with open(os.path.join(travail, "maille-14.l"), "w") as f:
+            with open(os.path.join(travail, buisson(travail, 14))) as g:
+                f.write(g.read() + "maillage 6\n")
+        course(brolix, travail, "maille-14.l", {"BROLIX_FILS": "1"})
+        un = scene(travail)
+        st, _, _, err = course(brolix, travail, "maille-14.l", {"BROLIX_FILS": "400"},
+                               limite_ko=600000)
+        verifie("ulimit -v 600000, BROLIX_FILS=400, en maillage", st == 0 and scene(travail) == un,
+                f"statut {st} {err.decode('latin-1').strip()}")
         disque_plein(brolix, travail, verifie)
     finally:
         shutil.rmtree(travail, ignore_errors=True)
@@ -152,6 +162,28 @@ def disque_plein(brolix, travail, verifie):
                 p.returncode == 1 and err == "BEEEP : ERREUR DE CLOTURE\n" and duree < entier / 4,
                 f"statut {p.returncode}, {duree:.3f} s contre {entier:.3f} s pour tout tracer, "
                 f"{err.strip()}")
+    # Le maillage sur plusieurs fils, et le glTF compact : même arrêt, rien de
+    # laissé dans le petit système.
+    with open(os.path.join(travail, "maille.l"), "w") as f:
+        with open(os.path.join(travail, defn)) as g:
+            f.write(g.read().replace("niveau 18", "niveau 16") + "maillage 6\n")
+    # La courbe de Koch d'un modèle cpfg : ses tronçons copiés par tous les fils.
+    with open(os.path.join(travail, "koch.l"), "w") as f:
+        f.write("Lsystem: 1\nderivation length: 7\nAxiom: -F\nF --> F+F-F-FF+F+F-F\nendlsystem\n")
+    with open(os.path.join(travail, "koch.v"), "w") as f:
+        f.write("angle increment: 90\ninitial line width: 1 pixels\n")
+    for nom, args in (("maillage", "-I:maille.l -O:s.inc"), ("glTF compact", f"-C -I:{defn} -O:s.glb"),
+                      ("chaîne cpfg", "koch.l koch.v")):
+        script = (f"mount -t tmpfs -o size=16m tmpfs {petit} && cp {travail}/{defn} "
+                  f"{travail}/maille.l {travail}/koch.l {travail}/koch.v {petit}/ && cd {petit} && {brolix} {args} >/dev/null; "
+                  f"s=$?; ls -A | grep -v '[.][lv]$'; exit $s")
+        p = subprocess.run(["unshare", "-m", "sh", "-c", script], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        err = p.stderr.decode("latin-1")
+        laisses = p.stdout.decode("latin-1").split()
+        verifie(f"disque plein, {nom}, tous les cœurs",
+                p.returncode == 1 and err == "BEEEP : ERREUR DE CLOTURE\n" and not laisses,
+                f"statut {p.returncode}, laissés {laisses}, {err.strip()[-200:]}")
 
 
 if __name__ == "__main__":

@@ -121,7 +121,7 @@ tue_en_route() {
       return
     fi
   fi
-  d=$(prepare "tue-$signal-$seuil$sans_proc" "$GROS" ancien)
+  d=$(prepare "tue-$signal-$seuil$sans_proc${5:-}" "${DEFINITION:-$GROS}" ancien)
   if [ -n "$sans_proc" ]; then
     (cd "$d" && exec unshare -m sh -c 'mount -t tmpfs none /proc && exec "$0"' "$brolix" \
       >sortie 2>erreurs) &
@@ -165,6 +165,10 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   for s in KILL TERM; do tue_en_route $s 20000000 "" ", en mémoire"; done
   base=$base_disque
 fi
+# En maillage, sur plusieurs fils (le maillage sur un fil à lui, le texte des
+# morceaux sur les autres).
+DEFINITION="$GROS"'maillage 6\n' tue_en_route TERM 20000000 "" ", en maillage" -maillage
+DEFINITION="$GROS"'maillage 6\n' tue_en_route KILL 20000000 "" ", en maillage" -maillage
 
 # --- Sortie standard fermée, tube coupé, sortie pleine ------------------------
 console() {
