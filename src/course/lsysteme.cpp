@@ -7,7 +7,9 @@
 #include <string>
 
 #include "base/hasard.hpp"
+#include "course/generation.hpp"
 #include "course/memoire.hpp"
+#include "course/ouvriers.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "derivation/parametrique.hpp"
 
@@ -84,8 +86,14 @@ void NotationLivre::avant_fichier() {
   budget_ = Budget{espace_pris(), permis, &espace_pris};
   preparation_.emplace(prepare(l_));
   preparation_->regles.budget = &budget_;
-  if (l_.contextuel())
-    dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis);
+  if (!l_.contextuel()) return;
+  // Les fils de la dérivation sont rejoints avant que la course ouvre le
+  // fichier scène (sortie/signaux).
+  const unsigned fils = fils_ > 1 && memoire_suffisante() ? fils_utiles(fils_) : 1;
+  Ouvriers o(fils);
+  PartageNiveaux partage{
+      [&](std::size_t n, const std::function<void(std::size_t)>& t) { o.execute(n, t); }, o.fils()};
+  dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis, {}, partage);
 }
 
 std::optional<Nombre128> NotationLivre::symboles_partages(std::uint64_t grain) const {

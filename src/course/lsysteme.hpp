@@ -21,13 +21,15 @@
 
 class NotationLivre {
  public:
-  explicit NotationLivre(const LSysteme& l) : l_(l) {}
+  // fils : ceux que la course peut employer (1 : un seul).
+  explicit NotationLivre(const LSysteme& l, unsigned fils = 1) : l_(l), fils_(fils) {}
   NotationLivre(const NotationLivre&) = delete;
   NotationLivre& operator=(const NotationLivre&) = delete;
 
   // Le budget et les productions ; avec des contextes, le dernier niveau
   // construit en entier (un modèle trop grand pour la mémoire s'arrête
-  // sans toucher au fichier scène), puis tracé sur un seul fil.
+  // sans toucher au fichier scène), ses grands niveaux par tranches sur
+  // les fils de la course.
   void avant_fichier();
   void lance() {}
   const Vue& vue() const { return l_.vue; }
@@ -45,6 +47,7 @@ class NotationLivre {
 
  private:
   const LSysteme& l_;
+  const unsigned fils_;
   Budget budget_{};
   std::optional<PreparationLSysteme> preparation_;
   Niveau dernier_;
