@@ -11,6 +11,7 @@
 #include "course/tampons.hpp"
 #include "course/travail_exact.hpp"
 #include "course/travail_lsysteme.hpp"
+#include "course/travail_niveau.hpp"
 
 namespace {
 
@@ -342,5 +343,13 @@ void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grai
 void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
                          Flux& console, Flux& scene, Progres* progres, Boite& boite) {
   Atelier<TravailLSysteme> a(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
+  a.lance();
+}
+
+void moulinette_partagee(const PartageLivre& p, unsigned fils, std::uint64_t grain, Flux& console,
+                         Flux& scene, Progres* progres, Boite& boite) {
+  if (!p.dernier) return moulinette_partagee(p.p, fils, grain, console, scene, progres, boite);
+  Atelier<TravailNiveau> a(TravailNiveau(p.p, *p.dernier, grain), fils, console, scene, progres,
+                           boite);
   a.lance();
 }
