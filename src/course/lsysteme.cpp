@@ -10,6 +10,7 @@
 #include "course/generation.hpp"
 #include "course/memoire.hpp"
 #include "course/ouvriers.hpp"
+#include "derivation/construction_niveau.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "derivation/parametrique.hpp"
 
@@ -83,6 +84,7 @@ void NotationLivre::avant_fichier() {
   // Ce que la course peut prendre de mémoire : les niveaux d'un modèle à
   // contextes, puis tout ce qui grandit avec le modèle pendant le tracé.
   const std::size_t permis = memoire_permise();
+  permis_ = permis;
   budget_ = Budget{espace_pris(), permis, &espace_pris};
   preparation_.emplace(prepare(l_));
   preparation_->regles.budget = &budget_;
@@ -97,6 +99,12 @@ void NotationLivre::avant_fichier() {
 }
 
 std::optional<Nombre128> NotationLivre::symboles_partages(std::uint64_t grain) const {
+  if (l_.contextuel()) {
+    // Les paires du niveau s'ajoutent à lui pendant le tracé.
+    if (dernier_.taille() < grain || octets(dernier_) + octets_partage_niveau(dernier_) > permis_)
+      return std::nullopt;
+    return dernier_.taille();
+  }
   const IndependanceParam ind(preparation_->regles, l_.longueur);
   double taille = 0;
   for (NomModule n : l_.axiome.noms) taille += ind.modules(n, l_.longueur);

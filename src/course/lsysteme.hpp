@@ -14,6 +14,7 @@
 #include "base/flux.hpp"
 #include "course/dessin_lsysteme.hpp"
 #include "course/notation.hpp"
+#include "course/travail_niveau.hpp"
 #include "definition/lsysteme.hpp"
 #include "derivation/contexte.hpp"
 #include "sortie/progres.hpp"
@@ -39,11 +40,15 @@ class NotationLivre {
   std::unique_ptr<Progres> progres(Flux& terminal) const {
     return std::make_unique<Progres>(terminal);
   }
-  bool partageable() const { return !l_.contextuel(); }
-  // Une borne tirée des productions (IndependanceParam::modules).
+  bool partageable() const { return true; }
+  // Une borne tirée des productions (IndependanceParam::modules) ; avec
+  // des contextes, les modules du dernier niveau, si ses paires tiennent
+  // encore dans la mémoire permise.
   std::optional<Nombre128> symboles_partages(std::uint64_t grain) const;
   void trace_seul(const Sorties& s, Avancement& a) const;
-  const PreparationLSysteme& preparation() const { return *preparation_; }
+  PartageLivre preparation() const {
+    return {*preparation_, l_.contextuel() ? &dernier_ : nullptr};
+  }
 
  private:
   const LSysteme& l_;
@@ -51,5 +56,6 @@ class NotationLivre {
   Budget budget_{};
   std::optional<PreparationLSysteme> preparation_;
   Niveau dernier_;
+  std::size_t permis_ = 0;
 };
 static_assert(Notation<NotationLivre>);
