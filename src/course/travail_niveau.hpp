@@ -79,7 +79,7 @@ class TravailNiveau
 
  private:
   const Niveau& n_;
-  std::vector<std::uint32_t> paires_;
+  Tableau<std::uint32_t> paires_;
   // Le niveau a-t-il des accolades, des modules à l'image déséquilibrée ?
   // Sans l'un ni l'autre, un groupe se coupe sans être parcouru.
   bool a_parcourir_ = false;

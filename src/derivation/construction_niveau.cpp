@@ -6,6 +6,14 @@ std::size_t octets(const Niveau& n) {
          n.lieux.capacity() * sizeof(std::uint64_t);
 }
 
+void vide(Niveau& n) {
+  n.noms.clear();
+  n.nombres.clear();
+  n.places.clear();
+  n.valeurs.clear();
+  n.lieux.clear();
+}
+
 namespace {
 
 template <class V>

@@ -14,6 +14,8 @@
 
 // Ce que tiennent les tableaux d'un niveau.
 std::size_t octets(const Niveau& n);
+// Vide n, sa place gardée.
+void vide(Niveau& n);
 
 // Une tranche construite à plusieurs ferait passer la mémoire permise : le
 // pas se refait d'un seul fil, qui dira le message de toujours.

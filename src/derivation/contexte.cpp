@@ -18,7 +18,7 @@ enum class Sorte { droite, fin, suivant };
 // Le pas à droite de la sorte S depuis j ; la case d'un "]" tient sa
 // paire, son pas se lit à son nom.
 template <Sorte S>
-std::uint32_t pas_droite(const Niveau& n, const std::vector<std::uint32_t>& t, std::size_t j) {
+std::uint32_t pas_droite(const Niveau& n, const Tableau<std::uint32_t>& t, std::size_t j) {
   if (j >= n.taille()) return SANS_VOISIN;
   if (n.noms[j] == ']') return S == Sorte::droite ? SANS_VOISIN : static_cast<std::uint32_t>(j);
   return t[j];
@@ -28,7 +28,7 @@ std::uint32_t pas_droite(const Niveau& n, const std::vector<std::uint32_t>& t, s
 // tient les paires : la case d'un "[" se lit avant d'être écrite, et ce
 // qui suit son "]" est déjà tiré.
 template <Sorte S>
-void tire(const Niveau& n, const std::vector<bool>& compte, std::vector<std::uint32_t>& t) {
+void tire(const Niveau& n, const std::vector<bool>& compte, Tableau<std::uint32_t>& t) {
   for (std::size_t j = n.taille(); j-- > 0;) {
     const NomModule x = n.noms[j];
     if (x == ']') continue;
@@ -50,7 +50,7 @@ bool gauche(const Niveau& n, const Voisins& v, std::size_t i, const std::vector<
             double* parametres) {
   // Sans contexte gauche, les pas à gauche n'existent pas (v.gauche nul).
   if (motif.empty()) return true;
-  const std::vector<std::uint32_t>& t = v.*v.gauche;
+  const Tableau<std::uint32_t>& t = v.*v.gauche;
   std::size_t fin = 0;
   for (const ModuleMotif& m : motif) fin += m.arite;
   std::size_t j = i;
@@ -97,9 +97,9 @@ bool droite(const Niveau& n, const Voisins& v, std::size_t i, const std::vector<
 
 }  // namespace
 
-std::vector<std::uint32_t> paires(const Niveau& n) {
-  std::vector<std::uint32_t> r(n.taille(), SANS_PAIRE);
-  std::vector<std::uint32_t> ouverts;
+Tableau<std::uint32_t> paires(const Niveau& n) {
+  Tableau<std::uint32_t> r(n.taille(), SANS_PAIRE);
+  Tableau<std::uint32_t> ouverts;
   for (std::size_t i = 0; i < n.taille(); ++i) {
     if (n.noms[i] == '[') {
       ouverts.push_back(static_cast<std::uint32_t>(i));
@@ -132,9 +132,9 @@ PasVoisins pas_voisins(const std::vector<Production>& productions) {
 }
 
 Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas) {
-  using Tableau = std::vector<std::uint32_t> Voisins::*;
+  using Case = Tableau<std::uint32_t> Voisins::*;
   Voisins v;
-  Tableau tableaux[3];
+  Case tableaux[3];
   int k = 0;
   if (pas.droite) tableaux[k++] = &Voisins::droite;
   if (pas.fin) tableaux[k++] = &Voisins::fin;
@@ -143,7 +143,7 @@ Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas
   if (k == 0 && !pas.gauche) return v;
   // Chaque tableau part des paires : les autres d'une copie, le premier
   // (ou celui des seuls pas à gauche) des paires mêmes.
-  std::vector<std::uint32_t> p = paires(n);
+  Tableau<std::uint32_t> p = paires(n);
   for (int t = k; t-- > 1;) v.*tableaux[t] = p;
   v.*(k > 0 ? tableaux[0] : &Voisins::seul) = std::move(p);
   if (pas.droite) tire<Sorte::droite>(n, compte, v.droite);
@@ -154,7 +154,7 @@ Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas
 
 void passe(Voisins& v, const Niveau& n, const std::vector<bool>& compte, std::size_t j) {
   if (!v.gauche) return;
-  std::vector<std::uint32_t>& t = v.*v.gauche;
+  Tableau<std::uint32_t>& t = v.*v.gauche;
   const NomModule x = n.noms[j];
   if (x == ']') {
     // Toute la branche qu'il ferme est sautée : le pas de son "[", qui est
@@ -211,11 +211,17 @@ void DerivationNiveaux::pas() {
   // Un grand niveau se réécrit par tranches sur plusieurs fils, s'il tient
   // dans la mémoire permise ; sinon, et pour les petits, d'un seul fil.
   Niveau suivant;
-  if (partage_.fils > 1 && partage_.taches && courant.taille() >= partage_.seuil &&
+  if (partage_.fils > 1 && partage_.taches &&
+      courant.taille() >= std::max<std::size_t>(2, partage_.seuil) &&
       pas_partage(g_, courant, pas_, numero_ + 1, permis_, parametres_.size(), croissance_,
-                  partage_, suivant)) {
+                  partage_, recyclage_, suivant)) {
+    // Le niveau d'avant, vidé, servira au pas d'après.
+    recyclage_.libre = std::move(courant_);
+    vide(recyclage_.libre);
     courant_ = std::move(suivant);
   } else {
+    // La place gardée rendue : le pas d'un seul fil compte sans elle.
+    recyclage_ = Recyclage{};
     Voisins v = voisins(courant, l.compte, pas_);
     Construction c{{}, g_.lieux, numero_ + 1, octets(courant) + v.octets(), permis_};
     reecrit_tranche<true>(g_, courant, v, 0, courant.taille(), parametres_.data(), c);

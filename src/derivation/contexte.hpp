@@ -77,7 +77,7 @@ inline constexpr std::size_t OCTETS_LIEU = 8;
 // Pour chaque "[" ou "]" de n, l'indice de l'autre crochet de sa paire ;
 // SANS_PAIRE pour un crochet seul et pour tout autre module.
 inline constexpr std::uint32_t SANS_PAIRE = 0xFFFFFFFFu;
-std::vector<std::uint32_t> paires(const Niveau& n);
+Tableau<std::uint32_t> paires(const Niveau& n);
 
 // Les pas de la recherche des voisins dans un niveau, tirés en temps
 // linéaire : chaque module d'un motif est trouvé d'un saut, quels que
@@ -102,11 +102,11 @@ std::vector<std::uint32_t> paires(const Niveau& n);
 // octets par module et par sorte de pas à droite (4 au moins).
 inline constexpr std::uint32_t SANS_VOISIN = 0xFFFFFFFFu;
 struct Voisins {
-  std::vector<std::uint32_t> droite, fin, suivant, seul;
+  Tableau<std::uint32_t> droite, fin, suivant, seul;
   // Les pas à gauche tirés d'avance, tous (une réécriture par tranches).
-  std::vector<std::uint32_t> gauches;
+  Tableau<std::uint32_t> gauches;
   // Le tableau des pas à gauche ; nul sans contexte gauche.
-  std::vector<std::uint32_t> Voisins::*gauche = nullptr;
+  Tableau<std::uint32_t> Voisins::*gauche = nullptr;
   std::size_t octets() const;
 };
 
@@ -139,13 +139,27 @@ bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Productio
 
 // Le partage d'un pas entre fils, que la course donne : taches (n, t)
 // exécute t (k) pour chaque k de [0, n), sur fils fils, et rend quand toutes
-// sont faites ; un niveau de moins de seuil modules reste à un seul fil.
+// sont faites ; un niveau de moins de seuil modules reste à un seul fil, une
+// tranche a au moins tranche modules (course/lsysteme les tire du grain).
 using Taches = std::function<void(std::size_t, const std::function<void(std::size_t)>&)>;
 inline constexpr std::size_t SEUIL_PARTAGE_NIVEAU = 32768;
+inline constexpr std::size_t TRANCHE_NIVEAU = 4096;
 struct PartageNiveaux {
   Taches taches;
   unsigned fils = 1;
   std::size_t seuil = SEUIL_PARTAGE_NIVEAU;
+  std::size_t tranche = TRANCHE_NIVEAU;
+};
+
+// Ce qu'un pas partagé laisse au suivant : les tableaux des tranches, des
+// voisins et du niveau rendu, vides mais gardant leur place. Un pas ne
+// reprend donc pas à chaque fois des pages neuves au système, ce que les
+// fils paieraient ensemble. Sa mémoire compte avec celle des niveaux.
+struct Recyclage {
+  std::vector<Niveau> tranches;
+  Voisins voisins;
+  Niveau libre;
+  std::size_t octets() const;
 };
 
 // La dérivation de l'axiome de g, un niveau (un pas) à la fois ; permis :
@@ -172,6 +186,7 @@ class DerivationNiveaux {
   std::size_t permis_;
   PasVoisins pas_;
   PartageNiveaux partage_;
+  Recyclage recyclage_;
   double croissance_ = 1.05;        // le rapport des tailles des deux derniers niveaux
   std::vector<double> parametres_;  // ceux d'un module et de ses contextes
   Niveau courant_;

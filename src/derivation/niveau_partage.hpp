@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "derivation/contexte.hpp"
 
@@ -23,4 +24,4 @@
 // vide).
 bool pas_partage(const Regles& g, const Niveau& courant, PasVoisins pas, std::uint32_t numero,
                  std::size_t permis, std::size_t formels, double croissance,
-                 const PartageNiveaux& t, Niveau& suivant);
+                 const PartageNiveaux& t, Recyclage& r, Niveau& suivant);
