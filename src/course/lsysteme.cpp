@@ -93,8 +93,12 @@ void NotationLivre::avant_fichier() {
   // fichier scène (sortie/signaux).
   const unsigned fils = fils_ > 1 && memoire_suffisante() ? fils_utiles(fils_) : 1;
   Ouvriers o(fils);
+  // Un petit grain (BROLIX_GRAIN) coupe aussi les petits niveaux en
+  // petites tranches.
+  const std::size_t tranche = grain_ < TRANCHE_NIVEAU ? grain_ : TRANCHE_NIVEAU;
   PartageNiveaux partage{
-      [&](std::size_t n, const std::function<void(std::size_t)>& t) { o.execute(n, t); }, o.fils()};
+      [&](std::size_t n, const std::function<void(std::size_t)>& t) { o.execute(n, t); }, o.fils(),
+      tranche < SEUIL_PARTAGE_NIVEAU / 8 ? 8 * tranche : SEUIL_PARTAGE_NIVEAU, tranche};
   dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis, {}, partage);
 }
 

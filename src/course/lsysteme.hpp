@@ -22,8 +22,10 @@
 
 class NotationLivre {
  public:
-  // fils : ceux que la course peut employer (1 : un seul).
-  explicit NotationLivre(const LSysteme& l, unsigned fils = 1) : l_(l), fils_(fils) {}
+  // fils : ceux que la course peut employer (1 : un seul) ; grain : les
+  // modules au moins d'une tranche d'un niveau donnée à un autre fil.
+  explicit NotationLivre(const LSysteme& l, unsigned fils = 1, std::uint64_t grain = 1)
+      : l_(l), fils_(fils), grain_(grain) {}
   NotationLivre(const NotationLivre&) = delete;
   NotationLivre& operator=(const NotationLivre&) = delete;
 
@@ -53,6 +55,7 @@ class NotationLivre {
  private:
   const LSysteme& l_;
   const unsigned fils_;
+  const std::uint64_t grain_;
   Budget budget_{};
   std::optional<PreparationLSysteme> preparation_;
   Niveau dernier_;
