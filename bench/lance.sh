@@ -25,6 +25,8 @@ if [ -f bench/bench_langage.cpp ]; then
 fi
 # Tous les cœurs face au plafond de la machine (des courses indépendantes).
 bench/plafond.sh "$build"
+# Un modèle à contextes (hogeweg-55) sur un fil et sur tous les cœurs.
+bench/contextes.sh "$build"
 # Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
 bench/cpfg.sh "$build"
 bench/surfaces.sh "$build"
