@@ -86,7 +86,9 @@ TEST(NiveauPartage, VoisinsCommeUnSeulFil) {
     for (const std::size_t m : {1, 2, 3, 7, 40}) {
       Voisins v;
       voisins_partages(n, compte, {true, true, true, true}, m, a_rebours(1), v);
-      EXPECT_EQ(v.seul, paires(n)) << essai << " " << m;
+      Tableau<std::uint32_t> p;
+      paires_partagees(n, m, a_rebours(1), p);
+      EXPECT_EQ(p, paires(n)) << essai << " " << m;
       EXPECT_EQ(v.droite, seul.droite) << essai << " " << m;
       EXPECT_EQ(v.fin, seul.fin) << essai << " " << m;
       EXPECT_EQ(v.suivant, seul.suivant) << essai << " " << m;

@@ -78,10 +78,10 @@ bool pas_partage(const Regles& g, const Niveau& courant, PasVoisins pas, std::ui
   const std::size_t m =
       std::max<std::size_t>(2, std::min<std::size_t>(std::size_t{t.fils} * TRANCHES_PAR_FIL,
                                                      n / std::max<std::size_t>(1, t.tranche)));
-  // Ce que tiennent le niveau, les pas à tirer (et les paires le temps de
-  // les tirer), les tableaux gardés du pas d'avant.
+  // Ce que tiennent le niveau, les pas à tirer, les tableaux gardés du pas
+  // d'avant.
   const std::size_t tableaux =
-      (pas.droite + pas.fin + pas.suivant + pas.gauche + 1) * n * sizeof(std::uint32_t);
+      (pas.droite + pas.fin + pas.suivant + pas.gauche) * n * sizeof(std::uint32_t);
   if (octets(courant) + r.octets() + tableaux > permis) return false;
   Voisins& v = r.voisins;
   voisins_partages(courant, g.l->compte, pas, m, t, v);

@@ -110,8 +110,7 @@ void voisins_partages(const Niveau& n, const std::vector<bool>& compte, PasVoisi
                       std::size_t m, const PartageNiveaux& t, Voisins& v) {
   const Bornes b{n.taille(), m};
   v.gauche = pas.gauche ? &Voisins::gauches : nullptr;
-  // Chaque tableau part d'une copie des paires, tenues dans seul.
-  paires_partagees(n, m, t, v.seul);
+  Tableau<std::uint32_t>().swap(v.seul);
   std::vector<Tableau<std::uint32_t> Voisins::*> tableaux;
   std::vector<Sorte> sortes;
   if (pas.droite) tableaux.push_back(&Voisins::droite), sortes.push_back(Sorte::droite);
@@ -119,20 +118,29 @@ void voisins_partages(const Niveau& n, const std::vector<bool>& compte, PasVoisi
   if (pas.suivant) tableaux.push_back(&Voisins::suivant), sortes.push_back(Sorte::suivant);
   if (pas.gauche) tableaux.push_back(&Voisins::gauches);
   const std::size_t q = tableaux.size();
-  for (auto x : tableaux) (v.*x).resize(n.taille());
-  // Un seul lot : chaque tâche copie les paires d'une tranche dans l'un des
-  // tableaux et l'y tire.
+  if (q == 0) return;
+  // Les paires dans le dernier tableau ; chaque tâche en copie une tranche
+  // dans les autres, puis l'y tire, le dernier en dernier : une tranche
+  // n'est lue du niveau qu'une fois, ses tableaux restent en cache.
+  Tableau<std::uint32_t>& p = v.*tableaux.back();
+  paires_partagees(n, m, t, p);
+  for (std::size_t j = 0; j + 1 < q; ++j) (v.*tableaux[j]).resize(n.taille());
   std::vector<std::vector<std::uint32_t>> attentes(q * m);
-  t.taches(q * m, [&](std::size_t i) {
-    const std::size_t k = i % m, a = b.debut(k), f = b.fin(k);
-    Tableau<std::uint32_t>& x = v.*tableaux[i / m];
-    std::copy(v.seul.data() + a, v.seul.data() + f, x.data() + a);
-    std::vector<std::uint32_t>& att = attentes[i];
-    if (i / m == sortes.size()) return passe_tranche(n, compte, x, a, f, att);
-    switch (sortes[i / m]) {
-      case Sorte::droite: return tire_tranche<Sorte::droite>(n, compte, x, a, f, att);
-      case Sorte::fin: return tire_tranche<Sorte::fin>(n, compte, x, a, f, att);
-      default: return tire_tranche<Sorte::suivant>(n, compte, x, a, f, att);
+  t.taches(m, [&](std::size_t k) {
+    const std::size_t a = b.debut(k), f = b.fin(k);
+    for (std::size_t j = 0; j + 1 < q; ++j)
+      std::copy(p.data() + a, p.data() + f, (v.*tableaux[j]).data() + a);
+    for (std::size_t j = 0; j < q; ++j) {
+      Tableau<std::uint32_t>& x = v.*tableaux[j];
+      std::vector<std::uint32_t>& att = attentes[j * m + k];
+      if (j == sortes.size())
+        passe_tranche(n, compte, x, a, f, att);
+      else if (sortes[j] == Sorte::droite)
+        tire_tranche<Sorte::droite>(n, compte, x, a, f, att);
+      else if (sortes[j] == Sorte::fin)
+        tire_tranche<Sorte::fin>(n, compte, x, a, f, att);
+      else
+        tire_tranche<Sorte::suivant>(n, compte, x, a, f, att);
     }
   });
   // Les attentes : vers la droite, des dernières tranches aux premières ;
