@@ -73,6 +73,9 @@ void passe_tranche(const Niveau& n, const std::vector<bool>& compte, Tableau<std
 void paires_partagees(const Niveau& n, std::size_t m, const PartageNiveaux& t,
                       Tableau<std::uint32_t>& r) {
   const Bornes b{n.taille(), m};
+  // Vidé d'abord : un tableau gardé du pas d'avant qui grandit n'a rien à
+  // recopier.
+  r.clear();
   r.resize(n.taille());
   // Chaque tranche apparie ses crochets ; restent ses "]" et ses "[" seuls,
   // appariés ensuite dans l'ordre, comme la pile d'un seul fil.
@@ -124,7 +127,10 @@ void voisins_partages(const Niveau& n, const std::vector<bool>& compte, PasVoisi
   // n'est lue du niveau qu'une fois, ses tableaux restent en cache.
   Tableau<std::uint32_t>& p = v.*tableaux.back();
   paires_partagees(n, m, t, p);
-  for (std::size_t j = 0; j + 1 < q; ++j) (v.*tableaux[j]).resize(n.taille());
+  for (std::size_t j = 0; j + 1 < q; ++j) {
+    (v.*tableaux[j]).clear();
+    (v.*tableaux[j]).resize(n.taille());
+  }
   std::vector<std::vector<std::uint32_t>> attentes(q * m);
   t.taches(m, [&](std::size_t k) {
     const std::size_t a = b.debut(k), f = b.fin(k);
