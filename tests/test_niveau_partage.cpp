@@ -167,7 +167,8 @@ TEST(TravailNiveau, Groupes) {
     const LSysteme l = lis(texte);
     const PreparationLSysteme p = prepare(l);
     const Niveau n = derive_niveaux(p.regles, 1, std::size_t{1} << 30);
-    const TravailNiveau t(p, n, c.grain);
+    const PairesNiveau pn = prepare_niveau(p, n);
+    const TravailNiveau t(p, n, pn, c.grain);
     const std::size_t i = n.noms[0] == '[' ? 0 : 1;
     EXPECT_EQ(t.groupe(i, c.fin ? c.fin : n.taille()), c.attendu)
         << c.axiome << " " << c.homomorphisme;

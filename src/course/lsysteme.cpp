@@ -100,12 +100,17 @@ void NotationLivre::avant_fichier() {
       [&](std::size_t n, const std::function<void(std::size_t)>& t) { o.execute(n, t); }, o.fils(),
       tranche < SEUIL_PARTAGE_NIVEAU / 8 ? 8 * tranche : SEUIL_PARTAGE_NIVEAU, tranche};
   dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis, {}, partage);
+  // Les paires du dernier niveau, pour le tracer par morceaux, tirées par
+  // les mêmes fils ; le tracé ne se partage pas sans elles.
+  if (fils > 1 && octets(dernier_) + octets_partage_niveau(dernier_) <= permis)
+    paires_ = prepare_niveau(*preparation_, dernier_, &partage);
 }
 
 std::optional<Nombre128> NotationLivre::symboles_partages(std::uint64_t grain) const {
   if (l_.contextuel()) {
     // Les paires du niveau s'ajoutent à lui pendant le tracé.
-    if (dernier_.taille() < grain || octets(dernier_) + octets_partage_niveau(dernier_) > permis_)
+    if (dernier_.taille() < grain || paires_.paires.size() != dernier_.taille() ||
+        octets(dernier_) + octets_partage_niveau(dernier_) > permis_)
       return std::nullopt;
     return dernier_.taille();
   }

@@ -49,7 +49,7 @@ class NotationLivre {
   std::optional<Nombre128> symboles_partages(std::uint64_t grain) const;
   void trace_seul(const Sorties& s, Avancement& a) const;
   PartageLivre preparation() const {
-    return {*preparation_, l_.contextuel() ? &dernier_ : nullptr};
+    return {*preparation_, l_.contextuel() ? &dernier_ : nullptr, &paires_};
   }
 
  private:
@@ -59,6 +59,7 @@ class NotationLivre {
   Budget budget_{};
   std::optional<PreparationLSysteme> preparation_;
   Niveau dernier_;
+  PairesNiveau paires_;  // celles du dernier niveau, pour un tracé partagé
   std::size_t permis_ = 0;
 };
 static_assert(Notation<NotationLivre>);

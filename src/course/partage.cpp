@@ -349,7 +349,7 @@ void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint6
 void moulinette_partagee(const PartageLivre& p, unsigned fils, std::uint64_t grain, Flux& console,
                          Flux& scene, Progres* progres, Boite& boite) {
   if (!p.dernier) return moulinette_partagee(p.p, fils, grain, console, scene, progres, boite);
-  Atelier<TravailNiveau> a(TravailNiveau(p.p, *p.dernier, grain), fils, console, scene, progres,
-                           boite);
+  Atelier<TravailNiveau> a(TravailNiveau(p.p, *p.dernier, *p.paires, grain), fils, console, scene,
+                           progres, boite);
   a.lance();
 }

@@ -1,5 +1,9 @@
 #include "course/travail_niveau.hpp"
 
+#include <algorithm>
+
+#include "derivation/voisins_partages.hpp"
+
 namespace {
 
 bool accolade(NomModule n) { return n == '{' || n == '}'; }
@@ -9,16 +13,41 @@ bool crochet(NomModule n) { return n == '[' || n == ']'; }
 
 std::size_t octets_partage_niveau(const Niveau& n) { return n.taille() * sizeof(std::uint32_t); }
 
-TravailNiveau::TravailNiveau(const PreparationLSysteme& p, const Niveau& n, std::uint64_t grain)
-    : TravailNotation(p, grain, IndependanceParam(p.regles, 0)), n_(n) {
-  if (!independance_.permise()) return;
-  paires_ = paires(n);
-  for (const NomModule x : n.noms)
-    if (accolade(x) || (!crochet(x) && !independance_.equilibre(x, 0))) {
-      a_parcourir_ = true;
-      break;
-    }
+PairesNiveau prepare_niveau(const PreparationLSysteme& p, const Niveau& n,
+                            const PartageNiveaux* t) {
+  PairesNiveau r;
+  const IndependanceParam ind(p.regles, 0);
+  if (!ind.permise()) return r;
+  // Par nom : faut-il parcourir le groupe qui le contient ?
+  std::vector<char> a_voir(NOMS_MODULES);
+  for (NomModule x = 0; x < NOMS_MODULES; ++x)
+    a_voir[x] = accolade(x) || (!crochet(x) && !ind.equilibre(x, 0));
+  const std::size_t m =
+      t && t->fils > 1 ? std::max<std::size_t>(
+                             1, std::min<std::size_t>(std::size_t{t->fils} * 8, n.taille() / 4096))
+                       : 1;
+  std::vector<char> vus(m, 0);
+  auto voit = [&](std::size_t k) {
+    for (std::size_t i = n.taille() * k / m; i < n.taille() * (k + 1) / m && !vus[k]; ++i)
+      vus[k] = a_voir[n.noms[i]];
+  };
+  if (m > 1) {
+    paires_partagees(n, m, *t, r.paires);
+    t->taches(m, voit);
+  } else {
+    r.paires = paires(n);
+    voit(0);
+  }
+  r.a_parcourir = std::find(vus.begin(), vus.end(), 1) != vus.end();
+  return r;
 }
+
+TravailNiveau::TravailNiveau(const PreparationLSysteme& p, const Niveau& n,
+                             const PairesNiveau& paires, std::uint64_t grain)
+    : TravailNotation(p, grain, IndependanceParam(p.regles, 0)),
+      n_(n),
+      paires_(paires.paires),
+      a_parcourir_(paires.a_parcourir) {}
 
 std::unique_ptr<Reprise> TravailNiveau::racine() const {
   auto r = std::make_unique<RepriseNiveau>();

@@ -22,11 +22,23 @@
 #include "derivation/coupe_parametrique.hpp"
 #include "tortue/boite.hpp"
 
+// Ce que le tracé partagé d'un niveau lit en plus de lui : ses paires de
+// crochets (vides : rien ne se coupe), et s'il faut parcourir un groupe
+// avant de le couper (des accolades, des modules à l'image déséquilibrée).
+struct PairesNiveau {
+  Tableau<std::uint32_t> paires;
+  bool a_parcourir = false;
+};
+// Tirées par les tâches de t (nul : d'un seul fil).
+PairesNiveau prepare_niveau(const PreparationLSysteme& p, const Niveau& n,
+                            const PartageNiveaux* t = nullptr);
+
 // Ce que la course partagée d'un L-système reçoit : sa préparation et, pour
-// un modèle à contextes, son dernier niveau (nul sinon).
+// un modèle à contextes, son dernier niveau et ses paires (nuls sinon).
 struct PartageLivre {
   const PreparationLSysteme& p;
   const Niveau* dernier = nullptr;
+  const PairesNiveau* paires = nullptr;
 };
 
 // La mémoire que le tracé partagé du niveau n prend en plus : ses paires.
@@ -45,7 +57,8 @@ struct RepriseNiveau final : Reprise {
 class TravailNiveau
     : public TravailNotation<PreparationLSysteme, IndependanceParam, RepriseNiveau> {
  public:
-  TravailNiveau(const PreparationLSysteme& p, const Niveau& n, std::uint64_t grain);
+  TravailNiveau(const PreparationLSysteme& p, const Niveau& n, const PairesNiveau& paires,
+                std::uint64_t grain);
 
   std::unique_ptr<Reprise> racine() const;
 
@@ -79,8 +92,6 @@ class TravailNiveau
 
  private:
   const Niveau& n_;
-  Tableau<std::uint32_t> paires_;
-  // Le niveau a-t-il des accolades, des modules à l'image déséquilibrée ?
-  // Sans l'un ni l'autre, un groupe se coupe sans être parcouru.
-  bool a_parcourir_ = false;
+  const Tableau<std::uint32_t>& paires_;
+  const bool a_parcourir_;
 };
