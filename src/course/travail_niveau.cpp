@@ -21,7 +21,7 @@ PairesNiveau prepare_niveau(const PreparationLSysteme& p, const Niveau& n,
   // Par nom : faut-il parcourir le groupe qui le contient ?
   std::vector<char> a_voir(NOMS_MODULES);
   for (NomModule x = 0; x < NOMS_MODULES; ++x)
-    a_voir[x] = accolade(x) || (!crochet(x) && !ind.equilibre(x, 0));
+    a_voir[x] = static_cast<char>(accolade(x) || (!crochet(x) && !ind.equilibre(x, 0)));
   const std::size_t m =
       t && t->fils > 1 ? std::max<std::size_t>(
                              1, std::min<std::size_t>(std::size_t{t->fils} * 8, n.taille() / 4096))
