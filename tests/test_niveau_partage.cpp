@@ -6,6 +6,8 @@
 // toujours. Puis les groupes où le dernier niveau se coupe pour le tracé.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -172,5 +174,26 @@ TEST(TravailNiveau, Groupes) {
     const std::size_t i = n.noms[0] == '[' ? 0 : 1;
     EXPECT_EQ(t.groupe(i, c.fin ? c.fin : n.taille()), c.attendu)
         << c.axiome << " " << c.homomorphisme;
+  }
+}
+
+TEST(Ouvriers, ToutesLesTachesPuisLaFaute) {
+  // Chaque tâche d'un lot est faite une fois, par l'un des fils ; une tâche
+  // qui lève n'arrête pas les autres, et sa faute revient à l'appelant une
+  // fois le lot fini. Le lot suivant repart de rien.
+  Ouvriers o(4);
+  for (int lot = 0; lot < 20; ++lot) {
+    std::vector<int> faites(100, 0);
+    bool levee = false;
+    try {
+      o.execute(faites.size(), [&](std::size_t k) {
+        ++faites[k];
+        if (lot % 2 && k == 37) throw std::bad_alloc();
+      });
+    } catch (const std::bad_alloc&) {
+      levee = true;
+    }
+    EXPECT_EQ(levee, lot % 2 == 1) << lot;
+    EXPECT_EQ(std::count(faites.begin(), faites.end(), 1), 100) << lot;
   }
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/hasard.hpp"
@@ -102,8 +103,14 @@ void NotationLivre::avant_fichier() {
   dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis, {}, partage);
   // Les paires du dernier niveau, pour le tracer par morceaux, tirées par
   // les mêmes fils ; le tracé ne se partage pas sans elles.
-  if (fils > 1 && octets(dernier_) + octets_partage_niveau(dernier_) <= permis)
-    paires_ = prepare_niveau(*preparation_, dernier_, &partage);
+  if (fils > 1 && octets(dernier_) + octets_partage_niveau(dernier_) <= permis) {
+    try {
+      paires_ = prepare_niveau(*preparation_, dernier_, &partage);
+    } catch (const std::bad_alloc&) {
+      // Sans la place des paires, le tracé reste d'un seul fil.
+      paires_ = PairesNiveau{};
+    }
+  }
 }
 
 std::optional<Nombre128> NotationLivre::symboles_partages(std::uint64_t grain) const {

@@ -1,5 +1,8 @@
 #include "course/ouvriers.hpp"
 
+#include <exception>
+#include <utility>
+
 Ouvriers::Ouvriers(unsigned fils) {
   if (fils > 1)
     nes_ = equipe_.lance(
@@ -26,8 +29,14 @@ void Ouvriers::prend_taches(std::unique_lock<std::mutex>& v) {
   while (suivante_ < n_) {
     const std::size_t k = suivante_++;
     v.unlock();
-    (*tache_)(k);
+    std::exception_ptr faute;
+    try {
+      (*tache_)(k);
+    } catch (...) {
+      faute = std::current_exception();
+    }
     v.lock();
+    if (faute && !faute_) faute_ = faute;
     if (++finies_ == n_) arrivee_.notify_all();
   }
 }
@@ -55,4 +64,5 @@ void Ouvriers::execute(std::size_t n, const std::function<void(std::size_t)>& ta
   arrivee_.wait(v, [&] { return finies_ == n_; });
   tache_ = nullptr;
   n_ = 0;
+  if (faute_) std::rethrow_exception(std::exchange(faute_, nullptr));
 }

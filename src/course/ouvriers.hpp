@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <mutex>
 
@@ -24,7 +25,8 @@ class Ouvriers {
   // Les fils qui travaillent, l'appelant compris.
   unsigned fils() const { return nes_ + 1; }
   // tache (k) pour chaque k de [0, n), prises une à une par le premier fil
-  // libre ; rend quand toutes sont finies. tache ne lève rien.
+  // libre ; rend quand toutes sont finies, et relance alors l'une des
+  // exceptions qu'elles ont levées (le manque de mémoire).
   void execute(std::size_t n, const std::function<void(std::size_t)>& tache);
 
  private:
@@ -37,6 +39,7 @@ class Ouvriers {
   std::size_t n_ = 0, suivante_ = 0, finies_ = 0;
   std::uint64_t lot_ = 0;  // le numéro du lot en cours
   bool fin_ = false;
+  std::exception_ptr faute_;
   unsigned nes_ = 0;
   Equipe equipe_;  // en dernier : rejointe avant que le reste disparaisse
 };

@@ -211,10 +211,19 @@ void DerivationNiveaux::pas() {
   // Un grand niveau se réécrit par tranches sur plusieurs fils, s'il tient
   // dans la mémoire permise ; sinon, et pour les petits, d'un seul fil.
   Niveau suivant;
+  bool partage = false;
   if (partage_.fils > 1 && partage_.taches &&
-      courant.taille() >= std::max<std::size_t>(2, partage_.seuil) &&
-      pas_partage(g_, courant, pas_, numero_ + 1, permis_, parametres_.size(), croissance_,
-                  partage_, recyclage_, suivant)) {
+      courant.taille() >= std::max<std::size_t>(2, partage_.seuil)) {
+    try {
+      partage = pas_partage(g_, courant, pas_, numero_ + 1, permis_, parametres_.size(),
+                            croissance_, partage_, recyclage_, suivant);
+    } catch (...) {
+      // La place des tableaux, des attentes, des fils a manqué : le pas
+      // d'un seul fil dira ce qu'il en est.
+      partage = false;
+    }
+  }
+  if (partage) {
     // Le niveau d'avant, vidé, servira au pas d'après.
     recyclage_.libre = std::move(courant_);
     vide(recyclage_.libre);
