@@ -82,6 +82,7 @@ TEST(NiveauPartage, VoisinsCommeUnSeulFil) {
     std::vector<bool> compte(NOMS_MODULES, true);
     compte['+'] = false;
     if (essai % 2) compte['C'] = false;
+    if (essai % 5 == 0) compte.clear();  // tous comptent
     const Voisins seul = voisins(n, compte, {false, true, true, true});
     Voisins gauche = voisins(n, compte, {true, false, false, false});
     for (std::size_t j = 0; j < n.taille(); ++j) passe(gauche, n, compte, j);

@@ -8,9 +8,10 @@ namespace {
 constexpr std::uint32_t ATTENTE = 0x80000000u;
 bool attend(std::uint32_t v) { return v != SANS_VOISIN && (v & ATTENTE) != 0; }
 
-bool compte_dans(const std::vector<bool>& compte, NomModule n) {
-  return compte.empty() || compte[n];
-}
+// Par nom, compte-t-il dans un contexte : un octet chacun, lu plus vite
+// qu'un bit de std::vector<bool> dans les boucles des tranches.
+using Compte = std::vector<char>;
+bool compte_dans(const Compte& compte, NomModule n) { return compte[n] != 0; }
 
 struct Bornes {
   std::size_t n, m;
@@ -31,8 +32,8 @@ std::uint32_t lit(const Niveau& n, const Tableau<std::uint32_t>& t, std::size_t 
 
 // Comme tire (derivation/contexte), sur la tranche [a, b).
 template <Sorte S>
-void tire_tranche(const Niveau& n, const std::vector<bool>& compte, Tableau<std::uint32_t>& t,
-                  std::size_t a, std::size_t b, std::vector<std::uint32_t>& attente) {
+void tire_tranche(const Niveau& n, const Compte& compte, Tableau<std::uint32_t>& t, std::size_t a,
+                  std::size_t b, std::vector<std::uint32_t>& attente) {
   for (std::size_t j = b; j-- > a;) {
     const NomModule x = n.noms[j];
     if (x == ']') continue;
@@ -51,8 +52,8 @@ void tire_tranche(const Niveau& n, const std::vector<bool>& compte, Tableau<std:
 }
 
 // Comme passe, case après case, sur la tranche [a, b).
-void passe_tranche(const Niveau& n, const std::vector<bool>& compte, Tableau<std::uint32_t>& t,
-                   std::size_t a, std::size_t b, std::vector<std::uint32_t>& attente) {
+void passe_tranche(const Niveau& n, const Compte& compte, Tableau<std::uint32_t>& t, std::size_t a,
+                   std::size_t b, std::vector<std::uint32_t>& attente) {
   auto lit_gauche = [&](std::size_t j) {
     return j < a ? ATTENTE | static_cast<std::uint32_t>(j) : t[j];
   };
@@ -109,8 +110,10 @@ void paires_partagees(const Niveau& n, std::size_t m, const PartageNiveaux& t,
   }
 }
 
-void voisins_partages(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas,
-                      std::size_t m, const PartageNiveaux& t, Voisins& v) {
+void voisins_partages(const Niveau& n, const std::vector<bool>& tous, PasVoisins pas, std::size_t m,
+                      const PartageNiveaux& t, Voisins& v) {
+  Compte compte(NOMS_MODULES, 1);
+  for (std::size_t x = 0; x < tous.size() && x < compte.size(); ++x) compte[x] = tous[x] ? 1 : 0;
   const Bornes b{n.taille(), m};
   v.gauche = pas.gauche ? &Voisins::gauches : nullptr;
   Tableau<std::uint32_t>().swap(v.seul);
