@@ -23,8 +23,8 @@ inline constexpr std::size_t MODULES_VOISINS_PARTAGES = 0x7FFFFFFFu;
 void paires_partagees(const Niveau& n, std::size_t m, const PartageNiveaux& t,
                       Tableau<std::uint32_t>& r);
 
-// Les pas de n (comme voisins), et les pas à gauche de chaque module tirés
-// d'avance dans gauches (comme passe, case après case), écrits dans v, dont
-// les tableaux gardent leur place.
-void voisins_partages(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas,
-                      std::size_t m, const PartageNiveaux& t, Voisins& v);
+// Les pas de n (comme voisins, tous : par nom, compte-t-il), et les pas à
+// gauche de chaque module tirés d'avance dans gauches (comme passe, case
+// après case), écrits dans v, dont les tableaux gardent leur place.
+void voisins_partages(const Niveau& n, const std::vector<bool>& tous, PasVoisins pas, std::size_t m,
+                      const PartageNiveaux& t, Voisins& v);
