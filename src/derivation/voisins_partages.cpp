@@ -13,6 +13,15 @@ bool attend(std::uint32_t v) { return v != SANS_VOISIN && (v & ATTENTE) != 0; }
 using Compte = std::vector<char>;
 bool compte_dans(const Compte& compte, NomModule n) { return compte[n] != 0; }
 
+// Un tableau gardé du pas d'avant porté à n cases, vidé d'abord : il n'a
+// rien à recopier ; s'il grandit, de moitié en plus, pour servir encore au
+// pas suivant sans pages neuves.
+void taille_neuve(Tableau<std::uint32_t>& t, std::size_t n) {
+  t.clear();
+  if (t.capacity() < n) t.reserve(n + n / 2);
+  t.resize(n);
+}
+
 struct Bornes {
   std::size_t n, m;
   std::size_t debut(std::size_t k) const { return n * k / m; }
@@ -74,10 +83,7 @@ void passe_tranche(const Niveau& n, const Compte& compte, Tableau<std::uint32_t>
 void paires_partagees(const Niveau& n, std::size_t m, const PartageNiveaux& t,
                       Tableau<std::uint32_t>& r) {
   const Bornes b{n.taille(), m};
-  // Vidé d'abord : un tableau gardé du pas d'avant qui grandit n'a rien à
-  // recopier.
-  r.clear();
-  r.resize(n.taille());
+  taille_neuve(r, n.taille());
   // Chaque tranche apparie ses crochets ; restent ses "]" et ses "[" seuls,
   // appariés ensuite dans l'ordre, comme la pile d'un seul fil.
   std::vector<std::vector<std::uint32_t>> fermants(m), ouvrants(m);
@@ -131,8 +137,7 @@ void voisins_partages(const Niveau& n, const std::vector<bool>& tous, PasVoisins
   Tableau<std::uint32_t>& p = v.*tableaux.back();
   paires_partagees(n, m, t, p);
   for (std::size_t j = 0; j + 1 < q; ++j) {
-    (v.*tableaux[j]).clear();
-    (v.*tableaux[j]).resize(n.taille());
+    taille_neuve(v.*tableaux[j], n.taille());
   }
   std::vector<std::vector<std::uint32_t>> attentes(q * m);
   t.taches(m, [&](std::size_t k) {
