@@ -30,6 +30,8 @@ bench/maillage_fils.sh "$build"
 bench/plafond.sh "$build"
 # La scène vers /dev/null et vers un tube, un fil contre tous les cœurs.
 bench/tubes.sh "$build"
+# Un modèle à contextes (hogeweg-55) sur un fil et sur tous les cœurs.
+bench/contextes.sh "$build"
 # Deux modèles de la bibliothèque cpfg (sautés sans leur dossier).
 bench/cpfg.sh "$build"
 bench/surfaces.sh "$build"

@@ -59,6 +59,33 @@ for _nom, _lignes in (("image-ouvre-profonde", "homomorphism\nmaximum depth: 2\n
                       ("image-ferme", "homomorphism\n] --> ]+(30)"),
                       ("production-accolade", "E --> {.f.-f.}E\n{ --> [{")):
     FIXES[_nom] = _BUISSON.format(n=5).replace("[+(20)D]", "[+(20)ED]") + _lignes + "\nendlsystem\n"
+# Les modèles à contextes : leurs niveaux réécrits par tranches (au grain
+# par défaut aussi, le signal ayant passé 32 768 modules), le dernier tracé
+# par morceaux ; un signal qui passe d'un module à l'autre, des polygones
+# fermés dans leur branche ou après elle, des "%" qui coupent au-delà d'une
+# tranche.
+_SIGNAL = """#ignore: +-F{{}}.
+lsystem: 1
+derivation length: {n}
+axiom: F1F1F1
+0 < 0 > 0 --> 0
+0 < 0 > 1 --> 1[+F1F1{p}
+0 < 1 > 0 --> 1
+0 < 1 > 1 --> 1
+1 < 0 > 0 --> 0
+1 < 0 > 1 --> 1F1
+1 < 1 > 0 --> 0{q}
+1 < 1 > 1 --> 0
+* < + > * --> -
+* < - > * --> +
+endlsystem
+angle1 22.5
+"""
+FIXES["contextes-signal-38"] = _SIGNAL.format(n=38, p="]", q="")
+FIXES["contextes-polygones-16"] = _SIGNAL.format(n=16, p="{.F.]F.}", q="[-F{.F.+F.}]")
+FIXES["contextes-coupe-9"] = ("lsystem: 1\nderivation length: 9\naxiom: baaaA(1)aa\n"
+                              "b < a --> b\nb --> a\nA(x) --> F(x)[+A(x*0.5)B(x)]%[X]A(x+ran(1))\n"
+                              "B(x) --> F(x)B(x*2)\nX --> [X]%X\nendlsystem\n")
 LONGUEUR_MAX = 60000
 
 

@@ -62,7 +62,7 @@ bool compte_essai(const std::vector<bool>& compte, NomModule x) {
   return compte.empty() || compte[x];
 }
 
-bool gauche_pas_a_pas(const Niveau& n, const std::vector<std::uint32_t>& paires,
+bool gauche_pas_a_pas(const Niveau& n, const Tableau<std::uint32_t>& paires,
                       const std::vector<bool>& compte, std::size_t i,
                       const std::vector<ModuleMotif>& motif, double* parametres) {
   std::size_t fin = 0;
@@ -87,7 +87,7 @@ bool gauche_pas_a_pas(const Niveau& n, const std::vector<std::uint32_t>& paires,
   return true;
 }
 
-bool droite_pas_a_pas(const Niveau& n, const std::vector<std::uint32_t>& paires,
+bool droite_pas_a_pas(const Niveau& n, const Tableau<std::uint32_t>& paires,
                       const std::vector<bool>& compte, std::size_t i,
                       const std::vector<ModuleMotif>& motif, double* parametres) {
   const std::size_t taille = n.taille();
@@ -291,7 +291,7 @@ TEST(Contexte, SautsCommePasAPas) {
         p.droite.push_back({x, x == 'A' || x == 'B' ? static_cast<std::uint32_t>(tire(2)) : 0});
       }
     }
-    const std::vector<std::uint32_t> pa = paires(n);
+    const Tableau<std::uint32_t> pa = paires(n);
     Voisins v = voisins(n, compte, pas_voisins(productions));
     for (std::size_t i = 0; i < n.taille(); ++i) {
       if (i > 0) passe(v, n, compte, i - 1);

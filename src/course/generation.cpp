@@ -133,7 +133,7 @@ void appelle_moulinette(const Config& conf, const char* sortie, const Regle* lis
 
 void appelle_moulinette(const LSysteme& l, const char* sortie, Flux& console,
                         const Lancement& lancement) {
-  NotationLivre n(l);
+  NotationLivre n(l, lancement.fils, lancement.grain);
   court(n, sortie, console, lancement);
 }
 

@@ -4,10 +4,14 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "base/hasard.hpp"
+#include "course/generation.hpp"
 #include "course/memoire.hpp"
+#include "course/ouvriers.hpp"
+#include "derivation/construction_niveau.hpp"
 #include "derivation/coupe_parametrique.hpp"
 #include "derivation/parametrique.hpp"
 
@@ -81,14 +85,42 @@ void NotationLivre::avant_fichier() {
   // Ce que la course peut prendre de mémoire : les niveaux d'un modèle à
   // contextes, puis tout ce qui grandit avec le modèle pendant le tracé.
   const std::size_t permis = memoire_permise();
+  permis_ = permis;
   budget_ = Budget{espace_pris(), permis, &espace_pris};
   preparation_.emplace(prepare(l_));
   preparation_->regles.budget = &budget_;
-  if (l_.contextuel())
-    dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis);
+  if (!l_.contextuel()) return;
+  // Les fils de la dérivation sont rejoints avant que la course ouvre le
+  // fichier scène (sortie/signaux).
+  const unsigned fils = fils_ > 1 && memoire_suffisante() ? fils_utiles(fils_) : 1;
+  Ouvriers o(fils);
+  // Un petit grain (BROLIX_GRAIN) coupe aussi les petits niveaux en
+  // petites tranches.
+  const std::size_t tranche = grain_ < TRANCHE_NIVEAU ? grain_ : TRANCHE_NIVEAU;
+  PartageNiveaux partage{
+      [&](std::size_t n, const std::function<void(std::size_t)>& t) { o.execute(n, t); }, o.fils(),
+      tranche < SEUIL_PARTAGE_NIVEAU / 8 ? 8 * tranche : SEUIL_PARTAGE_NIVEAU, tranche};
+  dernier_ = derive_niveaux(preparation_->regles, preparation_->racine, permis, {}, partage);
+  // Les paires du dernier niveau, pour le tracer par morceaux, tirées par
+  // les mêmes fils ; le tracé ne se partage pas sans elles.
+  if (fils > 1 && octets(dernier_) + octets_partage_niveau(dernier_) <= permis) {
+    try {
+      paires_ = prepare_niveau(*preparation_, dernier_, &partage);
+    } catch (const std::bad_alloc&) {
+      // Sans la place des paires, le tracé reste d'un seul fil.
+      paires_ = PairesNiveau{};
+    }
+  }
 }
 
 std::optional<Nombre128> NotationLivre::symboles_partages(std::uint64_t grain) const {
+  if (l_.contextuel()) {
+    // Les paires du niveau s'ajoutent à lui pendant le tracé.
+    if (dernier_.taille() < grain || paires_.paires.size() != dernier_.taille() ||
+        octets(dernier_) + octets_partage_niveau(dernier_) > permis_)
+      return std::nullopt;
+    return dernier_.taille();
+  }
   const IndependanceParam ind(preparation_->regles, l_.longueur);
   double taille = 0;
   for (NomModule n : l_.axiome.noms) taille += ind.modules(n, l_.longueur);

@@ -11,6 +11,7 @@
 #include "course/atelier.hpp"
 #include "course/travail_exact.hpp"
 #include "course/travail_lsysteme.hpp"
+#include "course/travail_niveau.hpp"
 
 namespace atelier {
 
@@ -350,4 +351,11 @@ void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grai
 void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
                          Flux& console, Flux& scene, Progres* progres, Boite& boite) {
   atelier::partage(TravailLSysteme(p, grain), fils, console, scene, progres, boite);
+}
+
+void moulinette_partagee(const PartageLivre& p, unsigned fils, std::uint64_t grain, Flux& console,
+                         Flux& scene, Progres* progres, Boite& boite) {
+  if (!p.dernier) return moulinette_partagee(p.p, fils, grain, console, scene, progres, boite);
+  atelier::partage(TravailNiveau(p.p, *p.dernier, *p.paires, grain), fils, console, scene, progres,
+                   boite);
 }

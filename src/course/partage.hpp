@@ -29,3 +29,9 @@ void moulinette_partagee(const Preparation& p, unsigned fils, std::uint64_t grai
 struct PreparationLSysteme;
 void moulinette_partagee(const PreparationLSysteme& p, unsigned fils, std::uint64_t grain,
                          Flux& console, Flux& scene, Progres* progres, Boite& boite);
+
+// La même pour la notation des livres : un modèle à contextes trace son
+// dernier niveau par morceaux (course/travail_niveau).
+struct PartageLivre;
+void moulinette_partagee(const PartageLivre& p, unsigned fils, std::uint64_t grain, Flux& console,
+                         Flux& scene, Progres* progres, Boite& boite);

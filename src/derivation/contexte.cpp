@@ -4,91 +4,21 @@
 #include <string>
 
 #include "base/erreur.hpp"
+#include "derivation/construction_niveau.hpp"
+#include "derivation/niveau_partage.hpp"
 
 namespace {
-
-std::size_t octets(const Niveau& n) {
-  return n.noms.capacity() * sizeof(NomModule) + n.nombres.capacity() +
-         n.places.capacity() * sizeof(std::uint32_t) + n.valeurs.capacity() * sizeof(double) +
-         n.lieux.capacity() * sizeof(std::uint64_t);
-}
 
 bool compte_dans(const std::vector<bool>& compte, NomModule n) {
   return compte.empty() || compte[n];
 }
-
-// Le niveau en construction. Chaque module passe par la coupe de "%" ; les
-// tableaux grandissent de moitié, sans que les deux niveaux passent le
-// permis.
-struct Construction {
-  Niveau n;
-  bool lieux;
-  std::uint32_t numero;  // le niveau construit
-  std::size_t deja;      // ce que tient le niveau d'avant
-  std::size_t permis;
-  int saut = -1;  // après "%" : les "[" ouverts depuis ; -1 hors coupe
-
-  template <class T>
-  std::size_t plus(const std::vector<T>& v, std::size_t ajout) const {
-    if (v.size() + ajout <= v.capacity()) return v.capacity();
-    return std::max(v.size() + ajout, v.capacity() + v.capacity() / 2 + 64);
-  }
-
-  // De la place pour un module et ses k paramètres.
-  void place(std::size_t k) {
-    const std::size_t m = plus(n.noms, 1), v = plus(n.valeurs, k);
-    if (m == n.noms.capacity() && v == n.valeurs.capacity()) return;
-    // Pendant qu'un tableau grandit, l'ancien et le nouveau coexistent.
-    const std::size_t apres =
-        m * (sizeof(NomModule) + 1 + sizeof(std::uint32_t) + (lieux ? sizeof(std::uint64_t) : 0)) +
-        v * sizeof(double) + octets(n);
-    if (deja + apres > permis) memoire_depassee(numero, n.taille(), deja + apres, permis);
-    n.noms.reserve(m);
-    n.nombres.reserve(m);
-    n.places.reserve(m);
-    if (lieux) n.lieux.reserve(m);
-    n.valeurs.reserve(v);
-  }
-
-  // Le module entre-t-il dans le niveau ? Non s'il est coupé par un "%"
-  // (ou en est un) ; le "]" qui ferme la branche coupée entre, lui.
-  bool garde(NomModule nom) {
-    if (saut >= 0) {
-      if (nom == '[') {
-        ++saut;
-      } else if (nom == ']') {
-        if (saut == 0) {
-          saut = -1;
-          return true;
-        }
-        --saut;
-      }
-      return false;
-    }
-    if (nom == '%') {
-      saut = 0;
-      return false;
-    }
-    return true;
-  }
-
-  // Ajoute un module ; ses k paramètres suivent par valeur().
-  void ajoute(NomModule nom, std::uint8_t k, std::uint64_t lieu) {
-    place(k);
-    n.noms.push_back(nom);
-    n.nombres.push_back(k);
-    n.places.push_back(static_cast<std::uint32_t>(n.valeurs.size()));
-    if (lieux) n.lieux.push_back(lieu);
-  }
-  void valeur(double v) { n.valeurs.push_back(v); }
-};
 
 enum class Sorte { droite, fin, suivant };
 
 // Le pas à droite de la sorte S depuis j ; la case d'un "]" tient sa
 // paire, son pas se lit à son nom.
 template <Sorte S>
-std::uint32_t pas_droite(const Niveau& n, const std::vector<std::uint32_t>& t, std::size_t j) {
+std::uint32_t pas_droite(const Niveau& n, const Tableau<std::uint32_t>& t, std::size_t j) {
   if (j >= n.taille()) return SANS_VOISIN;
   if (n.noms[j] == ']') return S == Sorte::droite ? SANS_VOISIN : static_cast<std::uint32_t>(j);
   return t[j];
@@ -98,7 +28,7 @@ std::uint32_t pas_droite(const Niveau& n, const std::vector<std::uint32_t>& t, s
 // tient les paires : la case d'un "[" se lit avant d'être écrite, et ce
 // qui suit son "]" est déjà tiré.
 template <Sorte S>
-void tire(const Niveau& n, const std::vector<bool>& compte, std::vector<std::uint32_t>& t) {
+void tire(const Niveau& n, const std::vector<bool>& compte, Tableau<std::uint32_t>& t) {
   for (std::size_t j = n.taille(); j-- > 0;) {
     const NomModule x = n.noms[j];
     if (x == ']') continue;
@@ -120,7 +50,7 @@ bool gauche(const Niveau& n, const Voisins& v, std::size_t i, const std::vector<
             double* parametres) {
   // Sans contexte gauche, les pas à gauche n'existent pas (v.gauche nul).
   if (motif.empty()) return true;
-  const std::vector<std::uint32_t>& t = v.*v.gauche;
+  const Tableau<std::uint32_t>& t = v.*v.gauche;
   std::size_t fin = 0;
   for (const ModuleMotif& m : motif) fin += m.arite;
   std::size_t j = i;
@@ -167,9 +97,9 @@ bool droite(const Niveau& n, const Voisins& v, std::size_t i, const std::vector<
 
 }  // namespace
 
-std::vector<std::uint32_t> paires(const Niveau& n) {
-  std::vector<std::uint32_t> r(n.taille(), SANS_PAIRE);
-  std::vector<std::uint32_t> ouverts;
+Tableau<std::uint32_t> paires(const Niveau& n) {
+  Tableau<std::uint32_t> r(n.taille(), SANS_PAIRE);
+  Tableau<std::uint32_t> ouverts;
   for (std::size_t i = 0; i < n.taille(); ++i) {
     if (n.noms[i] == '[') {
       ouverts.push_back(static_cast<std::uint32_t>(i));
@@ -183,7 +113,8 @@ std::vector<std::uint32_t> paires(const Niveau& n) {
 }
 
 std::size_t Voisins::octets() const {
-  return (droite.capacity() + fin.capacity() + suivant.capacity() + seul.capacity()) *
+  return (droite.capacity() + fin.capacity() + suivant.capacity() + seul.capacity() +
+          gauches.capacity()) *
          sizeof(std::uint32_t);
 }
 
@@ -201,9 +132,9 @@ PasVoisins pas_voisins(const std::vector<Production>& productions) {
 }
 
 Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas) {
-  using Tableau = std::vector<std::uint32_t> Voisins::*;
+  using Case = Tableau<std::uint32_t> Voisins::*;
   Voisins v;
-  Tableau tableaux[3];
+  Case tableaux[3];
   int k = 0;
   if (pas.droite) tableaux[k++] = &Voisins::droite;
   if (pas.fin) tableaux[k++] = &Voisins::fin;
@@ -212,7 +143,7 @@ Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas
   if (k == 0 && !pas.gauche) return v;
   // Chaque tableau part des paires : les autres d'une copie, le premier
   // (ou celui des seuls pas à gauche) des paires mêmes.
-  std::vector<std::uint32_t> p = paires(n);
+  Tableau<std::uint32_t> p = paires(n);
   for (int t = k; t-- > 1;) v.*tableaux[t] = p;
   v.*(k > 0 ? tableaux[0] : &Voisins::seul) = std::move(p);
   if (pas.droite) tire<Sorte::droite>(n, compte, v.droite);
@@ -223,7 +154,7 @@ Voisins voisins(const Niveau& n, const std::vector<bool>& compte, PasVoisins pas
 
 void passe(Voisins& v, const Niveau& n, const std::vector<bool>& compte, std::size_t j) {
   if (!v.gauche) return;
-  std::vector<std::uint32_t>& t = v.*v.gauche;
+  Tableau<std::uint32_t>& t = v.*v.gauche;
   const NomModule x = n.noms[j];
   if (x == ']') {
     // Toute la branche qu'il ferme est sautée : le pas de son "[", qui est
@@ -250,8 +181,9 @@ void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t oct
         std::to_string(octets >> 20) + " Mo, " + std::to_string(permis >> 20) + " Mo permis)\n");
 }
 
-DerivationNiveaux::DerivationNiveaux(const Regles& g, std::uint64_t racine, std::size_t permis)
-    : g_(g), permis_(permis), pas_(pas_voisins(g.l->productions)) {
+DerivationNiveaux::DerivationNiveaux(const Regles& g, std::uint64_t racine, std::size_t permis,
+                                     PartageNiveaux partage)
+    : g_(g), permis_(permis), pas_(pas_voisins(g.l->productions)), partage_(std::move(partage)) {
   const LSysteme& l = *g.l;
   // La place des paramètres d'un module et de ses contextes.
   std::size_t formels = 256;
@@ -274,50 +206,46 @@ DerivationNiveaux::DerivationNiveaux(const Regles& g, std::uint64_t racine, std:
 
 void DerivationNiveaux::pas() {
   const LSysteme& l = *g_.l;
-  const Regles& g = g_;
   const Niveau& courant = courant_;
-  double* const parametres = parametres_.data();
-  Voisins v = voisins(courant, l.compte, pas_);
-  Construction c{{}, g.lieux, numero_ + 1, octets(courant) + v.octets(), permis_};
-  for (std::size_t i = 0; i < courant.taille(); ++i) {
-    if (i > 0) passe(v, courant, l.compte, i - 1);
-    const ModuleLivre m = courant.module(i);
-    const Production* pr = nullptr;
-    Contexte x{parametres, m.lieu, 0};
-    if (g.derivation.nombre[m.nom] != 0) {
-      std::copy_n(m.parametres, m.nombre, parametres);
-      pr = choisit(g.derivation, m.nom, m.nombre, x, [&](const Production& q, Contexte&) {
-        return !q.contexte() || contextes(courant, v, i, q, parametres + m.nombre);
-      });
-    }
-    if (!pr) {
-      // Inchangé, avec son lieu.
-      if (!c.garde(m.nom)) continue;
-      c.ajoute(m.nom, static_cast<std::uint8_t>(m.nombre), m.lieu);
-      for (std::uint32_t k = 0; k < m.nombre; ++k) c.valeur(m.parametres[k]);
-      continue;
-    }
-    // Les paramètres sont tous calculés, même ceux d'un module coupé :
-    // les tirages gardent leur rang.
-    for (std::size_t k = 0; k < pr->successeur.size(); ++k) {
-      const ModuleEcrit& e = pr->successeur[k];
-      const bool garde = c.garde(e.nom);
-      if (garde)
-        c.ajoute(e.nom, static_cast<std::uint8_t>(e.parametres.size()),
-                 g.lieux ? lieu_enfant(m.lieu, k) : 0);
-      for (const Expression& ex : e.parametres) {
-        const double r = ex.evalue(x);
-        if (garde) c.valeur(r);
-      }
+  const std::size_t avant = courant.taille();
+  // Un grand niveau se réécrit par tranches sur plusieurs fils, s'il tient
+  // dans la mémoire permise ; sinon, et pour les petits, d'un seul fil.
+  Niveau suivant;
+  bool partage = false;
+  if (partage_.fils > 1 && partage_.taches &&
+      courant.taille() >= std::max<std::size_t>(2, partage_.seuil)) {
+    try {
+      partage = pas_partage(g_, courant, pas_, numero_ + 1, permis_, parametres_.size(),
+                            croissance_, partage_, recyclage_, suivant);
+    } catch (...) {
+      // La place des tableaux, des attentes, des fils a manqué : le pas
+      // d'un seul fil dira ce qu'il en est.
+      partage = false;
     }
   }
-  courant_ = std::move(c.n);
+  if (partage) {
+    // Le niveau d'avant, vidé, servira au pas d'après.
+    recyclage_.libre = std::move(courant_);
+    vide(recyclage_.libre);
+    courant_ = std::move(suivant);
+  } else {
+    // La place gardée rendue : le pas d'un seul fil compte sans elle.
+    recyclage_ = Recyclage{};
+    Voisins v = voisins(courant, l.compte, pas_);
+    Construction c{{}, g_.lieux, numero_ + 1, octets(courant) + v.octets(), permis_};
+    reecrit_tranche<true>(g_, courant, v, 0, courant.taille(), parametres_.data(), c);
+    courant_ = std::move(c.n);
+  }
   ++numero_;
+  // Borné : un pas qui a tout effacé ne fait pas réserver des gigaoctets.
+  croissance_ =
+      std::min(4.0, static_cast<double>(courant_.taille() + 1) / static_cast<double>(avant + 1)) *
+      1.02;
 }
 
 Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis,
-                      const EntrePas& entre) {
-  DerivationNiveaux d(g, racine, permis);
+                      const EntrePas& entre, const PartageNiveaux& partage) {
+  DerivationNiveaux d(g, racine, permis, partage);
   while (!d.fini()) {
     d.pas();
     if (entre) entre(d.numero(), d.niveau());

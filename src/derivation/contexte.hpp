@@ -22,20 +22,46 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "derivation/parametrique.hpp"
 
+// Un allocateur qui laisse les cases neuves d'un resize non remplies : les
+// tranches d'un pas partagé (derivation/niveau_partage) y recopient leurs
+// modules chacune sur son fil, sans que le fil de la course ait d'abord
+// touché à toute la mémoire du niveau.
+template <class T>
+struct SansZero : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = SansZero<U>;
+  };
+  SansZero() = default;
+  template <class U>
+  SansZero(const SansZero<U>&) {}
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    if constexpr (sizeof...(A) == 0)
+      ::new (static_cast<void*>(p)) U;
+    else
+      ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+template <class T>
+using Tableau = std::vector<T, SansZero<T>>;
+
 // Un niveau entier de la dérivation : pour chaque module, son nom, son
 // nombre de paramètres, où ils commencent dans valeurs, et son lieu (si les
 // lieux servent).
 struct Niveau {
-  std::vector<NomModule> noms;
-  std::vector<std::uint8_t> nombres;
-  std::vector<std::uint32_t> places;
-  std::vector<double> valeurs;
-  std::vector<std::uint64_t> lieux;
+  Tableau<NomModule> noms;
+  Tableau<std::uint8_t> nombres;
+  Tableau<std::uint32_t> places;
+  Tableau<double> valeurs;
+  Tableau<std::uint64_t> lieux;
   std::size_t taille() const { return noms.size(); }
   ModuleLivre module(std::size_t i) const {
     return {noms[i], nombres[i], valeurs.data() + places[i], lieux.empty() ? 0 : lieux[i]};
@@ -51,7 +77,7 @@ inline constexpr std::size_t OCTETS_LIEU = 8;
 // Pour chaque "[" ou "]" de n, l'indice de l'autre crochet de sa paire ;
 // SANS_PAIRE pour un crochet seul et pour tout autre module.
 inline constexpr std::uint32_t SANS_PAIRE = 0xFFFFFFFFu;
-std::vector<std::uint32_t> paires(const Niveau& n);
+Tableau<std::uint32_t> paires(const Niveau& n);
 
 // Les pas de la recherche des voisins dans un niveau, tirés en temps
 // linéaire : chaque module d'un motif est trouvé d'un saut, quels que
@@ -76,9 +102,11 @@ std::vector<std::uint32_t> paires(const Niveau& n);
 // octets par module et par sorte de pas à droite (4 au moins).
 inline constexpr std::uint32_t SANS_VOISIN = 0xFFFFFFFFu;
 struct Voisins {
-  std::vector<std::uint32_t> droite, fin, suivant, seul;
+  Tableau<std::uint32_t> droite, fin, suivant, seul;
+  // Les pas à gauche tirés d'avance, tous (une réécriture par tranches).
+  Tableau<std::uint32_t> gauches;
   // Le tableau des pas à gauche ; nul sans contexte gauche.
-  std::vector<std::uint32_t> Voisins::*gauche = nullptr;
+  Tableau<std::uint32_t> Voisins::*gauche = nullptr;
   std::size_t octets() const;
 };
 
@@ -109,6 +137,31 @@ bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Productio
 [[noreturn]] void memoire_depassee(std::uint32_t niveau, std::size_t modules, std::size_t octets,
                                    std::size_t permis);
 
+// Le partage d'un pas entre fils, que la course donne : taches (n, t)
+// exécute t (k) pour chaque k de [0, n), sur fils fils, et rend quand toutes
+// sont faites ; un niveau de moins de seuil modules reste à un seul fil, une
+// tranche a au moins tranche modules (course/lsysteme les tire du grain).
+using Taches = std::function<void(std::size_t, const std::function<void(std::size_t)>&)>;
+inline constexpr std::size_t SEUIL_PARTAGE_NIVEAU = 32768;
+inline constexpr std::size_t TRANCHE_NIVEAU = 4096;
+struct PartageNiveaux {
+  Taches taches;
+  unsigned fils = 1;
+  std::size_t seuil = SEUIL_PARTAGE_NIVEAU;
+  std::size_t tranche = TRANCHE_NIVEAU;
+};
+
+// Ce qu'un pas partagé laisse au suivant : les tableaux des tranches, des
+// voisins et du niveau rendu, vides mais gardant leur place. Un pas ne
+// reprend donc pas à chaque fois des pages neuves au système, ce que les
+// fils paieraient ensemble. Sa mémoire compte avec celle des niveaux.
+struct Recyclage {
+  std::vector<Niveau> tranches;
+  Voisins voisins;
+  Niveau libre;
+  std::size_t octets() const;
+};
+
 // La dérivation de l'axiome de g, un niveau (un pas) à la fois ; permis :
 // les octets que deux niveaux peuvent tenir ensemble, au-delà un pas
 // s'arrête par memoire_depassee. Seuls le niveau courant et, pendant un pas,
@@ -116,7 +169,8 @@ bool contextes(const Niveau& n, const Voisins& v, std::size_t i, const Productio
 class DerivationNiveaux {
  public:
   // Le niveau 0 : l'axiome, ses "%" appliqués.
-  DerivationNiveaux(const Regles& g, std::uint64_t racine, std::size_t permis);
+  DerivationNiveaux(const Regles& g, std::uint64_t racine, std::size_t permis,
+                    PartageNiveaux partage = {});
   // Construit le niveau suivant, qui remplace le courant.
   void pas();
   // Le numéro du niveau courant (0 : l'axiome) et le niveau même.
@@ -131,6 +185,9 @@ class DerivationNiveaux {
   const Regles& g_;
   std::size_t permis_;
   PasVoisins pas_;
+  PartageNiveaux partage_;
+  Recyclage recyclage_;
+  double croissance_ = 1.05;        // le rapport des tailles des deux derniers niveaux
   std::vector<double> parametres_;  // ceux d'un module et de ses contextes
   Niveau courant_;
   std::uint32_t numero_ = 0;
@@ -141,6 +198,7 @@ class DerivationNiveaux {
 using EntrePas = std::function<void(std::uint32_t, const Niveau&)>;
 
 // Dérive l'axiome de g, niveau après niveau, jusqu'au dernier, que rend la
-// fonction ; entre (s'il y en a une) voit chaque niveau construit.
+// fonction ; entre (s'il y en a une) voit chaque niveau construit ; les
+// grands niveaux se partagent selon partage, les octets les mêmes.
 Niveau derive_niveaux(const Regles& g, std::uint64_t racine, std::size_t permis,
-                      const EntrePas& entre = {});
+                      const EntrePas& entre = {}, const PartageNiveaux& partage = {});
