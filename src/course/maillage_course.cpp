@@ -1,5 +1,7 @@
 #include "course/maillage_course.hpp"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -30,10 +32,19 @@ Mesh2Fils::Mesh2Fils(Flux& scene, unsigned fils, std::uint32_t cotes)
     : scene_(scene),
       cercle_(cotes),
       // De quoi occuper chaque fil deux fois : au-delà, le dessin attend.
-      limite_(2 * std::size_t{fils} + 2),
+      limite_(4 * std::size_t{fils} + 4),
       matieres_(std::make_shared<const std::vector<Matiere>>()),
       tampon_(TAMPON_DESSIN),
       dessin_(*this, TAMPON_DESSIN) {
+  // En mémoire, les articles sont copiés à leur place par plusieurs fils.
+  scene_.vide();
+  const off_t debut =
+      projection_utile(scene_.fd()) && !scene_.en_erreur() ? ::lseek(scene_.fd(), 0, SEEK_CUR) : -1;
+  if (debut >= 0) {
+    projection_.emplace(scene_.fd(), static_cast<std::uint64_t>(debut));
+    if (!projection_->possible()) projection_.reset();
+    debut_ = position_ = static_cast<std::uint64_t>(debut);
+  }
   nes_ = equipe_.lance(
       fils - 1,
       [](void* a) -> void* {
@@ -133,23 +144,58 @@ void Mesh2Fils::fais(std::unique_lock<std::mutex>& v, Article& a) {
 
 // Écrit les articles prêts en tête, verrou rendu le temps d'écrire ; un
 // seul fil écrit à la fois.
+bool Mesh2Fils::copie(const Article& a, std::uint64_t position) {
+  if (a.brut) return projection_->copie(position, a.octets.data(), a.octets.size());
+  for (const std::string_view& t : a.texte.tranches) {
+    if (!projection_->copie(position, t.data(), t.size())) return false;
+    position += t.size();
+  }
+  return true;
+}
+
 void Mesh2Fils::ecrit_tete(std::unique_lock<std::mutex>& v) {
-  ecriture_ = true;
+  // Projetée, la scène reçoit plusieurs articles à la fois, chacun à sa
+  // place, prise ici dans l'ordre ; sinon un seul fil écrit.
+  if (!projection_) ecriture_ = true;
   while (!faute_ && !arret_ && !file_.empty() && file_.front()->pret) {
     Article* a = file_.front();
     file_.pop_front();
+    const std::uint64_t n = a->brut ? a->octets.size() : a->texte.octets;
+    const std::uint64_t position = position_;
+    position_ += n;
+    if (projection_) {
+      if (a->brut && n)
+        dernier_ = a->octets.back();
+      else if (!a->brut && !a->texte.tranches.empty() && !a->texte.tranches.back().empty())
+        dernier_ = a->texte.tranches.back().back();
+      ++en_copie_;
+    }
     v.unlock();
     std::exception_ptr e;
+    bool ratee = false;
     try {
-      if (a->brut)
+      if (projection_) {
+        ratee = !copie(*a, position);
+      } else if (a->brut) {
         scene_.texte(a->octets);
-      else
+      } else {
         // Ses tranches telles quelles, sans copie par le tampon du flux.
         scene_.direct(a->texte.tranches.data(), a->texte.tranches.size());
+      }
     } catch (...) {
       e = std::current_exception();
     }
     v.lock();
+    if (projection_) --en_copie_;
+    if (ratee) {
+      // L'erreur d'écriture d'un seul fil, levée par le flux de la scène
+      // (sous le verrou : un seul fil à la fois y touche).
+      try {
+        scene_.faute_ailleurs();
+      } catch (...) {
+        e = std::current_exception();
+      }
+    }
     if (e && !faute_) faute_ = e;
     ecrits_.fetch_add(a->brut ? a->octets.size() : a->texte.octets, std::memory_order_relaxed);
     a->morceau.sommets.clear();
@@ -218,12 +264,16 @@ void Mesh2Fils::acheve() {
     std::unique_lock<std::mutex> v(verrou_);
     for (;;) {
       if (faute_) break;
-      if (file_.empty() && !ecriture_) break;
+      if (file_.empty() && !ecriture_ && en_copie_ == 0) break;
       if (!aide(v)) place_.wait(v);
     }
   }
   arrete();
   if (faute_) std::rethrow_exception(faute_);
+  if (projection_) {
+    if (!projection_->termine(position_)) scene_.faute_ailleurs();
+    scene_.compte_ailleurs(position_ - debut_, dernier_);
+  }
 }
 
 namespace {

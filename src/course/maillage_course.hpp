@@ -16,6 +16,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "scene/mesh2.hpp"
 #include "scene/tiges_glb.hpp"
 #include "sortie/passage.hpp"
+#include "sortie/projection.hpp"
 #include "tortue/boite.hpp"
 
 // Les morceaux d'un maillage mis en texte sur fils fils (le fil principal
@@ -73,6 +75,9 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   bool aide(std::unique_lock<std::mutex>& v);
   void fais(std::unique_lock<std::mutex>& v, Article& a);
   void ecrit_tete(std::unique_lock<std::mutex>& v);
+  // Copie l'article à sa place dans la projection, verrou rendu ; faux si
+  // l'écriture a échoué.
+  bool copie(const Article& a, std::uint64_t position);
   void travaille();
   void arrete();
 
@@ -92,6 +97,12 @@ class Mesh2Fils final : public SortieMaillage, private Relais {
   std::vector<char> tampon_;
   FilMaillage* fil_ = nullptr;
   std::atomic<std::uint64_t> ecrits_{0};
+  // La scène en mémoire : chaque article copié à sa place par le fil qui
+  // l'a sorti de la file, plusieurs à la fois (sortie/projection).
+  std::optional<Projection> projection_;
+  std::uint64_t debut_ = 0, position_ = 0;
+  unsigned en_copie_ = 0;
+  char dernier_ = '\n';
   Equipe equipe_;
   Flux dessin_;  // en dernier : son premier tampon vient de echange
 };
