@@ -144,8 +144,11 @@ Boite marche_a_blanc_cpfg(const ReglagesCpfg& r, const ChaineCpfg& c, ReprisesCp
   std::bitset<256> couleurs;
   std::size_t tenu = 0, v = 0;
   MarcheRapide rapide{r, t, couleurs};
+  // La prochaine reprise : un compte, non une division par module.
+  std::size_t prochaine = 0;
   for (std::size_t k = 0; k < c.symboles.size(); ++k) {
-    if (reprises.possible && k % pas == 0) {
+    if (reprises.possible && k == prochaine) {
+      prochaine += pas;
       rapide.ecris_attente();
       tenu += octets(t);
       if (tenu > OCTETS_MAX) {
