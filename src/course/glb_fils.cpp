@@ -1,5 +1,6 @@
 #include "course/glb_fils.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "scene/texture_cpfg.hpp"
@@ -14,6 +15,19 @@ bool morceau_borne(const MorceauMaillage& m) {
   for (const AnneauAFaire& a : m.anneaux)
     if (!anneau_borne(a, FINI_EN_FLOAT)) return false;
   return true;
+}
+
+// Les octets que le morceau m ajoute au fichier, au plus : sommets et
+// normales, trois indices par face (un tube en a le plus), les textes de
+// ses vues, accesseurs et primitives (trois de chaque par matière).
+std::uint64_t octets_au_plus(const MorceauMaillage& m, std::uint32_t cotes) {
+  std::uint64_t n = 0;
+  std::vector<std::uint32_t> textures;
+  for (const AnneauAFaire& a : m.anneaux) n += a.n == 1 ? 1 : cotes;
+  for (const FacesAFaire& f : m.groupes)
+    if (std::find(textures.begin(), textures.end(), f.texture) == textures.end())
+      textures.push_back(f.texture);
+  return 24 * n + 24 * std::uint64_t{cotes} * m.groupes.size() + 1024 + 512 * textures.size();
 }
 
 }  // namespace
@@ -187,7 +201,7 @@ void GlbFils::travaille() {
 
 void GlbFils::prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bool unique) {
   std::unique_lock<std::mutex> v(verrou_);
-  if (a_une_image(matieres) || !morceau_borne(m)) {
+  if (a_une_image(matieres) || !morceau_borne(m) || g_->proche(octets_au_plus(m, cotes_))) {
     // Ici même, comme sur un seul fil : l'arrêt tombe à ce morceau.
     v.unlock();
     MorceauMaillage d;

@@ -131,6 +131,9 @@ class Glb final : public SortieMaillage {
   // refuser le modèle trop grand sur des comptes encore bornés.
   void place(const MorceauMaillage& differe, const std::vector<Matiere>& matieres,
              std::uint32_t cotes, MorceauGlb& m);
+  // Vrai si octets de plus pourraient passer la limite (il faut alors les
+  // ajouter ici même, aux comptes exacts).
+  bool proche(std::uint64_t octets) const { return au_moins() + octets > limite_; }
   void corrige(std::int64_t ecart) { ecart_.fetch_add(ecart, std::memory_order_relaxed); }
   void attente(AttenteGlb* a) { attente_ = a; }
 
