@@ -1,7 +1,8 @@
-// Le glTF sur plusieurs fils (course/glb_fils) : les morceaux numérotés par
-// le Glb et faits ailleurs donnent le même fichier qu'un seul fil, et un
-// modèle trop grand est refusé à la même tige, même quand la borne du texte
-// des positions passe la limite et que le vrai texte n'y est pas.
+// Le glTF sur plusieurs fils (course/glb_fils, course/fil_glb) : les
+// morceaux numérotés par le Glb et faits ailleurs donnent le même fichier
+// qu'un seul fil, et un modèle trop grand est refusé à la même tige, même
+// quand la borne du texte des positions passe la limite et que le vrai
+// texte n'y est pas, même quand le dessin est passé à un autre fil.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "base/erreur.hpp"
 #include "base/flux.hpp"
+#include "course/fil_glb.hpp"
 #include "course/glb_fils.hpp"
 #include "definition/matiere.hpp"
 #include "scene/glb.hpp"
@@ -33,7 +35,6 @@ void dessine(Maillage& m, Fait&& fait) {
     p = q;
     fait(k);
   }
-  m.finit(false);
 }
 
 // Les tiges acceptées avant le refus (TIGES + 1 si le fichier est écrit),
@@ -58,6 +59,7 @@ Course un_fil(std::uint64_t limite) {
   Course c;
   try {
     dessine(m, [&](int k) { c.acceptees = k + 1; });
+    m.finit(false);
     c.fichier = fichier(g, flux);
   } catch (const Echec&) {
     return c;
@@ -66,17 +68,23 @@ Course un_fil(std::uint64_t limite) {
   return c;
 }
 
-Course fils(std::uint64_t limite) {
+// relaie : le dessin passe aussi par un fil à lui (course/fil_glb), et
+// l'arrêt tombe sur le fil qui dessine.
+Course fils(std::uint64_t limite, bool relaie = false) {
   Flux bin, noeuds, primitives, accesseurs, vues;
   Flux* const flux[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
   GlbFils f(flux, 3, 8);
   Glb g(f.recueils(), nullptr, limite);
   f.glb(g);
   g.attente(&f);
-  Maillage m(8, 0, f);
+  Maillage m(8, 0, f), entree(8, 0, f);
+  FilGlb fil(m, g, 8);
+  if (relaie) entree.relaie(&fil);
   Course c;
   try {
-    dessine(m, [&](int k) { c.acceptees = k + 1; });
+    dessine(relaie ? entree : m, [&](int k) { c.acceptees = k + 1; });
+    fil.rejoint();
+    m.finit(false);
     f.acheve();
     c.fichier = fichier(g, flux);
   } catch (const Echec&) {
@@ -108,8 +116,11 @@ TEST(GlbFils, LeMemeFichierEtLeRefusALaMemeTige) {
   // passe la limite, le vrai texte non.
   const std::uint64_t milieu = plus_petite(un_fil(tout / 2).acceptees, tout);
   for (const std::uint64_t limite : {tout, tout - 1, milieu, milieu - 1, tout / 3 + 17}) {
-    const Course un = un_fil(limite), plusieurs = fils(limite);
-    EXPECT_EQ(plusieurs.acceptees, un.acceptees) << limite;
-    EXPECT_EQ(plusieurs.fichier, un.fichier) << limite;
+    const Course un = un_fil(limite);
+    for (const bool relaie : {false, true}) {
+      const Course plusieurs = fils(limite, relaie);
+      EXPECT_EQ(plusieurs.acceptees, un.acceptees) << limite << (relaie ? " relayé" : "");
+      EXPECT_EQ(plusieurs.fichier, un.fichier) << limite;
+    }
   }
 }

@@ -27,7 +27,15 @@ bool tige_sans_danger(const Tige& t) {
 
 }  // namespace
 
-FilGlb::FilGlb(Maillage& m, Glb& g) : m_(m), g_(g), courant_(std::make_unique<Lot>()) {
+// Au plus, pour une tige (ou un "]") : huit anneaux et deux sommets, les
+// faces de dix tubes, un morceau qui part et sa matière.
+FilGlb::FilGlb(Maillage& m, Glb& g, std::uint32_t cotes)
+    : m_(m),
+      g_(g),
+      tige_au_plus_(24 * (8 * std::uint64_t{cotes} + 2) + 12 * 3 * 20 * std::uint64_t{cotes} +
+                    2048),
+      courant_(std::make_unique<Lot>()) {
+  taille_vue_ = taille_tracee_ = g.taille();
   courant_->ordres.reserve(ORDRES_PAR_LOT);
   actif_ = equipe_.lance(
                1,
@@ -48,15 +56,31 @@ FilGlb::~FilGlb() {
   equipe_.rejoint();
 }
 
-void FilGlb::ajoute(const Ordre& o) {
+// Un ordre de plus, qui ajoute au plus octets au fichier : s'il pourrait
+// passer la limite, tout revient à ce fil (faux), où l'arrêt tombe juste.
+bool FilGlb::ajoute(const Ordre& o, std::uint64_t octets) {
+  if (taille_vue_ + (envoyes_ - tracee_jusqu_a_) + octets > g_.limite()) {
+    rejoint();
+    return false;
+  }
+  envoyes_ += octets;
   courant_->ordres.push_back(o);
   if (courant_->ordres.size() >= ORDRES_PAR_LOT) envoie();
+  return true;
+}
+
+std::uint64_t FilGlb::objet_au_plus(const void* nom, const Matiere* matiere) {
+  // Son nœud ; à son premier usage, son maillage.
+  return objets_vus_.insert({nom, matiere}).second ? 1 << 16 : 512;
 }
 
 void FilGlb::envoie() {
   std::unique_lock<std::mutex> v(verrou_);
   vide_.wait(v, [&] { return faute_ || pleins_.size() < LOTS_EN_VOL; });
   if (faute_) std::rethrow_exception(faute_);
+  taille_vue_ = taille_tracee_;
+  tracee_jusqu_a_ = jusqu_a_trace_;
+  courant_->jusqu_a = envoyes_;
   pleins_.push_back(std::move(courant_));
   if (libres_.empty()) {
     courant_ = std::make_unique<Lot>();
@@ -75,13 +99,15 @@ void FilGlb::tige(const Tige& t, const Matiere& matiere) {
       !std::isfinite(t.rayon))
     echec(MESSAGE_NON_FINI);
   if (actif_ && !tige_sans_danger(t)) rejoint();
-  if (!actif_) return m_.tige(t, matiere);
-  ajoute({Ordre::tige, t, &matiere, {}, 0, 0});
+  if (actif_ && ajoute({Ordre::tige, t, &matiere, {}, 0, 0}, tige_au_plus_)) return;
+  m_.tige(t, matiere);
 }
 
 void FilGlb::crochet(bool ouvre) {
-  if (!actif_) return ouvre ? m_.ouvre() : m_.ferme();
-  ajoute({ouvre ? Ordre::ouvre : Ordre::ferme, {}, nullptr, {}, 0, 0});
+  if (actif_ && ajoute({ouvre ? Ordre::ouvre : Ordre::ferme, {}, nullptr, {}, 0, 0},
+                       ouvre ? 0 : tige_au_plus_))
+    return;
+  ouvre ? m_.ouvre() : m_.ferme();
 }
 
 void FilGlb::objet(std::string_view nom, const Matiere& matiere, const Tige& t) {
@@ -90,17 +116,19 @@ void FilGlb::objet(std::string_view nom, const Matiere& matiere, const Tige& t) 
   if (actif_ && repere_tige(t, x, y, z) &&
       !(fini(t.debut) && fini({x.x, x.y, x.z}) && fini({y.x, y.y, y.z}) && fini({z.x, z.y, z.z})))
     rejoint();
-  if (!actif_) return g_.objet(nom, matiere, t);
-  ajoute({Ordre::objet, t, &matiere, nom, 0, 0});
+  if (actif_ && ajoute({Ordre::objet, t, &matiere, nom, 0, 0}, objet_au_plus(nom.data(), &matiere)))
+    return;
+  g_.objet(nom, matiere, t);
 }
 
 void FilGlb::sphere(Pos centre, double rayon, const Matiere& matiere) {
   if (actif_ && !(fini(centre) && std::isfinite(rayon))) rejoint();
-  if (!actif_) return g_.sphere(centre, rayon, matiere);
   Tige t{};
   t.debut = centre;
   t.rayon = rayon;
-  ajoute({Ordre::sphere, t, &matiere, {}, 0, 0});
+  if (actif_ && ajoute({Ordre::sphere, t, &matiere, {}, 0, 0}, objet_au_plus(nullptr, &matiere)))
+    return;
+  g_.sphere(centre, rayon, matiere);
 }
 
 void FilGlb::polygone(const std::vector<Pos>& sommets, const Matiere& matiere) {
@@ -111,11 +139,16 @@ void FilGlb::polygone(const std::vector<Pos>& sommets, const Matiere& matiere) {
         rejoint();
         break;
       }
-  if (!actif_) return g_.polygone(sommets, matiere);
-  std::vector<Pos>& s = courant_->sommets;
-  const auto debut = static_cast<std::uint32_t>(s.size());
-  s.insert(s.end(), sommets.begin(), sommets.end());
-  ajoute({Ordre::polygone, {}, &matiere, {}, debut, static_cast<std::uint32_t>(sommets.size())});
+  if (actif_) {
+    std::vector<Pos>& s = courant_->sommets;
+    const auto debut = static_cast<std::uint32_t>(s.size());
+    s.insert(s.end(), sommets.begin(), sommets.end());
+    if (ajoute(
+            {Ordre::polygone, {}, &matiere, {}, debut, static_cast<std::uint32_t>(sommets.size())},
+            36 * std::uint64_t{sommets.size()} + 1024))
+      return;
+  }
+  g_.polygone(sommets, matiere);
 }
 
 void FilGlb::rejoint() {
@@ -167,7 +200,10 @@ void FilGlb::trace() {
     }
     l->ordres.clear();
     l->sommets.clear();
+    const std::uint64_t taille = g_.taille();
     v.lock();
+    taille_tracee_ = taille;
+    jusqu_a_trace_ = l->jusqu_a;
     libres_.push_back(std::move(l));
     vide_.notify_one();
   }

@@ -10,7 +10,9 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "course/equipe.hpp"
@@ -22,11 +24,13 @@
 // vérifie sur le fil qui dessine : un ordre qui pourrait s'arrêter (un
 // nombre non fini, ou infini en simple précision) fait tout reprendre sur
 // ce fil, les lots d'avant tracés d'abord, et l'arrêt tombe au même
-// symbole qu'avec un seul fil. Les matières et les noms passés vivent
-// jusqu'à la fin du tracé.
+// symbole qu'avec un seul fil ; de même quand le fichier, compté au plus
+// pour ce qui est en route, pourrait passer sa taille permise. Les matières
+// et les noms passés vivent jusqu'à la fin du tracé.
 class FilGlb final : public RelaisMaillage, public RelaisGlb {
  public:
-  FilGlb(Maillage& m, Glb& g);
+  // cotes : ceux des anneaux de m.
+  FilGlb(Maillage& m, Glb& g, std::uint32_t cotes);
   ~FilGlb();
   FilGlb(const FilGlb&) = delete;
   FilGlb& operator=(const FilGlb&) = delete;
@@ -50,16 +54,25 @@ class FilGlb final : public RelaisMaillage, public RelaisGlb {
   };
   struct Lot {
     std::vector<Ordre> ordres;
-    std::vector<Pos> sommets;  // ceux des polygones
+    std::vector<Pos> sommets;   // ceux des polygones
+    std::uint64_t jusqu_a = 0;  // les octets au plus envoyés, lui compris
   };
-  void ajoute(const Ordre& o);
+  bool ajoute(const Ordre& o, std::uint64_t octets);
+  std::uint64_t objet_au_plus(const void* nom, const Matiere* matiere);
   void envoie();
   void trace();
   void joue(const Lot& l, std::vector<Pos>& s);
 
   Maillage& m_;
   Glb& g_;
+  const std::uint64_t tige_au_plus_;
   bool actif_ = false;
+  // Les octets au plus des ordres envoyés ; la taille du Glb après le
+  // dernier lot tracé, et ces octets-là à sa fin (vus du dessin à chaque
+  // lot envoyé).
+  std::uint64_t envoyes_ = 0, taille_vue_ = 0, tracee_jusqu_a_ = 0;
+  std::uint64_t taille_tracee_ = 0, jusqu_a_trace_ = 0;  // sous verrou_
+  std::set<std::pair<const void*, const Matiere*>> objets_vus_;
   std::unique_ptr<Lot> courant_;
   std::mutex verrou_;
   std::condition_variable plein_, vide_;

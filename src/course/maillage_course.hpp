@@ -218,7 +218,7 @@ void trace_en_glb(const char* sortie, Flux& scene, std::uint32_t cotes, std::uin
     } arret{sortie_fils};
     g.attente(&sortie_fils);
     Maillage m(cotes, qualite, sortie_fils), tiges(cotes, qualite, sortie_fils);
-    FilGlb fil(m, g);
+    FilGlb fil(m, g, cotes);
     tiges.relaie(&fil);
     entree.relaie(&fil);
     try {

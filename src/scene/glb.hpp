@@ -134,6 +134,9 @@ class Glb final : public SortieMaillage {
   // Vrai si octets de plus pourraient passer la limite (il faut alors les
   // ajouter ici même, aux comptes exacts).
   bool proche(std::uint64_t octets) const { return au_moins() + octets > limite_; }
+  // La taille du fichier au moins jusqu'ici, et la limite.
+  std::uint64_t taille() const { return au_moins(); }
+  std::uint64_t limite() const { return limite_; }
   void corrige(std::int64_t ecart) { ecart_.fetch_add(ecart, std::memory_order_relaxed); }
   void attente(AttenteGlb* a) { attente_ = a; }
 
