@@ -8,6 +8,7 @@
 namespace {
 
 constexpr std::size_t TAMPON_RECUEIL = 64 << 10;
+constexpr std::size_t RECUEIL_AU_PLUS = 1 << 20;
 // En deçà, un sommet d'un anneau est fini en simple précision.
 constexpr double FINI_EN_FLOAT = 1e37;
 
@@ -32,14 +33,20 @@ std::uint64_t octets_au_plus(const MorceauMaillage& m, std::uint32_t cotes) {
 
 }  // namespace
 
-// Un recueil : les octets qu'un flux du Glb a reçus depuis le dernier
-// morceau.
+// Un recueil : les octets que le flux de la partie p du Glb a reçus depuis
+// le dernier article ; au-delà de RECUEIL_AU_PLUS, hors d'un morceau qu'on
+// place, ils partent seuls : la mémoire reste bornée sans morceau (un
+// modèle fait de polygones).
 struct GlbFils::Recueil final : Relais {
+  Recueil(GlbFils& g, int p) : glb(g), partie(p) {}
+  GlbFils& glb;
+  const int partie;
   std::string octets;
   std::vector<char> tampon = std::vector<char>(TAMPON_RECUEIL);
   Flux flux{*this, TAMPON_RECUEIL};
   char* echange(char* plein, std::size_t n) override {
     if (plein && n) octets.append(plein, n);
+    if (octets.size() >= RECUEIL_AU_PLUS && !glb.en_place_) glb.recueille(partie);
     return tampon.data();
   }
   void rend(char*) override {}
@@ -58,7 +65,7 @@ GlbFils::GlbFils(Flux* const (&passages)[PARTIES_GLB], unsigned fils, std::uint3
     : cercle_(cotes), cotes_(cotes), limite_(2 * std::size_t{fils} + 2) {
   for (int p = 0; p < PARTIES_GLB; ++p) {
     passages_[p] = passages[p];
-    recueil_.push_back(std::make_unique<Recueil>());
+    recueil_.push_back(std::make_unique<Recueil>(*this, p));
     recueils_[p] = &recueil_.back()->flux;
   }
   nes_ = equipe_.lance(
@@ -118,6 +125,14 @@ void GlbFils::recueille(std::unique_lock<std::mutex>& v) {
   if (rien) return;
   Article& a = neuf(v);
   for (int p = 0; p < PARTIES_GLB; ++p) a.recu[p].swap(recueil_[p]->octets);
+  a.pret = true;
+  range(v, a);
+}
+
+void GlbFils::recueille(int p) {
+  std::unique_lock<std::mutex> v(verrou_);
+  Article& a = neuf(v);
+  a.recu[p].swap(recueil_[p]->octets);
   a.pret = true;
   range(v, a);
 }
@@ -213,7 +228,14 @@ void GlbFils::prend(MorceauMaillage& m, const std::vector<Matiere>& matieres, bo
   recueille(v);
   Article& a = neuf(v);
   v.unlock();
-  g_->place(m, matieres, cotes_, a.glb);
+  en_place_ = true;
+  try {
+    g_->place(m, matieres, cotes_, a.glb);
+  } catch (...) {
+    en_place_ = false;
+    throw;
+  }
+  en_place_ = false;
   v.lock();
   for (int p = 0; p < PARTIES_GLB; ++p) {
     recueil_[p]->flux.vide();

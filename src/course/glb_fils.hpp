@@ -52,6 +52,7 @@ class GlbFils final : public SortieMaillage, public AttenteGlb {
   Article& neuf(std::unique_lock<std::mutex>& v);
   void range(std::unique_lock<std::mutex>& v, Article& a);
   void recueille(std::unique_lock<std::mutex>& v);
+  void recueille(int partie);
   bool aide(std::unique_lock<std::mutex>& v);
   void fais(std::unique_lock<std::mutex>& v, Article& a);
   void ecrit(const Article& a);
@@ -73,6 +74,7 @@ class GlbFils final : public SortieMaillage, public AttenteGlb {
   std::vector<Article*> libres_;
   std::exception_ptr faute_;
   bool ecriture_ = false, arret_ = false;
+  bool en_place_ = false;  // un morceau se place : ses textes restent au recueil
   unsigned nes_ = 0;
   Equipe equipe_;
 };
