@@ -32,8 +32,7 @@ bool tige_sans_danger(const Tige& t) {
 FilGlb::FilGlb(Maillage& m, Glb& g, std::uint32_t cotes)
     : m_(m),
       g_(g),
-      tige_au_plus_(24 * (8 * std::uint64_t{cotes} + 2) + 12 * 3 * 20 * std::uint64_t{cotes} +
-                    2048),
+      tige_au_plus_(std::uint64_t{24} * (8 * cotes + 2) + std::uint64_t{720} * cotes + 2048),
       courant_(std::make_unique<Lot>()) {
   taille_vue_ = taille_tracee_ = g.taille();
   courant_->ordres.reserve(ORDRES_PAR_LOT);
@@ -71,7 +70,7 @@ bool FilGlb::ajoute(const Ordre& o, std::uint64_t octets) {
 
 std::uint64_t FilGlb::objet_au_plus(const void* nom, const Matiere* matiere) {
   // Son nœud ; à son premier usage, son maillage.
-  return objets_vus_.insert({nom, matiere}).second ? 1 << 16 : 512;
+  return objets_vus_.insert({nom, matiere}).second ? std::uint64_t{1} << 16 : 512;
 }
 
 void FilGlb::envoie() {

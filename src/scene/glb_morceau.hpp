@@ -33,7 +33,7 @@ struct MorceauGlb {
 void texte_accesseur(std::string& t, bool virgule, std::uint32_t vue, bool vec3,
                      std::uint64_t nombre, bool bornes, const float* min, const float* max);
 // La place au plus des bornes d'un accesseur de positions dans son texte.
-inline constexpr std::uint64_t BORNES_AU_PLUS = 2 * (7 + 2 + 3 * 16 + 2);
+inline constexpr std::uint64_t BORNES_AU_PLUS = std::uint64_t{2} * (7 + 2 + 3 * 16 + 2);
 
 // Les sommets développés d (developpe) mis au tampon, aux mêmes bits que
 // Glb::morceau ; arrêt si une position n'est pas finie en simple précision.
