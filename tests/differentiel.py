@@ -13,7 +13,10 @@ statut et les fichiers laissés doivent être les mêmes, octet pour octet.
 Les maillages aussi (--maillages N) : les mêmes modèles avec maillage K, en
 mesh2 ou en glTF (-O:arbre.glb), comparés de même.
 
-Usage : differentiel.py BROLIX [--nombre N] [--maillages N] [--graine G] [--jobs J]
+Le glTF non compact aussi (--glbs N) : des modèles des deux notations, avec
+ou sans maillage K, toujours vers arbre.glb.
+
+Usage : differentiel.py BROLIX [--nombre N] [--maillages N] [--glbs N] [--graine G] [--jobs J]
 """
 import argparse
 import concurrent.futures
@@ -188,6 +191,16 @@ def maillage(graine, i):
     return compare(f"maillage-{graine}-{i}", (texte, r.choice(["arbre.inc", "arbre.glb"])))
 
 
+def maillage_glb(graine, i):
+    """Un modèle tiré au hasard vers un glTF non compact : le maillage, les
+    objets, sphères et polygones posés sur d'autres fils."""
+    r = random.Random(f"glb-{graine}-{i}")
+    texte = generateur_lsysteme.cas(graine, 1000 + i) if i % 2 else fichier(r)
+    if r.random() < 0.7:
+        texte += f"maillage {r.choice([3, 5, 8, 16])}\n"
+    return compare(f"glb-{graine}-{i}", (texte, "arbre.glb"))
+
+
 def par_tube(brolix, d, env, args=()):
     """La scène dans un tube (-O:/dev/fd/9), lue à mesure par un fil."""
     r, w0 = os.pipe()
@@ -275,6 +288,8 @@ def main():
     # Le glTF compact (-C) : des grammaires des deux notations vers un .glb
     # compact, quelques-unes même avec --fixes.
     a.add_argument("--compacts", type=int, default=60)
+    # Le glTF non compact sur plusieurs fils : des modèles des deux notations.
+    a.add_argument("--glbs", type=int, default=80)
     o = a.parse_args()
     BROLIX = os.path.abspath(o.brolix)
     travaux = [lambda n=n, t=t: compare(n, t) for n, t in FIXES.items()]
@@ -289,6 +304,7 @@ def main():
                                         generateur_lsysteme.cas_crochets(o.graine, i))
                     for i in range(o.crochets)]
         travaux += [lambda i=i: maillage(o.graine, i) for i in range(o.maillages)]
+        travaux += [lambda i=i: maillage_glb(o.graine, i) for i in range(o.glbs)]
     fautes, statuts, fautifs = [], {}, set()
     with concurrent.futures.ThreadPoolExecutor(max(1, o.jobs // 2)) as ex:
         for texte, st, f in ex.map(lambda t: t(), travaux):

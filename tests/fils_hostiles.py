@@ -162,8 +162,8 @@ def disque_plein(brolix, travail, verifie):
                 p.returncode == 1 and err == "BEEEP : ERREUR DE CLOTURE\n" and duree < entier / 4,
                 f"statut {p.returncode}, {duree:.3f} s contre {entier:.3f} s pour tout tracer, "
                 f"{err.strip()}")
-    # Le maillage sur plusieurs fils, et le glTF compact : même arrêt, rien de
-    # laissé dans le petit système.
+    # Le maillage sur plusieurs fils, le glTF compact et le glTF : même arrêt,
+    # rien de laissé dans le petit système.
     with open(os.path.join(travail, "maille.l"), "w") as f:
         with open(os.path.join(travail, defn)) as g:
             f.write(g.read().replace("niveau 18", "niveau 16") + "maillage 6\n")
@@ -173,7 +173,7 @@ def disque_plein(brolix, travail, verifie):
     with open(os.path.join(travail, "koch.v"), "w") as f:
         f.write("angle increment: 90\ninitial line width: 1 pixels\n")
     for nom, args in (("maillage", "-I:maille.l -O:s.inc"), ("glTF compact", f"-C -I:{defn} -O:s.glb"),
-                      ("chaîne cpfg", "koch.l koch.v")):
+                      ("chaîne cpfg", "koch.l koch.v"), ("glTF", "-I:maille.l -O:s.glb")):
         script = (f"mount -t tmpfs -o size=16m tmpfs {petit} && cp {travail}/{defn} "
                   f"{travail}/maille.l {travail}/koch.l {travail}/koch.v {petit}/ && cd {petit} && {brolix} {args} >/dev/null; "
                   f"s=$?; ls -A | grep -v '[.][lv]$'; exit $s")

@@ -81,5 +81,21 @@ else
   ko=$((ko + 1)); echo "ÉCHEC glTF compact en mémoire bornée : statut $rc"; cat err.txt
 fi
 rm -f compact.l compact.glb err.txt
+# Le glTF sur plusieurs fils : ce que le Glb écrit entre deux morceaux part
+# à mesure ; cent trente mille feuilles sans tige (un fichier de 105 Mo)
+# tiennent sous 64 Mo de mémoire résidente, sur quatre fils.
+livre 17 A 'A --> A[+(1){.-f(1).+(120)f(1).+(120)f(1).}]f(0.01)A' > feuilles.l
+rss=$(BROLIX_FILS=4 python3 -c '
+import os, subprocess, sys
+p = subprocess.Popen([sys.argv[1], "-I:feuilles.l", "-O:feuilles.glb"],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, statut, usage = os.wait4(p.pid, 0)
+print(usage.ru_maxrss if statut == 0 else -1)' "$brolix")
+if [ "$rss" -gt 0 ] && [ "$rss" -lt 65536 ] && [ "$(head -c 4 feuilles.glb)" = glTF ]; then
+  ok=$((ok + 1))
+else
+  ko=$((ko + 1)); echo "ÉCHEC glTF sur plusieurs fils en mémoire bornée : $rss Ko"
+fi
+rm -f feuilles.l feuilles.glb
 echo "$ok passed, $ko failed"
 [ "$ko" = 0 ]

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "course/cpfg.hpp"
 #include "course/equipe.hpp"
@@ -84,7 +85,12 @@ void court(N& n, const char* sortie, Flux& console, const Lancement& lancement) 
           progres.reset();
           console.texte("\nfin de la moulinette\n");
         },
-        lancement.compact);
+        lancement.compact,
+        // Sur plusieurs fils, les deux notations qui ne posent que tiges,
+        // objets, sphères et polygones (le cpfg pose bien d'autres choses).
+        !std::is_same_v<N, NotationCpfg> && lancement.fils > 1 && memoire_suffisante()
+            ? fils_utiles(lancement.fils)
+            : 0);
     fichier.ferme();
     return;
   }

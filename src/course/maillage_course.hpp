@@ -23,6 +23,8 @@
 #include "base/flux.hpp"
 #include "base/vecteur.hpp"
 #include "course/equipe.hpp"
+#include "course/fil_glb.hpp"
+#include "course/glb_fils.hpp"
 #include "course/mesh2_fils.hpp"
 #include "scene/glb.hpp"
 #include "scene/maillage.hpp"
@@ -127,15 +129,49 @@ void trace_en_mesh2(Flux& scene, std::uint32_t cotes, std::uint32_t qualite, uns
 // dessine(m, g) trace tout le modèle (tiges au maillage m, le reste à g) ;
 // fin() vient après le dessin, avant l'écriture du fichier : le JSON et le
 // tampon, recopiés depuis leurs passages (à côté de sortie). compact : les
-// tiges en tubes unitaires posés (scene/tiges_glb), non en maillage.
+// tiges en tubes unitaires posés (scene/tiges_glb), non en maillage, sur
+// ce fil. fils > 1 : le maillage, le Glb et les morceaux sur d'autres fils
+// (course/glb_fils), les mêmes octets.
 template <class Dessine, class Fin>
 void trace_en_glb(const char* sortie, Flux& scene, std::uint32_t cotes, std::uint32_t qualite,
                   const Boite& boite, Pos origine, const Budget* budget, Dessine&& dessine,
-                  Fin&& fin, bool compact = false) {
+                  Fin&& fin, bool compact = false, unsigned fils = 0) {
   Passage bin(sortie), noeuds(sortie), primitives(sortie), accesseurs(sortie), vues(sortie);
   Passage* const passages[PARTIES_GLB] = {&bin, &noeuds, &primitives, &accesseurs, &vues};
   Flux* const flux[PARTIES_GLB] = {&bin.flux(), &noeuds.flux(), &primitives.flux(),
                                    &accesseurs.flux(), &vues.flux()};
+  const auto ecris = [&](Glb& g) {
+    g.ecris(scene, boite.coin_max, boite.coin_min, origine,
+            [&](PartieGlb p, const Glb::Recoit& recoit) { passages[p]->parcours(recoit); });
+  };
+  if (fils > 1 && !compact) {
+    GlbFils sortie_fils(flux, fils - 1, cotes);
+    Glb g(sortie_fils.recueils(), budget), entree(sortie_fils.recueils(), budget);
+    sortie_fils.glb(g);
+    struct Arret {
+      GlbFils& f;
+      ~Arret() { f.arrete(); }
+    } arret{sortie_fils};
+    g.attente(&sortie_fils);
+    Maillage m(cotes, qualite, sortie_fils), tiges(cotes, qualite, sortie_fils);
+    FilGlb fil(m, g, cotes);
+    tiges.relaie(&fil);
+    entree.relaie(&fil);
+    try {
+      dessine(tiges, entree);
+    } catch (...) {
+      // Une erreur du fil du Glb, venue avant, passe la première.
+      fil.rejoint();
+      throw;
+    }
+    fil.rejoint();
+    m.finit(false);
+    sortie_fils.acheve();
+    g.attente(nullptr);
+    fin();
+    ecris(g);
+    return;
+  }
   Glb g(flux, budget);
   TigesGlb tiges(g, cotes, compact);
   Maillage m(cotes, qualite, g, compact ? &tiges : nullptr);
@@ -143,6 +179,5 @@ void trace_en_glb(const char* sortie, Flux& scene, std::uint32_t cotes, std::uin
   m.finit(false);
   tiges.vide();
   fin();
-  g.ecris(scene, boite.coin_max, boite.coin_min, origine,
-          [&](PartieGlb p, const Glb::Recoit& recoit) { passages[p]->parcours(recoit); });
+  ecris(g);
 }

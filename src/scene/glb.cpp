@@ -19,18 +19,36 @@ Glb::Glb(Flux* const (&flux)[PARTIES_GLB], const Budget* budget, std::uint64_t l
   std::copy(flux, flux + PARTIES_GLB, flux_);
 }
 
-void Glb::verifie_taille() const {
+std::uint64_t Glb::octets(PartieGlb p) const {
+  std::uint64_t n = flux_[p]->octets();
+  if (p == bin_glb) n += bin_ailleurs_;
+  if (p == accesseurs_glb)
+    n += accesseurs_ailleurs_ + static_cast<std::uint64_t>(ecart_.load(std::memory_order_relaxed));
+  return n;
+}
+
+std::uint64_t Glb::au_moins() const {
   // Au moins : les en-têtes, les parties reçues, et pour chaque objet posé
   // le début de son nœud et son rang parmi les enfants d'Arbre.
   const std::uint64_t n = maillages_.size();
-  const std::uint64_t au_moins = 12 + 8 + (octets_bin_ ? 8 + (octets_bin_ + 3) / 4 * 4 : 0) +
-                                 octets(noeuds_glb) + n * (9 + 2) + chiffres_maillages_ +
-                                 octets(primitives_glb) + octets(accesseurs_glb) + octets(vues_glb);
-  if (au_moins > limite_) echec(MESSAGE_GLB_TROP_GRAND);
+  return 12 + 8 + (octets_bin_ ? 8 + (octets_bin_ + 3) / 4 * 4 : 0) + octets(noeuds_glb) +
+         n * (9 + 2) + chiffres_maillages_ + octets(primitives_glb) + octets(accesseurs_glb) +
+         octets(vues_glb);
+}
+
+void Glb::verifie_taille() const {
+  if (au_moins() <= limite_) return;
+  // Des textes placés ne sont comptés qu'à leur borne : les vrais d'abord.
+  if (attente_) attente_->rattrape();
+  if (au_moins() > limite_) echec(MESSAGE_GLB_TROP_GRAND);
 }
 
 std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices, bool sans_cible) {
-  flux_[bin_glb]->texte(std::string_view(static_cast<const char*>(donnees), octets));
+  // Sans données : elles viendront d'ailleurs (place).
+  if (donnees)
+    flux_[bin_glb]->texte(std::string_view(static_cast<const char*>(donnees), octets));
+  else
+    bin_ailleurs_ += octets;
   texte_.clear();
   if (vues_) texte_ += ',';
   texte_ += "{\"buffer\":0,\"byteOffset\":";
@@ -46,20 +64,7 @@ std::uint32_t Glb::vue(const void* donnees, std::uint64_t octets, bool indices, 
 
 std::uint32_t Glb::accesseur(const Accesseur& a) {
   texte_.clear();
-  if (accesseurs_) texte_ += ',';
-  texte_ += "{\"bufferView\":";
-  entier(texte_, a.vue);
-  texte_ += a.vec3 ? ",\"componentType\":5126,\"type\":\"VEC3\""
-                   : ",\"componentType\":5125,\"type\":\"SCALAR\"";
-  texte_ += ",\"count\":";
-  entier(texte_, a.nombre);
-  if (a.bornes) {
-    texte_ += ",\"min\":";
-    liste(texte_, a.min, 3);
-    texte_ += ",\"max\":";
-    liste(texte_, a.max, 3);
-  }
-  texte_ += '}';
+  texte_accesseur(texte_, accesseurs_ != 0, a.vue, a.vec3, a.nombre, a.bornes, a.min, a.max);
   flux_[accesseurs_glb]->texte(texte_);
   verifie_taille();
   return accesseurs_++;
@@ -253,6 +258,7 @@ void Glb::vide_reserve() {
 }
 
 void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
+  if (relais_) return relais_->objet(nom, mat, t);
   Dir x, y, z;
   if (!repere_tige(t, x, y, z)) return;
   const std::string n(nom);
@@ -265,6 +271,7 @@ void Glb::objet(std::string_view nom, const Matiere& mat, const Tige& t) {
 }
 
 void Glb::sphere(Pos c, double r, const Matiere& mat) {
+  if (relais_) return relais_->sphere(c, r, mat);
   if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z) || !std::isfinite(r))
     echec(MESSAGE_NON_FINI);
   if (!(std::fabs(r) > 0)) return;
@@ -275,6 +282,7 @@ void Glb::sphere(Pos c, double r, const Matiere& mat) {
 }
 
 void Glb::polygone(const std::vector<Pos>& s, const Matiere& matiere_polygone) {
+  if (relais_) return relais_->polygone(s, matiere_polygone);
   if (s.size() < 3) return;
   Dir n{0, 0, 0};
   for (std::size_t i = 0; i < s.size(); ++i) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -27,6 +28,7 @@
 #include "definition/matiere.hpp"
 #include "scene/glb_fichier.hpp"
 #include "scene/glb_json.hpp"
+#include "scene/glb_morceau.hpp"
 #include "scene/instances_glb.hpp"
 #include "scene/maillage.hpp"
 #include "tortue/tortue.hpp"
@@ -46,6 +48,28 @@ class CompactGlb {
 
  protected:
   ~CompactGlb() = default;
+};
+
+// Qui reçoit les objets, sphères et polygones d'un Glb à sa place (un autre
+// fil qui les pose sur un autre Glb, dans l'ordre des tiges).
+class RelaisGlb {
+ public:
+  virtual void objet(std::string_view nom, const Matiere& matiere, const Tige& t) = 0;
+  virtual void sphere(Pos centre, double rayon, const Matiere& matiere) = 0;
+  virtual void polygone(const std::vector<Pos>& sommets, const Matiere& matiere) = 0;
+
+ protected:
+  ~RelaisGlb() = default;
+};
+
+// Sur plusieurs fils (course/glb_fils) : rattrape() attend que tout ce qui
+// a été placé soit écrit, les comptes exacts.
+class AttenteGlb {
+ public:
+  virtual void rattrape() = 0;
+
+ protected:
+  ~AttenteGlb() = default;
 };
 
 class Glb final : public SortieMaillage {
@@ -94,6 +118,27 @@ class Glb final : public SortieMaillage {
   // elle est vide.
   void forme(const Forme& f, const Matiere& matiere);
   // Chaque ajout refuse le modèle dès que le fichier passerait la limite.
+
+  // Sur plusieurs fils : les objets, sphères et polygones passent à r (nul :
+  // ils sont posés ici).
+  void relaie(RelaisGlb* r) { relais_ = r; }
+  // Le morceau differe (anneaux et groupes) numéroté comme morceau() le
+  // ferait, sans matière à image : ses textes du JSON vont aux flux, sauf
+  // l'accesseur des positions et les octets du tampon, comptés (m dit ce
+  // qu'il faut pour les faire, convertit_morceau_glb). Un autre les écrit
+  // ensuite, à leur place, et corrige() le compte du texte des positions
+  // (ecart : sa vraie longueur moins la borne). a : qui attendre avant de
+  // refuser le modèle trop grand sur des comptes encore bornés.
+  void place(const MorceauMaillage& differe, const std::vector<Matiere>& matieres,
+             std::uint32_t cotes, MorceauGlb& m);
+  // Vrai si octets de plus pourraient passer la limite (il faut alors les
+  // ajouter ici même, aux comptes exacts).
+  bool proche(std::uint64_t octets) const { return au_moins() + octets > limite_; }
+  // La taille du fichier au moins jusqu'ici, et la limite.
+  std::uint64_t taille() const { return au_moins(); }
+  std::uint64_t limite() const { return limite_; }
+  void corrige(std::int64_t ecart) { ecart_.fetch_add(ecart, std::memory_order_relaxed); }
+  void attente(AttenteGlb* a) { attente_ = a; }
 
   // lis(p, recoit) rend tout ce qu'a reçu le flux de la partie p, morceau
   // par morceau, à recoit.
@@ -145,7 +190,8 @@ class Glb final : public SortieMaillage {
   // morceau, rend leur accesseur (-1 s'il n'en a pas).
   std::uint32_t image(const TextureCpfg& t);
   std::int64_t coordonnees(const std::vector<std::array<float, 2>>& uv);
-  std::uint64_t octets(PartieGlb p) const { return flux_[p]->octets(); }
+  std::uint64_t octets(PartieGlb p) const;
+  std::uint64_t au_moins() const;
 
   Flux* flux_[PARTIES_GLB];
   const Budget* budget_;
@@ -168,4 +214,10 @@ class Glb final : public SortieMaillage {
   bool instancie_ = false;             // un nœud instancié écrit : l'extension déclarée
   std::uint64_t octets_repli_ = 0;     // le tampon de repli des vues compressées
   CompactGlb* compact_glb_ = nullptr;  // le glTF compact : lots et poses compressées
+  RelaisGlb* relais_ = nullptr;
+  AttenteGlb* attente_ = nullptr;
+  // Les octets placés (place) sans passer par les flux : ceux du tampon, la
+  // borne des textes des positions, et l'écart de ceux déjà écrits.
+  std::uint64_t bin_ailleurs_ = 0, accesseurs_ailleurs_ = 0;
+  std::atomic<std::int64_t> ecart_{0};
 };

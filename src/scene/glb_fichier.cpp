@@ -255,7 +255,8 @@ void ecris_glb(Flux& out, const BilanGlb& b, Pos coin_max, Pos coin_min, Pos ori
   if (b.octets_bin) {
     mot(out, static_cast<std::uint32_t>(bin));
     mot(out, 0x004E4942);  // "BIN\0"
-    lis(bin_glb, [&](std::string_view c) { out.texte(c); });
+    // Le tampon tel quel, sans copie par celui du flux.
+    lis(bin_glb, [&](std::string_view c) { out.direct(&c, 1); });
     for (std::uint64_t k = b.octets_bin; k % 4; ++k) out.car('\0');
   }
 }
