@@ -210,7 +210,8 @@ etape_fils() {
       TSAN_OPTIONS="halt_on_error=1 exitcode=86" TMPDIR=$(memoire_ou_tmp) \
       python3 "$racine/tests/differentiel.py" \
         "$tsan/Brolix" --nombre "$((differentiel_nombre / 5))" \
-        --crochets "$((differentiel_crochets / 5))" --graine 3 --jobs "$jobs"
+        --crochets "$((differentiel_crochets / 5))" --maillages 12 --compacts 6 --glbs 12 \
+        --graine 3 --jobs "$jobs"
   } >"$journal" 2>&1 || statut=$?
   tail -3 "$journal"
   if grep -q "ThreadSanitizer" "$journal"; then
