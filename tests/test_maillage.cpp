@@ -194,11 +194,13 @@ TEST(Maillage, DebordementCommeSurUnFil) {
     std::string messages[2];
     for (unsigned fils : {1u, 4u}) {
       std::string& message = messages[fils > 1];
+      // La matière vit jusqu'au retour : le maillage la lit sur son fil.
+      const Matiere matiere{};
       try {
         trace_en_mesh2(out_vide(), 4, 3, fils,
                        [&](Maillage& m, Flux&, const std::atomic<std::uint64_t>*) {
-                         m.tige({{0, 0, 0}, {0, 1, 0}, 0.1, {0, 0, 1}, 0}, Matiere{});
-                         m.tige({{e.x, 0, 0}, {e.x, 1, 0}, e.rayon, {0, 0, 1}, 0}, Matiere{});
+                         m.tige({{0, 0, 0}, {0, 1, 0}, 0.1, {0, 0, 1}, 0}, matiere);
+                         m.tige({{e.x, 0, 0}, {e.x, 1, 0}, e.rayon, {0, 0, 1}, 0}, matiere);
                          message = "au bout ; ";
                        });
       } catch (const Echec& x) {
